@@ -1,0 +1,32 @@
+# The two commands that matter: `make run` and `make test`. Each sets up the machine first.
+JOBS ?= $(shell nproc)
+GEN := -G Ninja
+
+.PHONY: deps run test bench release clean format
+
+deps:
+	bash scripts/install-deps
+
+release: deps
+	cmake -S . -B build/release $(GEN) -DCMAKE_BUILD_TYPE=Release -DZED_TESTS=OFF
+	cmake --build build/release -j $(JOBS)
+
+run: release
+	./build/release/zedarez
+
+test: deps
+	cmake -S . -B build/test $(GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DZED_SANITIZE=ON
+	cmake --build build/test -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp \
+	  ctest --test-dir build/test --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build/bench $(GEN) -DCMAKE_BUILD_TYPE=Release -DZED_TESTS=OFF -DZED_BENCH=ON
+	cmake --build build/bench -j $(JOBS)
+	@for b in build/bench/bench/bench_*; do echo "== $$b"; $$b; done
+
+format:
+	git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
+
+clean:
+	rm -rf build

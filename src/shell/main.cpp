@@ -1,0 +1,4 @@
+// The Zedarez program.
+#include "rt/rt.hpp"
+
+int main() { return 0; }
