@@ -1,4 +1,10 @@
-// The Zedarez program.
-#include "rt/rt.hpp"
+// The Zedarez program: the runtime starts the application's main on its guarded first thread.
+#include "rt/startup.hpp"
 
-int main() { return 0; }
+namespace {
+
+void appMain() {}
+
+} // namespace
+
+int main() { return rt_main(appMain); }
