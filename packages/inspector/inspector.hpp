@@ -1,0 +1,83 @@
+// The property inspector's records and the search over its rows: what a row shows and edits
+// (InspectorProperty), what a committed edit hands back (PropertyValue), and which rows a search
+// text leaves visible under which group header.
+#pragma once
+
+#include "rt/rt.hpp"
+#include "ui/uicolor.hpp"
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <variant>
+
+namespace inspector {
+
+// Row kinds; any other value is drawn as a button.
+enum RowKind : int32_t {
+    kNumberRow = 0,
+    kWholeNumberRow = 1,
+    kTextRow = 2,
+    kSwitchRow = 3,
+    kChoiceRow = 4,
+    kColourRow = 5,
+    kReadOnlyRow = 6,
+};
+
+// One row of the inspector.
+struct InspectorProperty {
+    rt::Str key;   // identity of the property and of its row state
+    rt::Str label; // shown at the left; searched
+    int32_t kind = 0;
+    rt::Str group; // header the row appears under; "" for none
+    double number = 0;
+    rt::Str text;
+    bool flag = false;
+    int32_t colorIndex = 11; // theme index 0..17, 18 RGB, 19 RGB with opacity
+    std::optional<ui::UiColor> color;
+    rt::Str unit; // unit text of number rows
+    int64_t decimals = 0;
+    double min = 0;
+    double max = 0;
+    double step = 0; // 0 or less: automatic
+    rt::List<rt::Str> options;
+    bool readOnly = false;
+    bool mixed = false; // the selection holds differing values
+    rt::Str help;
+    bool operator==(const InspectorProperty&) const = default;
+};
+
+// The colour a colour row commits.
+struct PropertyColour {
+    int32_t colorIndex = 0;
+    ui::UiColor color;
+    bool operator==(const PropertyColour&) const = default;
+};
+
+// What a committed edit hands back; the variant index is the tag: 0 number, 1 text, 2 flag,
+// 3 colour, 4 pressed.
+struct PropertyValue {
+    std::variant<double, rt::Str, bool, PropertyColour, std::monostate> value;
+    int64_t tag() const { return static_cast<int64_t>(value.index()); }
+    bool operator==(const PropertyValue&) const = default;
+};
+
+PropertyValue numberValue(double v);
+PropertyValue textValue(rt::Str v);
+PropertyValue flagValue(bool v);
+PropertyValue colourValue(int32_t colorIndex, ui::UiColor color);
+PropertyValue pressedValue();
+
+// The search test: the query trimmed and lower-cased; empty matches everything, otherwise the
+// lower-cased text must contain it.
+bool matches(const rt::Str& text, const rt::Str& query);
+
+// The distinct group names in the order of their first appearance.
+rt::List<rt::Str> groupsOf(const rt::List<InspectorProperty>& properties);
+
+// The rows of one group that the query leaves visible: all of them when the (non-empty) group name
+// matches, otherwise those whose label matches; in list order.
+rt::List<InspectorProperty> visibleInGroup(const rt::List<InspectorProperty>& properties,
+                                           const rt::Str& group, const rt::Str& query);
+
+} // namespace inspector

@@ -1,0 +1,192 @@
+// Tables: collecting the columns, building the visible rows with their cells, selection marks and
+// the in-place cell editor.
+#include "ui/table.hpp"
+
+#include "ui/builder_internal.hpp"
+#include "ui/mod.hpp"
+#include "ui/tree.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+using namespace ui;
+
+namespace ui {
+
+namespace {
+
+struct TablePending {
+    std::vector<TableColumn> columns;
+    std::vector<Closure> cells;
+};
+
+struct TableThreadState {
+    std::vector<TablePending> pending;
+    TableEditState edit;
+    rt::Str editBuffer;
+};
+
+thread_local TableThreadState* tTables = nullptr;
+
+TableThreadState& state() {
+    if (!tTables) tTables = new TableThreadState();
+    return *tTables;
+}
+
+const ViewNode* findRow(const ViewNode& node, uint64_t tableId, int64_t row) {
+    if (node.kind == ViewKind::TableRow) {
+        const auto* p = node.as<TableRowPayload>();
+        if (p && p->tableId == tableId && p->row == row) return &node;
+    }
+    for (const ViewNode& c : node.children)
+        if (const ViewNode* f = findRow(c, tableId, row)) return f;
+    return nullptr;
+}
+
+} // namespace
+
+void resetTableState() {
+    delete tTables;
+    tTables = nullptr;
+}
+
+TableEditState& ui_table_edit_state() {
+    return state().edit;
+}
+rt::Str& ui_table_edit_buffer() {
+    return state().editBuffer;
+}
+
+std::optional<rt::Str> ui_first_text(const ViewNode& node) {
+    if (node.kind == ViewKind::Text)
+        if (const auto* t = node.as<TextPayload>()) return t->text;
+    for (const ViewNode& c : node.children)
+        if (std::optional<rt::Str> t = ui_first_text(c)) return t;
+    return std::nullopt;
+}
+
+bool ui_table_begin_edit(const ViewNode& root, uint64_t tableId, int64_t row, int64_t column) {
+    rt::Str text;
+    if (const ViewNode* r = findRow(root, tableId, row))
+        if (column >= 0 && static_cast<size_t>(column) < r->children.size())
+            if (std::optional<rt::Str> t = ui_first_text(r->children[static_cast<size_t>(column)])) text = *t;
+    TableThreadState& s = state();
+    s.editBuffer = text;
+    s.edit = TableEditState{};
+    s.edit.phase = 0;
+    s.edit.tableId = tableId;
+    s.edit.row = row;
+    s.edit.column = column;
+    return true;
+}
+
+} // namespace ui
+
+extern "C" {
+
+void ui_table_begin(void) {
+    state().pending.emplace_back();
+}
+
+void ui_table_column(const rt::StringObject* title, uint8_t hasWidth, double width, int32_t alignment,
+                     UiInvoke onEditInvoke, rt::RecordObject* onEdit, UiInvoke cellInvoke,
+                     rt::RecordObject* cell) {
+    Closure edit = Closure::adopt(onEditInvoke, onEdit);
+    Closure cellClosure = Closure::adopt(cellInvoke, cell);
+    if (!tTables || tTables->pending.empty()) return;
+    TableColumn column;
+    column.hasWidth = hasWidth != 0 && std::isfinite(width);
+    column.width = std::isnan(width) ? width : std::max(width, 24.0);
+    column.onEdit = std::move(edit);
+    column.title = detail::borrowText(title);
+    column.alignment = alignment == 1 || alignment == 2 ? static_cast<uint8_t>(alignment) : 0;
+    tTables->pending.back().columns.push_back(std::move(column));
+    tTables->pending.back().cells.push_back(std::move(cellClosure));
+}
+
+void ui_table(int64_t rowCount, double rowHeight, UiInvoke selectionInvoke, rt::RecordObject* selection,
+              UiInvoke sortColumnInvoke, rt::RecordObject* sortColumn, UiInvoke sortAscendingInvoke,
+              rt::RecordObject* sortAscending, UiInvoke onSortInvoke, rt::RecordObject* onSort,
+              uint8_t multipleSelection, UiInvoke onActivateInvoke, rt::RecordObject* onActivate) {
+    auto model = std::make_shared<TableModel>();
+    model->selection = Closure::adopt(selectionInvoke, selection);
+    Closure sortCol = Closure::adopt(sortColumnInvoke, sortColumn);
+    Closure sortAsc = Closure::adopt(sortAscendingInvoke, sortAscending);
+    model->onSort = Closure::adopt(onSortInvoke, onSort);
+    model->onActivate = Closure::adopt(onActivateInvoke, onActivate);
+    if (!tTables || tTables->pending.empty()) return;
+    TablePending pending = std::move(tTables->pending.back());
+    tTables->pending.pop_back();
+
+    if (sortCol && sortAsc) model->sort = TableSortBindings{std::move(sortCol), std::move(sortAsc)};
+    model->rowCount = std::max<int64_t>(rowCount, 0);
+    model->rowHeight = std::isfinite(rowHeight) && rowHeight >= 8 ? rowHeight : 24;
+    model->multipleSelection = multipleSelection != 0;
+
+    std::unordered_set<int64_t> selected;
+    if (const auto* rows = static_cast<const rt::List<int64_t>*>(model->selection.address()))
+        for (int64_t r : *rows)
+            selected.insert(r);
+
+    std::vector<uint8_t> alignments;
+    for (const TableColumn& c : pending.columns)
+        alignments.push_back(c.alignment);
+    model->columns = std::move(pending.columns);
+    int64_t count = model->rowCount;
+    double height = model->rowHeight;
+    if (!ui_building()) return;
+
+    ViewNode* table = ui_open_container(ViewKind::Table, TablePayload{model});
+    uint64_t tableId = table->key;
+    ui_stack_begin(3, 0, 0);
+    LazyStackPayload lazy;
+    lazy.count = count;
+    lazy.extent = height;
+    ViewNode* stack = ui_open_container(ViewKind::LazyStack, lazy);
+    int64_t first = 0, last = 0;
+    if (auto range = ui_visible_range(stack->key)) {
+        last = std::min(range->second, count);
+        first = std::min(range->first, last);
+        first = std::max<int64_t>(first, 0);
+    }
+    stack->as<LazyStackPayload>()->first = first;
+
+    TableEditState& edit = state().edit;
+    for (int64_t r = first; r < last; ++r) {
+        ui_id(static_cast<uint64_t>(r));
+        ui_open_container(ViewKind::TableRow, TableRowPayload{tableId, r, false, false, 0});
+        for (size_t j = 0; j < pending.cells.size(); ++j) {
+            ui_id(static_cast<uint64_t>(j));
+            ui_open_container(ViewKind::VStack, StackPayload{0, alignments[j]});
+            if (edit.phase != 2 && edit.tableId == tableId && edit.row == r &&
+                edit.column == static_cast<int64_t>(j)) {
+                rt::Fn<void*()> buffer = []() -> void* { return &ui_table_edit_buffer(); };
+                FieldPayload field;
+                field.binding =
+                    Closure::adopt(reinterpret_cast<UiInvoke>(rt::Fn<void*()>::invoker()), buffer.release());
+                ViewNode* editor = ui_add_leaf(ViewKind::TextField, std::move(field));
+                ui_frame(0, 0, 1, std::max(height - 2, 8.0), 0, 0, 1, INFINITY, 0, 0, 0, 0, 0, 0);
+                ui_autofocus();
+                edit.phase = 1;
+                edit.editorId = editor ? editor->key : 0;
+            } else {
+                pending.cells[j].call<void>(r);
+            }
+            ui_close_container();
+            if (ViewNode* cell = ui_last_view()) {
+                cell->maxWidth = INFINITY;
+                cell->maxHeight = INFINITY;
+                cell->frameAlignment = alignments[j] == 0 ? 0 : alignments[j] == 1 ? 1 : 2;
+                cell->clipsContent = true;
+            }
+        }
+        ui_close_container();
+        if (ViewNode* row = ui_last_view()) row->as<TableRowPayload>()->selected = selected.count(r) > 0;
+    }
+    ui_close_container(); // LazyVStack
+    ui_close_container(); // Scroll
+    ui_close_container(); // Table
+}
+
+} // extern "C"
