@@ -16,6 +16,7 @@
 // Hold no `T&` into a list across anything that may copy or change it; use set() or update().
 #pragma once
 
+#include "rt/fields.hpp"
 #include "rt/value.hpp"
 
 #include <initializer_list>
@@ -27,17 +28,19 @@ alignas(16) inline unsigned char kEmptyBuffer[16] = {};
 
 template <class T> inline constinit ListObject kEmptyList = {{-1, nullptr}, 0, 4, &kTypeInfo<T>, kEmptyBuffer};
 
-// Deep share/make-immortal routines per element type, for handing values to other threads and
-// for module constants.
-template <class T> void deepShare(void* p);
-template <class T> void deepImmortal(void* p);
+// Deep share/make-immortal: everything a value holds, through records, optionals and variants, is
+// marked, before a value is handed to another thread or kept as a module constant.
+template <class T> void shareDeep(T& value);
+template <class T> void immortalDeep(T& value);
+template <class T> void deepShare(void* p) { shareDeep(*static_cast<T*>(p)); }
+template <class T> void deepImmortal(void* p) { immortalDeep(*static_cast<T*>(p)); }
 template <class T> constexpr rt_elem_routine deepShareRoutine() {
-    if constexpr (Handle<T>) return &deepShare<T>;
-    else return nullptr;
+    if constexpr (std::is_trivially_copyable_v<T>) return nullptr;
+    else return &deepShare<T>;
 }
 template <class T> constexpr rt_elem_routine deepImmortalRoutine() {
-    if constexpr (Handle<T>) return &deepImmortal<T>;
-    else return nullptr;
+    if constexpr (std::is_trivially_copyable_v<T>) return nullptr;
+    else return &deepImmortal<T>;
 }
 } // namespace detail
 
@@ -194,8 +197,33 @@ private:
 };
 
 namespace detail {
-template <class T> void deepShare(void* p) { static_cast<T*>(p)->share(); }
-template <class T> void deepImmortal(void* p) { static_cast<T*>(p)->makeImmortal(); }
+template <class T> void shareDeep(T& value) {
+    if constexpr (Handle<T>) {
+        value.share();
+    } else if constexpr (IsOptional<T>::value) {
+        if (value) shareDeep(*value);
+    } else if constexpr (IsVariant<T>::value) {
+        std::visit([](auto& v) { shareDeep(v); }, value);
+    } else if constexpr (std::is_class_v<T> && !std::is_trivially_copyable_v<T>) {
+        forEachField(value, [](auto& field) { shareDeep(field); });
+    }
+}
+template <class T> void immortalDeep(T& value) {
+    if constexpr (Handle<T>) {
+        value.makeImmortal();
+    } else if constexpr (IsOptional<T>::value) {
+        if (value) immortalDeep(*value);
+    } else if constexpr (IsVariant<T>::value) {
+        std::visit([](auto& v) { immortalDeep(v); }, value);
+    } else if constexpr (std::is_class_v<T> && !std::is_trivially_copyable_v<T>) {
+        forEachField(value, [](auto& field) { immortalDeep(field); });
+    }
+}
 } // namespace detail
+
+// Marks a value and everything it holds shared, before it is handed to another thread.
+template <Storable T> void shareDeep(T& value) { detail::shareDeep(value); }
+// Marks a value and everything it holds immortal (module constants).
+template <Storable T> void makeImmortalDeep(T& value) { detail::immortalDeep(value); }
 
 } // namespace rt

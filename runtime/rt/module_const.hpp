@@ -13,7 +13,7 @@
 // Module constants belong to the first thread: force them before any worker reads them.
 #pragma once
 
-#include "rt/value.hpp"
+#include "rt/list.hpp"
 
 #include <new>
 #include <source_location>
@@ -25,6 +25,7 @@ namespace detail {
 [[noreturn]] void raiseConstantCycle(const char* name, const std::source_location& location);
 template <class T> void makeDeepImmortal(T& value) {
     if constexpr (requires { value.makeImmortal(); }) value.makeImmortal();
+    else immortalDeep(value);
 }
 } // namespace detail
 

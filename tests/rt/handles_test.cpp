@@ -264,3 +264,44 @@ TEST(LensType, ReachesStateAfresh) {
 }
 
 } // namespace
+
+namespace {
+
+struct Registry {
+    rt::List<Layer> layers;
+    rt::Map<rt::Str, Layer> byName;
+    std::optional<rt::Str> title;
+};
+Registry buildRegistry() {
+    Registry r;
+    Layer l{.name = rt::Str("walls"), .description = rt::Str("outer"), .payload = rt::Str("p")};
+    r.layers.push(l);
+    r.byName.set(rt::Str("walls"), l);
+    r.title = rt::Str("t");
+    return r;
+}
+constinit rt::ModuleConst<Registry> cRegistry{"test.cRegistry", &buildRegistry};
+
+TEST(DeepMarking, ModuleConstantsReachHandlesInsideRecords) {
+    const Registry& r = cRegistry();
+    EXPECT_EQ(r.layers.raw()->header.count, -1);
+    EXPECT_EQ(r.layers[0].name.raw()->header.count, -1);
+    EXPECT_EQ(r.layers[0].description->raw()->header.count, -1);
+    EXPECT_EQ(std::get<rt::Str>(r.layers[0].payload).raw()->header.count, -1);
+    EXPECT_EQ(r.byName.get(rt::Str("walls"))->name.raw()->header.count, -1);
+    EXPECT_EQ(r.title->raw()->header.count, -1);
+}
+
+TEST(DeepMarking, ShareReachesEveryObjectOnce) {
+    Layer l{.name = rt::Str("a"), .points = rt::List<Point>{Point{1, 2}}};
+    rt::List<Layer> layers{l};
+    rt::shareDeep(layers);
+    EXPECT_GE(layers.raw()->header.count, rt::kSharedBit);
+    EXPECT_EQ(layers[0].name.raw()->header.count, rt::kSharedBit + 2); // l and the list element
+    EXPECT_GE(layers[0].points.raw()->header.count, rt::kSharedBit);
+    rt::List<Layer> copy = layers;
+    copy.update(0, [](Layer& x) { x.color = 1; }); // a shared list is copied before a change
+    EXPECT_EQ(layers[0].color, 7);
+}
+
+} // namespace
