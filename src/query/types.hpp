@@ -1,0 +1,115 @@
+// The extent record of one entity (its primitive pieces, outlines, filled regions, snap points and
+// bounding box) and the grid spatial index built from those records.
+//
+// Types only: this header includes nothing but the value layer and other types headers.
+#pragma once
+
+#include "geom/types.hpp"
+#include "rt/rt.hpp"
+
+#include <cstdint>
+
+namespace zed::query {
+
+using namespace rt::literals;
+
+using geom::Box;
+using geom::Point2;
+
+// What an EntityPiece is.
+enum class PieceKind : int64_t {
+    Segment = 0,          // (x, y) to (x2, y2)
+    Arc = 1,              // centre (x, y), radius, start angle, sweep
+    Ray = 2,              // base (x, y), unit direction (x2, y2)
+    ConstructionLine = 3, // base (x, y), unit direction (x2, y2)
+    Point = 4,            // (x, y)
+    EllipticalArc = 5,    // centre (x, y), major (x2, y2), minor (x3, y3), start parameter, sweep
+};
+
+// One primitive piece of an entity's geometry. A field a kind does not use is 0.
+struct EntityPiece {
+    PieceKind kind = PieceKind::Segment;
+    double x = 0.0;
+    double y = 0.0;
+    double x2 = 0.0;
+    double y2 = 0.0;
+    double x3 = 0.0;
+    double y3 = 0.0;
+    double radius = 0.0;
+    double start = 0.0;
+    double sweep = 0.0; // arcs: in (0, 2 pi]
+    double halfWidth = 0.0;
+    bool geometry = true; // false for the edges of a text box
+    bool operator==(const EntityPiece&) const = default;
+};
+
+// Object-snap kinds, in the order of the drafting settings' snap switches.
+enum class SnapKind : int32_t {
+    Endpoint = 0,
+    Midpoint = 1,
+    Center = 2,
+    GeometricCenter = 3,
+    Node = 4,
+    Quadrant = 5,
+    Intersection = 6,
+    ApparentIntersection = 7,
+    Extension = 8,
+    Insertion = 9,
+    Perpendicular = 10,
+    Tangent = 11,
+    Nearest = 12,
+    Parallel = 13,
+};
+
+struct SnapPoint {
+    double x = 0.0;
+    double y = 0.0;
+    SnapKind kind = SnapKind::Endpoint;
+    bool geoCenter = false;
+    bool operator==(const SnapPoint&) const = default;
+};
+
+// The extent record of one entity. A fresh record has the empty box and layer key "0".
+struct EntityExtent {
+    int64_t handle = 0;
+    int64_t index = 0; // draw order: the entity's position in the list it was indexed from
+    rt::Str layerKey = "0"_s;
+    bool shown = true;
+    bool unbounded = false; // a ray or construction line is among the pieces
+    double minX = 1e300;
+    double minY = 1e300;
+    double maxX = -1e300;
+    double maxY = -1e300;
+    rt::List<EntityPiece> pieces;
+    rt::List<rt::List<Point2>> outlines;          // closed text boxes
+    rt::List<rt::List<rt::List<Point2>>> regions; // filled areas: each a list of loops
+    rt::List<SnapPoint> snaps;
+    rt::List<SnapPoint> centerSnaps;
+    rt::List<Box> pieceChunkBoxes; // one per run of 64 pieces when there are more than 64
+    rt::List<Box> snapChunkBoxes;  // one per run of 64 snaps when there are more than 64
+    bool isHatch = false;
+    rt::Str kindName;
+    bool operator==(const EntityExtent&) const = default;
+};
+
+// Block definitions decomposed once per index build: lower-cased block name to its record.
+using BlockPiecesCache = rt::Map<rt::Str, EntityExtent>;
+
+// A uniform grid over the extents of the entities of the current space.
+struct SpatialIndex {
+    rt::List<EntityExtent> extents;         // one slot per indexed entity; slots never move
+    rt::Map<int64_t, int64_t> slotByHandle; // handle to slot
+    rt::Map<int64_t, int64_t> cellMap;      // cell key to bucket number
+    rt::List<rt::List<int64_t>> buckets;    // per occupied cell, the slots whose boxes meet it
+    rt::List<int64_t> alwaysSlots;          // unbounded entities: every range query returns them
+    rt::List<int64_t> largeSlots;           // boxes covering more than 256 cells
+    rt::List<int64_t> freeSlots;            // reused last in, first out
+    double cellSize = 1.0;
+    int64_t orderCount = 0;
+    int64_t tableRevision = 0;
+    rt::Str scaleKey;
+    BlockPiecesCache pieceCache;
+    bool operator==(const SpatialIndex&) const = default;
+};
+
+} // namespace zed::query
