@@ -2,6 +2,7 @@
 // runtime errors and results.
 #pragma once
 
+#include "rt/box.hpp"
 #include "rt/error.hpp"
 #include "rt/fn.hpp"
 #include "rt/lens.hpp"

@@ -44,70 +44,8 @@ struct Point3 {
 
 // ---- Boxed: one record kept out of line ----------------------------------------------------------
 
-// A record held by a one-pointer handle with value semantics: copying shares the record, and the
-// first change through a handle whose record is also held elsewhere copies it first. An empty box
-// holds no record (Entity::arrayLink uses that for "none").
-template <rt::Storable T> class Boxed {
-public:
-    using RtHandle = void;
-
-    Boxed() noexcept = default;
-    explicit Boxed(T value) : p_(rt_record_new(rt::type_info<T>())) {
-        ::new (static_cast<void*>(p_->fields())) T(std::move(value));
-    }
-    Boxed(const Boxed& o) noexcept : p_(o.p_) { rt_retain(header()); }
-    Boxed(Boxed&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
-    Boxed& operator=(const Boxed& o) noexcept {
-        rt::RecordObject* old = p_;
-        p_ = o.p_;
-        rt_retain(header());
-        rt_release(reinterpret_cast<rt::ObjectHeader*>(old));
-        return *this;
-    }
-    Boxed& operator=(Boxed&& o) noexcept {
-        if (this != &o) {
-            rt::RecordObject* old = p_;
-            p_ = o.p_;
-            o.p_ = nullptr;
-            rt_release(reinterpret_cast<rt::ObjectHeader*>(old));
-        }
-        return *this;
-    }
-    ~Boxed() { rt_release(header()); }
-
-    bool has() const { return p_ != nullptr; }
-    const T& get(std::source_location loc = std::source_location::current()) const {
-        if (!p_) rt::raise("an empty box is read", loc);
-        return *ptr();
-    }
-    // The record in a box of this handle's own; valid until the box is next copied or changed.
-    T& mut(std::source_location loc = std::source_location::current()) {
-        if (!p_) rt::raise("an empty box is changed", loc);
-        if (p_->header.count != 1) *this = Boxed(T(*ptr()));
-        return *ptr();
-    }
-    void reset() { *this = Boxed(); }
-
-    friend bool operator==(const Boxed& a, const Boxed& b) { return rt_record_eq(a.p_, b.p_); }
-
-    void share() {
-        if (!p_) return;
-        rt_share(header());
-        if constexpr (requires(T & v) { v.share(); }) ptr()->share();
-    }
-    void makeImmortal() {
-        if (!p_) return;
-        rt_make_immortal(header());
-        if constexpr (requires(T & v) { v.makeImmortal(); }) ptr()->makeImmortal();
-    }
-    // Whether another holder shares the record (a change would copy it).
-    bool shared() const { return p_ && p_->header.count != 1; }
-
-private:
-    T* ptr() const { return std::launder(reinterpret_cast<T*>(p_->fields())); }
-    rt::ObjectHeader* header() const { return reinterpret_cast<rt::ObjectHeader*>(p_); }
-    rt::RecordObject* p_ = nullptr;
-};
+// A record kept out of line behind a one-pointer handle (Entity::arrayLink uses an empty box for "none").
+template <rt::Storable T> using Boxed = rt::Box<T>;
 
 // ---- Colour -------------------------------------------------------------------------------------
 

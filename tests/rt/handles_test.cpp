@@ -305,3 +305,23 @@ TEST(DeepMarking, ShareReachesEveryObjectOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(BoxHandle, CopyOnWriteAndDeepMarking) {
+    rt::Box<Layer> a(Layer{.name = rt::Str("walls")});
+    rt::Box<Layer> b = a;
+    b.mut().color = 1;
+    EXPECT_EQ(a.get().color, 7);
+    EXPECT_EQ(b.get().color, 1);
+    EXPECT_FALSE(a.shared());
+    rt::Box<Layer> c = a;
+    c.share();
+    EXPECT_GE(a.raw()->header.count, rt::kSharedBit);
+    EXPECT_GE(a.get().name.raw()->header.count, rt::kSharedBit);
+    rt::Box<Layer> empty;
+    EXPECT_FALSE(empty.has());
+    EXPECT_EXIT((void)empty.get(), testing::ExitedWithCode(101), "error: an empty box is read");
+}
+
+} // namespace
