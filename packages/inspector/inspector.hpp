@@ -1,12 +1,18 @@
-// The property inspector's records and the search over its rows: what a row shows and edits
-// (InspectorProperty), what a committed edit hands back (PropertyValue), and which rows a search
-// text leaves visible under which group header.
+// The property inspector: a searchable sheet of labelled rows under collapsible group headers, each
+// row showing and editing one value. Its records (InspectorProperty for a row, PropertyValue for a
+// committed edit), the search over its rows, and the panel itself.
+//
+//     inspector::buildPanel(properties, 120, [](rt::Str key, inspector::PropertyValue v) { apply(key, v); });
+//
+// The panel is rebuilt on every frame and never changes the properties: every edit the user commits
+// comes back through the change closure, and the caller hands in the new list on the next frame.
 #pragma once
 
 #include "rt/rt.hpp"
 #include "ui/uicolor.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <variant>
@@ -79,5 +85,37 @@ rt::List<rt::Str> groupsOf(const rt::List<InspectorProperty>& properties);
 // matches, otherwise those whose label matches; in list order.
 rt::List<InspectorProperty> visibleInGroup(const rt::List<InspectorProperty>& properties,
                                            const rt::Str& group, const rt::Str& query);
+
+// ---- the panel ----
+
+// Called with the property's key and the committed value.
+using ChangeHandler = rt::Fn<void(rt::Str, PropertyValue)>;
+
+// What the panel keeps under its key: the search text and the collapsed groups survive rebuilds; the
+// rest is refreshed on every rebuild.
+struct PanelState {
+    rt::Str query;
+    rt::List<rt::Str> collapsed; // group names
+    rt::List<InspectorProperty> properties;
+    double labelWidth = 0;
+    ChangeHandler onChange;
+};
+
+// Adds the panel to the open view: the search field (when there are properties), then a scroll area
+// with the group headers and the rows that the search leaves visible.
+void buildPanel(const rt::List<InspectorProperty>& properties, double labelWidth, ChangeHandler onChange);
+
+// The search field bound to a text: a magnifier, the field, and while the text is not empty a button
+// that empties it.
+void searchField(rt::Lens<rt::Str> text);
+
+// The label column of a row: the text, labelWidth wide, with help as its tooltip. With a drag
+// handler it reports sideways drags, shows the resize pointer and, without help, says how to use it.
+void label(const rt::Str& text, const rt::Str& help, double labelWidth,
+           rt::Fn<void(double, double)> onDrag = {});
+
+// The frame every row shares: the label and the content side by side, full width, at least 30 high.
+void row(const rt::Str& labelText, const rt::Str& help, double labelWidth,
+         rt::Fn<void(double, double)> onDrag, const std::function<void()>& content);
 
 } // namespace inspector

@@ -13,6 +13,7 @@
 
 #include "rt/rt.hpp"
 #include "ui/host.hpp"
+#include "ui/menu.hpp"
 #include "ui/mod.hpp"
 #include "ui/node.hpp"
 
@@ -49,13 +50,6 @@ enum class MenuRole : uint8_t {
     CloseWindow = 13,
 };
 
-struct MenuShortcut {
-    rt::Str key;
-    bool command = false;
-    bool shift = false;
-    bool alt = false;
-};
-
 // One entry of the menu bar, the tray menu or a popup menu. Copying an entry copies its texts and
 // submenu and takes one more reference on its action closure.
 struct MenuEntry {
@@ -70,8 +64,6 @@ struct MenuEntry {
     bool checked = false;
 };
 
-// A shortcut text ("cmd+shift+s", "⌘S"): nothing for an empty or unreadable text.
-std::optional<MenuShortcut> ui_parse_shortcut(std::string_view text);
 // "cmd+", "shift+", "alt+" as set, then the key text.
 std::string ui_shortcut_text(const MenuShortcut& shortcut);
 // The menu entries of a declared menu subtree: hidden views add nothing, a disabled view disables

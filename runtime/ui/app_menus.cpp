@@ -15,22 +15,6 @@ namespace {
 
 constinit KeyForFocus gKeyForFocus = nullptr;
 
-std::string lowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string trim(std::string_view s) {
-    size_t a = 0, b = s.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
-        ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
-        --b;
-    return std::string(s.substr(a, b - a));
-}
-
 MenuEntry commandOf(const ViewNode& item, bool enabled) {
     MenuEntry e;
     e.kind = MenuEntry::Kind::Command;
@@ -166,48 +150,6 @@ void keyForFocus(AppHost& host, std::string_view key, bool command, bool shift) 
 } // namespace
 
 // ---- shortcuts ----
-
-std::optional<MenuShortcut> ui_parse_shortcut(std::string_view text) {
-    std::string s = trim(text);
-    if (s.empty()) return std::nullopt;
-    MenuShortcut out;
-    // The symbols of the command, shift, option and control keys may lead the text.
-    for (;;) {
-        if (s.rfind("\u2318", 0) == 0 || s.rfind("\u2303", 0) == 0)
-            out.command = true;
-        else if (s.rfind("\u21E7", 0) == 0)
-            out.shift = true;
-        else if (s.rfind("\u2325", 0) == 0)
-            out.alt = true;
-        else
-            break;
-        s.erase(0, 3);
-    }
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '+') continue;
-        if (i == s.size() - 1 && (i == start)) break; // a trailing "+" after a "+" is the key itself
-        pieces.push_back(s.substr(start, i - start));
-        start = i + 1;
-    }
-    pieces.push_back(s.substr(start));
-    for (size_t i = 0; i + 1 < pieces.size(); ++i) {
-        std::string word = lowerAscii(trim(pieces[i]));
-        if (word == "cmd" || word == "command" || word == "ctrl" || word == "control")
-            out.command = true;
-        else if (word == "shift")
-            out.shift = true;
-        else if (word == "alt" || word == "option" || word == "opt")
-            out.alt = true;
-        else
-            return std::nullopt;
-    }
-    std::string key = trim(pieces.back());
-    if (key.empty()) return std::nullopt;
-    out.key = rt::Str(lowerAscii(key));
-    return out;
-}
 
 std::string ui_shortcut_text(const MenuShortcut& shortcut) {
     std::string out;

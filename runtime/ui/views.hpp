@@ -19,6 +19,7 @@
 
 #include "rt/rt.hpp"
 #include "ui/controls.hpp"
+#include "ui/events.hpp"
 #include "ui/mod.hpp"
 #include "ui/table.hpp"
 
@@ -177,6 +178,71 @@ public:
     Modify& dropTarget(rt::Fn<void(rt::StringObject*, double, double)> drop, rt::Lens<bool> hovering = {}) {
         detail::Passed d = detail::pass(std::move(drop)), b = detail::bind(hovering);
         ui_drop_target(d.invoke, d.object, b.invoke, b.object);
+        return *this;
+    }
+
+    // Event handlers (ui/events.hpp says when each runs); the last one given for a kind wins.
+    Modify& onTap(rt::Fn<void()> action) {
+        detail::Passed a = detail::pass(std::move(action));
+        ui_on_tap(a.invoke, a.object);
+        return *this;
+    }
+    Modify& onDrag(rt::Fn<void(double, double)> moved) {
+        detail::Passed a = detail::pass(std::move(moved));
+        ui_on_drag(a.invoke, a.object);
+        return *this;
+    }
+    Modify& onAppear(rt::Fn<void()> action) {
+        detail::Passed a = detail::pass(std::move(action));
+        ui_on_appear(a.invoke, a.object);
+        return *this;
+    }
+    Modify& onSubmit(rt::Fn<void()> action) {
+        detail::Passed a = detail::pass(std::move(action));
+        ui_on_submit(a.invoke, a.object);
+        return *this;
+    }
+    Modify& onPointer(rt::Fn<void(PointerEvent&)> handler) {
+        rt::Fn<void(PointerEvent*)> f = [handler](PointerEvent* e) { handler(*e); };
+        detail::Passed a = detail::pass(std::move(f));
+        ui_on_pointer(a.invoke, a.object);
+        return *this;
+    }
+    // rawKeys: also key releases and presses of the modifier keys alone.
+    Modify& onKey(rt::Fn<void(KeyEvent&)> handler, bool rawKeys = false) {
+        rt::Fn<void(KeyEvent*)> f = [handler](KeyEvent* e) { handler(*e); };
+        detail::Passed a = detail::pass(std::move(f));
+        ui_on_key(a.invoke, a.object, detail::flag(rawKeys));
+        return *this;
+    }
+    Modify& onDrop(rt::Fn<void(rt::Str)> dropped) {
+        rt::Fn<void(rt::StringObject*)> f = [dropped](rt::StringObject* path) {
+            dropped(rt::Str::adopt(path));
+        };
+        detail::Passed a = detail::pass(std::move(f));
+        ui_on_drop(a.invoke, a.object);
+        return *this;
+    }
+    Modify& onSize(rt::Fn<void(double, double)> resized) {
+        detail::Passed a = detail::pass(std::move(resized));
+        ui_on_size(a.invoke, a.object);
+        return *this;
+    }
+    Modify& onOpenFile(rt::Fn<void(rt::Str)> open) {
+        rt::Fn<void(rt::StringObject*)> f = [open](rt::StringObject* path) { open(rt::Str::adopt(path)); };
+        detail::Passed a = detail::pass(std::move(f));
+        ui_on_open_file(a.invoke, a.object);
+        return *this;
+    }
+    Modify& onClose(rt::Fn<void()> action) {
+        detail::Passed a = detail::pass(std::move(action));
+        ui_on_close(a.invoke, a.object);
+        return *this;
+    }
+    // Command + the key: "k", "shift+k", "alt+shift+k".
+    Modify& shortcut(const rt::Str& key, rt::Fn<void()> action) {
+        detail::Passed a = detail::pass(std::move(action));
+        ui_shortcut(key.raw(), a.invoke, a.object);
         return *this;
     }
 };

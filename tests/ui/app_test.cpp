@@ -427,9 +427,12 @@ TEST_F(HostTest, ShortcutTexts) {
         const char* read; // "" for none
     };
     for (const Case& c : std::initializer_list<Case>{{"cmd+s", "cmd+s"},
-                                                     {"Ctrl+Shift+Z", "cmd+shift+z"},
+                                                     {"Command+Shift+Z", "cmd+shift+z"},
+                                                     {"ctrl+s", ""},
+                                                     {"shift+F5", ""},
                                                      {"\u2318\u21E7S", "cmd+shift+s"},
-                                                     {"alt+f4", "alt+f4"},
+                                                     {"alt+f4", ""},
+                                                     {" Alt+Enter ", "alt+enter"},
                                                      {"cmd++", "cmd++"},
                                                      {"cmd+", ""},
                                                      {"hyper+x", ""},
