@@ -3,6 +3,7 @@
 // every form here is exact and stable.
 #include "ui/describe.hpp"
 
+#include "ui/access.hpp"
 #include "ui/canvas.hpp"
 #include "ui/controls.hpp"
 #include "ui/layout.hpp"
@@ -21,7 +22,7 @@ namespace ui {
 
 namespace {
 
-constinit AccessRecordsBuilder gAccessBuilder = nullptr;
+constinit AccessRecordsBuilder gAccessBuilder = &ui_access_view_records;
 
 void appendCodePointEscape(std::string& out, uint32_t c) {
     char buffer[16];
