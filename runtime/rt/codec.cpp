@@ -2,6 +2,7 @@
 #include "rt/codec.hpp"
 
 #include "rt/error.hpp"
+#include "rt/string.hpp"
 
 #include <openssl/evp.h>
 #include <zlib.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 using rt::LocationRecord;
 using rt::ObjectHeader;
@@ -75,12 +77,7 @@ public:
     unsigned char* data() { return reinterpret_cast<unsigned char*>(block_->bytes()); }
     uint64_t capacity() const { return capacity_; }
     StringObject* finish(uint64_t length) {
-        auto* s = static_cast<StringObject*>(rt_realloc(block_, sizeof(StringObject) + length));
-        block_ = nullptr;
-        s->header.count = 1;
-        s->header.free = rt_block_free;
-        s->length = static_cast<int64_t>(length);
-        return s;
+        return rt::text::finishPlain(std::exchange(block_, nullptr), static_cast<int64_t>(length));
     }
 
 private:

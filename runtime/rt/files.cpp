@@ -17,6 +17,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using rt::ListObject;
@@ -115,13 +116,7 @@ public:
     int64_t capacity() const { return capacity_; }
     // The exact-size buffer object; the ReadBuffer gives it up.
     StringObject* finish(int64_t length) {
-        if (!block_) reserve(0);
-        auto* s = static_cast<StringObject*>(rt_realloc(block_, sizeof(StringObject) + uint64_t(length)));
-        block_ = nullptr;
-        s->header.count = 1;
-        s->header.free = rt_block_free;
-        s->length = length;
-        return s;
+        return rt::text::finishPlain(std::exchange(block_, nullptr), length);
     }
 
 private:
@@ -163,28 +158,36 @@ int64_t readFully(int fd, char* into, int64_t want) {
     return got;
 }
 
-// The whole file, refusing more than `limit` bytes. Null with the last error set on failure.
-StringObject* readWhole(const StringObject* path, int64_t limit) {
-    limit = std::min<int64_t>(limit, int64_t(1) << 62);
+// Opens a file (not a folder) for reading and describes it in `st`: the descriptor, or -1 with the
+// last error set.
+int openForReading(const StringObject* path, struct stat& st) {
     std::string p;
     if (!osPath(path, p)) {
         ioError("read", path, EINVAL);
-        return nullptr;
+        return -1;
     }
     Fd fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         ioError("read", path, errno);
-        return nullptr;
+        return -1;
     }
-    struct stat st;
     if (::fstat(fd.get(), &st) != 0) {
         ioError("read", path, errno);
-        return nullptr;
+        return -1;
     }
     if (S_ISDIR(st.st_mode)) {
         ioError("read", path, EISDIR);
-        return nullptr;
+        return -1;
     }
+    return fd.release();
+}
+
+// The whole file, refusing more than `limit` bytes. Null with the last error set on failure.
+StringObject* readWhole(const StringObject* path, int64_t limit) {
+    limit = std::min<int64_t>(limit, int64_t(1) << 62);
+    struct stat st;
+    Fd fd(openForReading(path, st));
+    if (fd.get() < 0) return nullptr;
     // The size is only a hint: special files report 0 and files may grow while they are read.
     int64_t hint = S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : 0;
     if (hint > limit) {
@@ -222,25 +225,9 @@ StringObject* readRange(const StringObject* path, int64_t start, int64_t count, 
         return nullptr;
     }
     if (start == 0 && count == INT64_MAX) return readWhole(path, limit);
-    std::string p;
-    if (!osPath(path, p)) {
-        ioError("read", path, EINVAL);
-        return nullptr;
-    }
-    Fd fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        ioError("read", path, errno);
-        return nullptr;
-    }
     struct stat st;
-    if (::fstat(fd.get(), &st) != 0) {
-        ioError("read", path, errno);
-        return nullptr;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        ioError("read", path, EISDIR);
-        return nullptr;
-    }
+    Fd fd(openForReading(path, st));
+    if (fd.get() < 0) return nullptr;
     int64_t size = static_cast<int64_t>(st.st_size);
     int64_t available = start < size ? size - start : 0;
     int64_t n = std::min(available, count);

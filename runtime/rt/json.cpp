@@ -19,6 +19,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 using rt::JsonNode;
@@ -194,12 +195,7 @@ public:
     void advance(size_t n) { length_ += n; }
     size_t size() const { return length_; }
     StringObject* finish() {
-        auto* s = static_cast<StringObject*>(rt_realloc(block_, sizeof(StringObject) + length_));
-        block_ = nullptr;
-        s->header.count = 1;
-        s->header.free = rt_block_free;
-        s->length = static_cast<int64_t>(length_);
-        return s;
+        return rt::text::finishPlain(std::exchange(block_, nullptr), static_cast<int64_t>(length_));
     }
 
 private:
@@ -684,73 +680,67 @@ private:
     }
 
     bool array(JsonNode& out, int depth) {
-        if (depth > kJsonDepthLimit) return fault("arrays and objects nest deeper than 127 levels");
-        ++p_;
+        auto item = [&] {
+            JsonNode child;
+            if (!value(child, depth)) return false;
+            stack_.push_back(child);
+            return true;
+        };
         size_t base = stack_.size();
-        skipSpace();
-        if (p_ < end_ && *p_ == ']') {
-            ++p_;
-        } else {
-            for (;;) {
-                JsonNode child;
-                if (!value(child, depth)) return false;
-                stack_.push_back(child);
-                skipSpace();
-                if (p_ < end_ && *p_ == ',') {
-                    ++p_;
-                    skipSpace();
-                    continue;
-                }
-                if (p_ < end_ && *p_ == ']') {
-                    ++p_;
-                    break;
-                }
-                return p_ >= end_ ? unexpected() : fault("expected ',' or ']'");
-            }
-        }
+        if (!members(depth, ']', "expected ',' or ']'", item)) return false;
         out.tag = kArray;
         takeFromStack(out.items, base, 1);
         return true;
     }
 
     bool object(JsonNode& out, int depth) {
-        if (depth > kJsonDepthLimit) return fault("arrays and objects nest deeper than 127 levels");
-        ++p_;
-        size_t base = stack_.size();
-        skipSpace();
-        if (p_ < end_ && *p_ == '}') {
+        auto entry = [&] {
+            if (p_ >= end_ || *p_ != '"')
+                return p_ >= end_ ? unexpected() : fault("expected a key in quotes");
+            JsonNode key{};
+            key.tag = kString;
+            if (!string(key)) return false;
+            stack_.push_back(key);
+            skipSpace();
+            if (p_ >= end_ || *p_ != ':') return p_ >= end_ ? unexpected() : fault("expected ':'");
             ++p_;
-        } else {
-            for (;;) {
-                if (p_ >= end_ || *p_ != '"')
-                    return p_ >= end_ ? unexpected() : fault("expected a key in quotes");
-                JsonNode key{};
-                key.tag = kString;
-                if (!string(key)) return false;
-                stack_.push_back(key);
-                skipSpace();
-                if (p_ >= end_ || *p_ != ':') return p_ >= end_ ? unexpected() : fault("expected ':'");
-                ++p_;
-                skipSpace();
-                JsonNode child;
-                if (!value(child, depth)) return false;
-                stack_.push_back(child);
-                skipSpace();
-                if (p_ < end_ && *p_ == ',') {
-                    ++p_;
-                    skipSpace();
-                    continue;
-                }
-                if (p_ < end_ && *p_ == '}') {
-                    ++p_;
-                    break;
-                }
-                return p_ >= end_ ? unexpected() : fault("expected ',' or '}'");
-            }
-        }
+            skipSpace();
+            JsonNode child;
+            if (!value(child, depth)) return false;
+            stack_.push_back(child);
+            return true;
+        };
+        size_t base = stack_.size();
+        if (!members(depth, '}', "expected ',' or '}'", entry)) return false;
         out.tag = kObject;
         takeFromStack(out.entries, base, 2);
         return true;
+    }
+
+    // The members of an array or an object from its opening bracket to `close`, separated by commas;
+    // `member` reads one onto the stack.
+    template <class Member> bool members(int depth, char close, const char* expected, Member member) {
+        if (depth > kJsonDepthLimit) return fault("arrays and objects nest deeper than 127 levels");
+        ++p_;
+        skipSpace();
+        if (p_ < end_ && *p_ == close) {
+            ++p_;
+            return true;
+        }
+        for (;;) {
+            if (!member()) return false;
+            skipSpace();
+            if (p_ < end_ && *p_ == ',') {
+                ++p_;
+                skipSpace();
+                continue;
+            }
+            if (p_ < end_ && *p_ == close) {
+                ++p_;
+                return true;
+            }
+            return p_ >= end_ ? unexpected() : fault(expected);
+        }
     }
 
     // Moves the nodes above `base` on the stack into an exact-size array of `per`-node slots.

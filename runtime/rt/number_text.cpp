@@ -11,6 +11,7 @@
 
 using rt::InterpolationPart;
 using rt::StringObject;
+using rt::text::addLength;
 
 namespace {
 
@@ -161,16 +162,25 @@ double readDecimal(const char* intBegin, const char* intEnd, const char* fracBeg
     return value;
 }
 
-StringObject* makeString(const char* p, int64_t n) {
-    StringObject* s = rt::text::newPlain(n);
-    if (n > 0) std::memcpy(s->bytes(), p, static_cast<size_t>(n));
-    return s;
+// Steps over a leading sign: true when it was a minus.
+bool takeSign(const char*& p, const char* e) {
+    if (p < e && (*p == '+' || *p == '-')) return *p++ == '-';
+    return false;
 }
 
-int64_t addLength(int64_t a, int64_t b) {
-    int64_t r;
-    if (__builtin_add_overflow(a, b, &r)) rt_fatal_out_of_memory();
-    return r;
+// The bytes [p, e) of a number text without the white space around it, its sign taken off.
+struct SignedText {
+    const char* p;
+    const char* e;
+    bool negative;
+};
+
+SignedText signedText(const StringObject* string) {
+    int64_t start, end;
+    rt::text::trimRange(string->bytes(), string->length, &start, &end);
+    SignedText t{string->bytes() + start, string->bytes() + end, false};
+    t.negative = takeSign(t.p, t.e);
+    return t;
 }
 
 // Interpolation when some float text is longer than the stack buffer: every number becomes a heap
@@ -199,17 +209,17 @@ StringObject* interpolateViaHeap(const InterpolationPart* parts, int64_t count) 
 extern "C" {
 
 StringObject* rt_bool_to_text(bool value) {
-    return value ? makeString("true", 4) : makeString("false", 5);
+    return value ? rt_string_from_bytes("true", 4) : rt_string_from_bytes("false", 5);
 }
 
 StringObject* rt_int_to_text(int64_t value) {
     char buffer[20];
-    return makeString(buffer, intText(value, buffer));
+    return rt_string_from_bytes(buffer, intText(value, buffer));
 }
 
 StringObject* rt_float_to_text(double value) {
     char buffer[kMaxFloatText];
-    return makeString(buffer, floatText(value, buffer, kMaxFloatText));
+    return rt_string_from_bytes(buffer, floatText(value, buffer, kMaxFloatText));
 }
 
 int64_t rt_float_text_into(double value, char* buffer, int64_t capacity) {
@@ -218,12 +228,7 @@ int64_t rt_float_text_into(double value, char* buffer, int64_t capacity) {
 
 bool rt_string_to_int(const StringObject* string, int64_t* result) {
     if (!string) return false;
-    int64_t start, end;
-    rt::text::trimRange(string->bytes(), string->length, &start, &end);
-    const char* p = string->bytes() + start;
-    const char* e = string->bytes() + end;
-    bool negative = false;
-    if (p < e && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    auto [p, e, negative] = signedText(string);
     if (p == e) return false;
     const uint64_t limit = negative ? uint64_t(1) << 63 : (uint64_t(1) << 63) - 1;
     uint64_t magnitude = 0;
@@ -239,12 +244,7 @@ bool rt_string_to_int(const StringObject* string, int64_t* result) {
 
 bool rt_string_to_float(const StringObject* string, double* result) {
     if (!string) return false;
-    int64_t start, end;
-    rt::text::trimRange(string->bytes(), string->length, &start, &end);
-    const char* p = string->bytes() + start;
-    const char* e = string->bytes() + end;
-    bool negative = false;
-    if (p < e && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    auto [p, e, negative] = signedText(string);
     double value;
     if (equalsIgnoringCase(p, e, "inf") || equalsIgnoringCase(p, e, "infinity")) {
         value = std::numeric_limits<double>::infinity();
@@ -269,7 +269,7 @@ bool rt_string_to_float(const StringObject* string, double* result) {
         const char* expEnd = p;
         if (p < e && (*p == 'e' || *p == 'E')) {
             ++p;
-            if (p < e && (*p == '+' || *p == '-')) expNegative = *p++ == '-';
+            expNegative = takeSign(p, e);
             expBegin = p;
             while (p < e && isDigit(*p))
                 ++p;

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 using rt::ListObject;
 using rt::ObjectHeader;
 using rt::StringObject;
+using rt::text::addLength;
 
 namespace {
 
@@ -27,12 +29,6 @@ Span span(const StringObject* s) {
 
 ObjectHeader* header(const StringObject* s) {
     return reinterpret_cast<ObjectHeader*>(const_cast<StringObject*>(s));
-}
-
-int64_t addLength(int64_t a, int64_t b) {
-    int64_t r;
-    if (__builtin_add_overflow(a, b, &r)) rt_fatal_out_of_memory();
-    return r;
 }
 
 int64_t mulLength(int64_t a, int64_t b) {
@@ -235,16 +231,7 @@ public:
         std::memcpy(reserve(n), p, static_cast<size_t>(n));
         len_ += n;
     }
-    StringObject* finish() {
-        StringObject* s = s_;
-        if (len_ != cap_)
-            s = static_cast<StringObject*>(rt_realloc(s, sizeof(StringObject) + static_cast<uint64_t>(len_)));
-        s_ = nullptr;
-        s->header.count = 1;
-        s->header.free = rt_block_free;
-        s->length = len_;
-        return s;
-    }
+    StringObject* finish() { return rt::text::finishPlain(std::exchange(s_, nullptr), len_); }
 
 private:
     StringObject* s_;
@@ -462,6 +449,15 @@ namespace rt::text {
 StringObject* newPlain(int64_t length) {
     if (length < 0) length = 0;
     auto* s = static_cast<StringObject*>(rt_alloc(sizeof(StringObject) + static_cast<uint64_t>(length)));
+    s->header.count = 1;
+    s->header.free = rt_block_free;
+    s->length = length;
+    return s;
+}
+
+StringObject* finishPlain(StringObject* block, int64_t length) {
+    auto* s =
+        static_cast<StringObject*>(rt_realloc(block, sizeof(StringObject) + static_cast<uint64_t>(length)));
     s->header.count = 1;
     s->header.free = rt_block_free;
     s->length = length;

@@ -22,14 +22,6 @@ bool isIdent(char c) {
     return isLetter(c) || isDigit(c) || c == '_';
 }
 
-int utf8Length(unsigned char b) {
-    if (b < 0x80) return 1;
-    if ((b & 0xE0) == 0xC0) return 2;
-    if ((b & 0xF0) == 0xE0) return 3;
-    if ((b & 0xF8) == 0xF0) return 4;
-    return 1;
-}
-
 bool isKeyword(std::string_view word) {
     for (std::string_view k : kKeywords)
         if (k == word) return true;
@@ -162,7 +154,7 @@ struct Scanner {
             } else if (isLetter(c) || c == '_') {
                 p = scanIdentifier(p);
             } else {
-                p += static_cast<size_t>(utf8Length(static_cast<unsigned char>(c)));
+                p += static_cast<size_t>(svc::utf8Length(static_cast<unsigned char>(c)));
             }
         }
     }

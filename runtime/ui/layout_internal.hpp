@@ -35,7 +35,7 @@ inline Size measured(const ViewNode& n) {
     return {n.layout.measuredWidth, n.layout.measuredHeight};
 }
 
-// 2.141: scroll views, splits, lazy stacks, tab views
+// scroll views, splits, lazy stacks, tab views
 Size measureScroll(LayoutContext& ctx, ViewNode& node, double iw, double ih);
 void placeScroll(LayoutContext& ctx, ViewNode& node, const Rect& inner);
 Size measureSplit(LayoutContext& ctx, ViewNode& node, double iw, double ih);
@@ -45,7 +45,7 @@ void placeLazy(LayoutContext& ctx, ViewNode& node, const Rect& inner);
 Size measureTabView(LayoutContext& ctx, ViewNode& node, double iw, double ih);
 void placeTabView(LayoutContext& ctx, ViewNode& node, const Rect& inner);
 
-// 2.142: texts, controls, media, pickers, disclosure groups
+// texts, controls, media, pickers, disclosure groups
 Size measureLeaf(LayoutContext& ctx, ViewNode& node, double iw, double ih);
 void placeLeaf(LayoutContext& ctx, ViewNode& node, const Rect& inner);
 Size measurePicker(LayoutContext& ctx, ViewNode& node, double iw, double ih);
@@ -57,7 +57,7 @@ void placeDisclosure(LayoutContext& ctx, ViewNode& node, const Rect& inner);
 // Lays a Text out again at a new width (a vertical stack's placement).
 void relayoutText(LayoutContext& ctx, ViewNode& node, double width);
 
-// 2.145: grids and tables
+// grids and tables
 Size measureGrid(LayoutContext& ctx, ViewNode& node, double iw, double ih);
 void placeGrid(LayoutContext& ctx, ViewNode& node, const Rect& inner);
 Size measureTable(LayoutContext& ctx, ViewNode& node, double iw, double ih);
@@ -65,7 +65,7 @@ void placeTable(LayoutContext& ctx, ViewNode& node, const Rect& inner);
 Size measureTableRow(LayoutContext& ctx, ViewNode& node, double iw, double ih);
 void placeTableRow(LayoutContext& ctx, ViewNode& node, const Rect& inner);
 
-// 2.143: ribbon
+// ribbon
 Size measureRibbon(LayoutContext& ctx, ViewNode& node, double iw, double ih);
 void placeRibbon(LayoutContext& ctx, ViewNode& node, const Rect& inner);
 Size measureRibbonTab(LayoutContext& ctx, ViewNode& node, double iw, double ih);

@@ -142,15 +142,8 @@ void awaitBackground(AppHost& host, RealClock::time_point deadline) {
 
 std::vector<rt::Str> menuPath(std::string_view text) {
     std::vector<rt::Str> out;
-    size_t i = 0;
-    for (;;) {
-        size_t open = text.find('"', i);
-        if (open == std::string_view::npos) break;
-        size_t close = text.find('"', open + 1);
-        if (close == std::string_view::npos) break;
-        out.emplace_back(text.substr(open + 1, close - open - 1));
-        i = close + 1;
-    }
+    for (std::string_view piece : ui_script_quoted(text))
+        out.emplace_back(piece);
     return out;
 }
 
@@ -396,6 +389,20 @@ std::optional<ScriptPoint> ui_script_point(AppHost& host, std::string_view text)
     std::vector<double> n = ui_script_numbers(text);
     if (n.size() < 2) return std::nullopt;
     return ScriptPoint{n[0], n[1]};
+}
+
+std::vector<std::string_view> ui_script_quoted(std::string_view text) {
+    std::vector<std::string_view> out;
+    size_t i = 0;
+    for (;;) {
+        size_t open = text.find('"', i);
+        if (open == std::string_view::npos) break;
+        size_t close = text.find('"', open + 1);
+        if (close == std::string_view::npos) break;
+        out.emplace_back(text.substr(open + 1, close - open - 1));
+        i = close + 1;
+    }
+    return out;
 }
 
 std::string ui_script_unquote(std::string_view text) {

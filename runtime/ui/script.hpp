@@ -58,6 +58,8 @@ std::vector<std::string> ui_script_split(std::string_view script);
 std::vector<double> ui_script_numbers(std::string_view text);
 // A quoted label's centre, or the first two numbers.
 std::optional<ScriptPoint> ui_script_point(AppHost& host, std::string_view text);
+// The texts between pairs of double quotes, in order; an unpaired quote ends the list.
+std::vector<std::string_view> ui_script_quoted(std::string_view text);
 // Every double quote at the start and at the end removed.
 std::string ui_script_unquote(std::string_view text);
 

@@ -48,18 +48,13 @@ std::vector<std::string_view> words(std::string_view text) {
     return out;
 }
 
-std::vector<std::string> quotedTexts(std::string_view text) {
-    std::vector<std::string> out;
-    size_t i = 0;
-    for (;;) {
-        size_t open = text.find('"', i);
-        if (open == std::string_view::npos) break;
-        size_t close = text.find('"', open + 1);
-        if (close == std::string_view::npos) break;
-        out.emplace_back(text.substr(open + 1, close - open - 1));
-        i = close + 1;
-    }
-    return out;
+// A quoted label's click point, or a point given as exactly two numbers.
+std::optional<ScriptPoint> labelOrPoint(AppHost& host, std::string_view arguments) {
+    if (!arguments.empty() && arguments.front() == '"')
+        return ui_find_label_point(host, ui_script_unquote(arguments));
+    std::vector<double> n = ui_script_numbers(arguments);
+    if (n.size() == 2) return ScriptPoint{n[0], n[1]};
+    return std::nullopt;
 }
 
 bool kindMatches(const ViewNode& n, std::string_view word) {
@@ -341,13 +336,7 @@ Failure click(AppHost& host, ScriptDriver& driver, std::string_view arguments) {
 Failure doubleOrRightClick(AppHost& host, ScriptDriver& driver, std::string_view arguments,
                            std::string_view command, bool right) {
     Failure failed = "no view with `.onPointer` for `" + std::string(command) + "`";
-    std::optional<ScriptPoint> point;
-    if (!arguments.empty() && arguments.front() == '"') {
-        point = ui_find_label_point(host, ui_script_unquote(arguments));
-    } else {
-        std::vector<double> n = ui_script_numbers(arguments);
-        if (n.size() == 2) point = ScriptPoint{n[0], n[1]};
-    }
+    std::optional<ScriptPoint> point = labelOrPoint(host, arguments);
     if (!point) return failed;
     driver.pointerX = point->x;
     driver.pointerY = point->y;
@@ -472,13 +461,7 @@ Failure release(AppHost& host, ScriptDriver& driver, std::string_view arguments)
 
 Failure hover(AppHost& host, ScriptDriver& driver, std::string_view arguments) {
     ui_rebuild(host);
-    std::optional<ScriptPoint> point;
-    if (!arguments.empty() && arguments.front() == '"') {
-        point = ui_find_label_point(host, ui_script_unquote(arguments));
-    } else {
-        std::vector<double> n = ui_script_numbers(arguments);
-        if (n.size() == 2) point = ScriptPoint{n[0], n[1]};
-    }
+    std::optional<ScriptPoint> point = labelOrPoint(host, arguments);
     if (!point) return "nothing to hover over for `" + std::string(arguments) + "`";
     const ScriptInput& in = ui_script_input();
     if (in.pointerTrack) in.pointerTrack(host, point->x, point->y);
@@ -544,7 +527,7 @@ Failure dragTo(AppHost& host, std::string_view arguments, std::string_view comma
     if (n.size() == 4) {
         from = ScriptPoint{n[0], n[1]};
         to = ScriptPoint{n[2], n[3]};
-    } else if (std::vector<std::string> labels = quotedTexts(arguments); labels.size() == 2) {
+    } else if (std::vector<std::string_view> labels = ui_script_quoted(arguments); labels.size() == 2) {
         from = ui_find_label_point(host, labels[0]);
         to = ui_find_label_point(host, labels[1]);
     }

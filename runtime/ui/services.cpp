@@ -16,15 +16,6 @@ void textLayoutFree(rt::ObjectHeader* object) {
     rt_free(p);
 }
 
-// Length of the UTF-8 sequence that starts with this byte (1 for stray bytes).
-int utf8Length(unsigned char b) {
-    if (b < 0x80) return 1;
-    if ((b & 0xE0) == 0xC0) return 2;
-    if ((b & 0xF0) == 0xE0) return 3;
-    if ((b & 0xF8) == 0xF0) return 4;
-    return 1;
-}
-
 } // namespace
 
 TextLayout TextLayout::make(double width, double height, double lineHeight, const TextLine* lines,

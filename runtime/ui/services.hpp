@@ -17,6 +17,15 @@
 
 namespace ui::svc {
 
+// Length of the UTF-8 sequence that starts with this byte (1 for stray bytes).
+inline int utf8Length(unsigned char b) {
+    if (b < 0x80) return 1;
+    if ((b & 0xE0) == 0xC0) return 2;
+    if ((b & 0xF0) == 0xE0) return 3;
+    if ((b & 0xF8) == 0xF0) return 4;
+    return 1;
+}
+
 // A font family handle: (0, 0) the default family, (1, 0) the monospaced family, otherwise a family
 // named through ui_font_family.
 struct FontFamily {

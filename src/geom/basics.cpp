@@ -1,17 +1,14 @@
 #include "geom/basics.hpp"
 
 #include "geom/nurbs.hpp"
+#include "geom/vec.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace zed::geom {
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // Widens a box by one point; a coordinate that is not a number is passed over.
 void include(Box& box, double x, double y) {
@@ -93,9 +90,7 @@ double arcParamOfAngle(double paramStart, double paramSpan, double angle, bool e
     const double s = std::fabs(paramSpan);
     if (s < 1e-300) return 0.0;
     double d = paramSpan > 0 ? angle - paramStart : paramStart - angle;
-    d = d - kTwoPi * std::floor(d / kTwoPi);
-    if (d >= kTwoPi) d -= kTwoPi;
-    if (d < 0) d = 0.0;
+    d = reduceAngle(d);
     if (d >= kTwoPi) d = 0.0;
     if (d <= s) return d / s;
     const double pastEnd = (d - s) / s + 1.0;

@@ -4,6 +4,7 @@
 #include "geom/nurbs.hpp"
 #include "geom/path.hpp"
 #include "geom/payload.hpp"
+#include "geom/vec.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -14,15 +15,6 @@ namespace zed::geom {
 namespace {
 
 using core::EntityKind;
-
-constexpr double kTwoPi = 6.283185307179586;
-
-double reduceAngle(double v) {
-    double r = v - kTwoPi * std::floor(v / kTwoPi);
-    if (r >= kTwoPi) r -= kTwoPi;
-    if (r < 0) r = 0;
-    return r;
-}
 
 double cutTolerance(const Path& path) {
     return std::max(std::fabs(pathScale(path)) * 1e-9, 1e-12);

@@ -2,37 +2,16 @@
 
 #include "geom/basics.hpp"
 #include "geom/payload.hpp"
+#include "geom/vec.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <numeric>
 #include <unordered_map>
 
 namespace zed::geom {
 
 namespace {
-
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-
-double cross(Point2 a, Point2 b) {
-    return a.x * b.y - a.y * b.x;
-}
-double dot(Point2 a, Point2 b) {
-    return a.x * b.x + a.y * b.y;
-}
-Point2 sub(Point2 a, Point2 b) {
-    return {a.x - b.x, a.y - b.y};
-}
-Point2 add(Point2 a, Point2 b) {
-    return {a.x + b.x, a.y + b.y};
-}
-Point2 mul(Point2 a, double k) {
-    return {a.x * k, a.y * k};
-}
-double norm(Point2 a) {
-    return std::hypot(a.x, a.y);
-}
 
 // Indices of boxes ordered by minX, boxes with equal minX keeping their list order.
 template <class Boxes> std::vector<int64_t> orderByMinX(const Boxes& boxes, int64_t n) {

@@ -3,27 +3,15 @@
 // touch or the two ends of an overlapping stretch.
 #include "geom/basics.hpp"
 #include "geom/intersect.hpp"
+#include "geom/vec.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 namespace zed::geom {
 
 namespace {
-
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-
-double dot(Point2 a, Point2 b) {
-    return a.x * b.x + a.y * b.y;
-}
-double cross(Point2 a, Point2 b) {
-    return a.x * b.y - a.y * b.x;
-}
-Point2 sub(Point2 a, Point2 b) {
-    return {a.x - b.x, a.y - b.y};
-}
 
 // max(width, height) plus the largest absolute bound of the box; 1 for an empty box.
 double boxSize(const Box& b) {

@@ -1,6 +1,7 @@
 #include "geom/nurbs.hpp"
 
 #include "core/types.hpp"
+#include "geom/vec.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,17 +10,6 @@
 namespace zed::geom {
 
 namespace {
-
-double norm(double x, double y) {
-    return std::hypot(x, y);
-}
-
-// A vector shorter than 1e-9 (or not a number) normalises to the zero vector.
-Point2 unitOrZero(Point2 v) {
-    double l = norm(v.x, v.y);
-    if (!(l >= 1e-9)) return {};
-    return {v.x / l, v.y / l};
-}
 
 rt::List<Point2> toList(const std::vector<Point2>& v) {
     rt::List<Point2> out = rt::List<Point2>::withCapacity(static_cast<int64_t>(v.size()));

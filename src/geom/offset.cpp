@@ -6,10 +6,10 @@
 #include "geom/nurbs.hpp"
 #include "geom/path.hpp"
 #include "geom/payload.hpp"
+#include "geom/vec.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <optional>
 #include <vector>
 
@@ -19,34 +19,9 @@ namespace {
 
 using core::EntityKind;
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-
-double cross(Point2 a, Point2 b) {
-    return a.x * b.y - a.y * b.x;
-}
-double dot(Point2 a, Point2 b) {
-    return a.x * b.x + a.y * b.y;
-}
-Point2 sub(Point2 a, Point2 b) {
-    return {a.x - b.x, a.y - b.y};
-}
-Point2 add(Point2 a, Point2 b) {
-    return {a.x + b.x, a.y + b.y};
-}
-Point2 mul(Point2 a, double k) {
-    return {a.x * k, a.y * k};
-}
-double len(Point2 a) {
-    return std::hypot(a.x, a.y);
-}
-double dist(Point2 a, Point2 b) {
-    return len(sub(a, b));
-}
-
 // The unit vector, or (0, 0) for a vector shorter than 1e-9.
 Point2 unit(Point2 v) {
-    const double l = len(v);
+    const double l = norm(v);
     return l < 1e-9 ? Point2{0, 0} : mul(v, 1.0 / l);
 }
 
@@ -56,9 +31,7 @@ double scaleTolerance(double scale) {
 
 // An angle reduced to (-pi, pi].
 double normAngle(double x) {
-    double w = x - kTwoPi * std::floor(x / kTwoPi);
-    if (w >= kTwoPi) w -= kTwoPi;
-    w = std::max(w, 0.0);
+    double w = reduceAngle(x);
     if (w > kPi) w -= kTwoPi;
     return w;
 }
@@ -94,7 +67,7 @@ std::vector<Point2> carrierMeetings(const OffsetPiece& A, const OffsetPiece& B, 
     if (!A.isArc && !B.isArc) {
         const Point2 dA = sub(A.end, A.start), dB = sub(B.end, B.start);
         const double c = cross(dA, dB);
-        if (std::fabs(c) <= len(dA) * len(dB) * 1e-12) return out;
+        if (std::fabs(c) <= norm(dA) * norm(dB) * 1e-12) return out;
         const double t = (dB.y * (B.start.x - A.start.x) - dB.x * (B.start.y - A.start.y)) / c;
         out.push_back(add(A.start, mul(dA, t)));
         return out;
@@ -159,7 +132,7 @@ void dropCollinear(Chain& c) {
         const int64_t prev = (k + n - 1) % n, next = (k + 1) % n;
         if (c.bulges[prev] != 0.0 || c.bulges[k] != 0.0) continue;
         const Point2 a = sub(c.vertices[k], c.vertices[prev]), b = sub(c.vertices[next], c.vertices[k]);
-        if (std::fabs(cross(a, b)) <= std::max(len(a), len(b)) * tol2 && dot(a, b) > 0) {
+        if (std::fabs(cross(a, b)) <= std::max(norm(a), norm(b)) * tol2 && dot(a, b) > 0) {
             remove[static_cast<size_t>(k)] = true;
             ++removed;
         }
@@ -418,7 +391,7 @@ rt::List<Primitive> offsetCurveSampled(const Path& path, double d, double px, do
             const double t = params[k];
             const Point2 p = segmentPointAt(seg, t);
             Point2 T = unit(segmentDerivative(seg, t));
-            if (len(segmentDerivative(seg, t)) < 1e-9)
+            if (norm(segmentDerivative(seg, t)) < 1e-9)
                 T = unit(sub(segmentPointAt(seg, std::min(t + 1e-6, 1.0)),
                              segmentPointAt(seg, std::max(t - 1e-6, 0.0))));
             samples.push(add(p, mul(Point2{-T.y, T.x}, side * D)));
@@ -491,7 +464,7 @@ rt::List<core::Entity> offsetEntity(const core::Entity& entity, double d, double
         const core::LineData* l = detail::payloadAs<core::LineData>(payload);
         if (!l) break;
         const Point2 u = unit({l->endX - l->startX, l->endY - l->startY});
-        if (len(u) < 0.5) break;
+        if (norm(u) < 0.5) break;
         const double c = (py - l->startY) * u.x - (px - l->startX) * u.y;
         const double s = c >= 0 ? d : -d;
         const Point2 n{-u.y * s, u.x * s};

@@ -3,6 +3,7 @@
 #include "geom/basics.hpp"
 #include "geom/nurbs.hpp"
 #include "geom/payload.hpp"
+#include "geom/vec.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -16,28 +17,12 @@ using detail::payloadAs;
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr int64_t kMaxPieces = 100000;
-
-double norm(double x, double y) {
-    return std::hypot(x, y);
-}
-
-Point2 unitOrZero(Point2 v) {
-    const double l = norm(v.x, v.y);
-    if (!(l >= 1e-9)) return {};
-    return {v.x / l, v.y / l};
-}
-
-double cross(Point2 a, Point2 b) {
-    return a.x * b.y - a.y * b.x;
-}
 
 // Reduces a sweep into (0, 2pi]: whole turns are removed, and an empty or negative result is a full turn.
 double positiveSweep(double sweep) {
-    sweep = sweep - kTwoPi * std::floor(sweep / kTwoPi);
-    if (sweep >= kTwoPi) sweep -= kTwoPi;
-    if (sweep < 0.0 || sweep < 1e-12) sweep = kTwoPi;
+    sweep = reduceAngle(sweep);
+    if (sweep < 1e-12) sweep = kTwoPi;
     return sweep;
 }
 
@@ -46,15 +31,6 @@ Path noGeometry(PathShape shape) {
     p.extent = PathExtent::None;
     p.shape = shape;
     return p;
-}
-
-PathSegment lineSegment(Point2 a, Point2 b) {
-    PathSegment s;
-    s.kind = SegmentKind::Line;
-    s.start = a;
-    s.end = b;
-    s.length = norm(b.x - a.x, b.y - a.y);
-    return s;
 }
 
 Path singleSegmentPath(PathSegment s, bool closed, PathExtent extent, PathShape shape) {
@@ -648,13 +624,13 @@ SegmentNearest nearestOnSegment(const PathSegment& seg, double x, double y) {
     }
     case SegmentKind::Arc: {
         const Point2 v{q.x - seg.center.x, q.y - seg.center.y};
-        if (v.x * v.x + v.y * v.y < 1e-300) return {0.0, seg.start.x, seg.start.y, distTo(seg.start)};
+        const double l = norm(v);
+        // At (or within 1e-9 of) the centre every point of the arc is equally near: take the start,
+        // rather than the centre, which is not on the curve.
+        if (!(l >= 1e-9)) return {0.0, seg.start.x, seg.start.y, distTo(seg.start)};
         const double u = arcParamOfAngle(seg.paramStart, seg.paramSpan, std::atan2(v.y, v.x), false, false);
         if (u >= 0.0 && u <= 1.0) {
-            const double l = norm(v.x, v.y);
-            const Point2 p =
-                l < 1e-9 ? seg.center
-                         : Point2{seg.center.x + seg.radius * v.x / l, seg.center.y + seg.radius * v.y / l};
+            const Point2 p{seg.center.x + seg.radius * v.x / l, seg.center.y + seg.radius * v.y / l};
             return {u, p.x, p.y, distTo(p)};
         }
         const double ds = distTo(seg.start), de = distTo(seg.end);

@@ -1,28 +1,16 @@
 #include "geom/polygon.hpp"
 
 #include "geom/intersect.hpp"
+#include "geom/vec.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <unordered_map>
 #include <vector>
 
 namespace zed::geom {
 
 namespace {
-
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-
-double cross(Point2 a, Point2 b) {
-    return a.x * b.y - a.y * b.x;
-}
-double dot(Point2 a, Point2 b) {
-    return a.x * b.x + a.y * b.y;
-}
-Point2 sub(Point2 a, Point2 b) {
-    return {a.x - b.x, a.y - b.y};
-}
 
 double fanArea(const std::vector<Point2>& p) {
     if (p.size() < 3) return 0.0;
@@ -70,15 +58,6 @@ int64_t gridKey(double v) {
     if (v < -1e15) return -1'000'000'000'000'000;
     if (v > 1e15) return 1'000'000'000'000'000;
     return static_cast<int64_t>(v);
-}
-
-PathSegment lineSegment(Point2 a, Point2 b) {
-    PathSegment s;
-    s.kind = SegmentKind::Line;
-    s.start = a;
-    s.end = b;
-    s.length = std::hypot(b.x - a.x, b.y - a.y);
-    return s;
 }
 
 bool inResult(int64_t mode, bool subject, bool clip) {
@@ -345,8 +324,7 @@ rt::List<rt::List<Point2>> clipPolygon(const rt::List<rt::List<Point2>>& subject
                 if (used[static_cast<size_t>(c)]) continue;
                 const Point2 out = sub(nodes[static_cast<size_t>(boundary[static_cast<size_t>(c)].to)], v);
                 double turn = backAngle - std::atan2(out.y, out.x);
-                turn -= kTwoPi * std::floor(turn / kTwoPi);
-                if (turn >= kTwoPi) turn -= kTwoPi;
+                turn = reduceAngle(turn);
                 if (turn <= 1e-12) turn = kTwoPi;
                 if (best < 0 || turn < bestTurn) {
                     best = c;

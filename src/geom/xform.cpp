@@ -2,10 +2,10 @@
 
 #include "geom/path.hpp"
 #include "geom/payload.hpp"
+#include "geom/vec.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace zed::geom {
 
@@ -14,19 +14,6 @@ using detail::makePayload;
 using detail::payloadAs;
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-
-double norm(Point2 v) {
-    return std::hypot(v.x, v.y);
-}
-
-Point2 unitOrZero(Point2 v) {
-    const double l = norm(v);
-    if (!(l >= 1e-9)) return {};
-    return {v.x / l, v.y / l};
-}
 
 Point2 mapPoint(const AffineTransform& t, Point2 p) {
     return {t.a * p.x + t.c * p.y + t.e, t.b * p.x + t.d * p.y + t.f};
@@ -43,17 +30,9 @@ rt::List<Point2> mapPoints(const AffineTransform& t, const rt::List<Point2>& poi
     return out;
 }
 
-// An angle brought into [0, 2pi).
-double normAngle(double v) {
-    v = v - std::floor(v / kTwoPi) * kTwoPi;
-    if (v >= kTwoPi) v -= kTwoPi;
-    if (v < 0) v = 0.0;
-    return v;
-}
-
 // A counter-clockwise sweep in (0, 2pi], an empty one counting as a full turn.
 double ccwSweep(double d) {
-    d = normAngle(d);
+    d = reduceAngle(d);
     if (d < 1e-12) d = kTwoPi;
     return d;
 }
@@ -201,11 +180,11 @@ core::EllipseData transformEllipse(double centerX, double centerY, double majorX
     } else {
         const bool flipped = A1.x * A2.y - A1.y * A2.x < 0;
         if (flipped) {
-            out.startParam = normAngle(phi - endParam);
-            out.endParam = normAngle(phi - startParam);
+            out.startParam = reduceAngle(phi - endParam);
+            out.endParam = reduceAngle(phi - startParam);
         } else {
-            out.startParam = normAngle(startParam - phi);
-            out.endParam = normAngle(endParam - phi);
+            out.startParam = reduceAngle(startParam - phi);
+            out.endParam = reduceAngle(endParam - phi);
         }
     }
     const Point2 c = mapPoint(t, {centerX, centerY});
@@ -253,11 +232,11 @@ Primitive transformPrimitive(core::EntityKind kind, const core::EntityPayload& p
                 const Point2 c = mapPoint(t, {d->centerX, d->centerY});
                 core::ArcData out{c.x, c.y, d->radius * m.scale, 0.0, 0.0};
                 if (m.mirrored) {
-                    out.startAngle = normAngle(m.rot - d->endAngle);
-                    out.endAngle = normAngle(m.rot - d->startAngle);
+                    out.startAngle = reduceAngle(m.rot - d->endAngle);
+                    out.endAngle = reduceAngle(m.rot - d->startAngle);
                 } else {
-                    out.startAngle = normAngle(d->startAngle + m.rot);
-                    out.endAngle = normAngle(d->endAngle + m.rot);
+                    out.startAngle = reduceAngle(d->startAngle + m.rot);
+                    out.endAngle = reduceAngle(d->endAngle + m.rot);
                 }
                 return {kind, makePayload(out)};
             }
@@ -282,7 +261,7 @@ Primitive transformPrimitive(core::EntityKind kind, const core::EntityPayload& p
         if (const auto* d = payloadAs<core::PointData>(payload)) {
             const Point2 p = mapPoint(t, {d->x, d->y});
             const double ca = std::cos(d->angle), sa = std::sin(d->angle);
-            const double angle = normAngle(std::atan2(t.b * ca + t.d * sa, t.a * ca + t.c * sa));
+            const double angle = reduceAngle(std::atan2(t.b * ca + t.d * sa, t.a * ca + t.c * sa));
             return {kind, makePayload(core::PointData{p.x, p.y, angle})};
         }
         break;

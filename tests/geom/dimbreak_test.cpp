@@ -7,17 +7,11 @@
 namespace geom = zed::geom;
 namespace core = zed::core;
 using core::EntityKind;
+using geomtest::entityOf;
 using geomtest::payload;
 using namespace rt::literals;
 
 namespace {
-
-core::Entity make(EntityKind kind, core::EntityPayload p) {
-    core::Entity e;
-    e.kind = kind;
-    e.payload = std::move(p);
-    return e;
-}
 
 core::Entity insertOf(rt::Str name, double sx, double sy, double rotation, int64_t rows = 1,
                       int64_t cols = 1) {
@@ -30,7 +24,7 @@ core::Entity insertOf(rt::Str name, double sx, double sy, double rotation, int64
     d.columnCount = cols;
     d.rowSpacing = 10;
     d.columnSpacing = 20;
-    return make(EntityKind::INSERT, payload(d));
+    return entityOf(EntityKind::INSERT, payload(d));
 }
 
 core::Drawing drawingWith(rt::Str name, rt::List<core::Entity> entities) {
@@ -46,19 +40,19 @@ core::Drawing drawingWith(rt::Str name, rt::List<core::Entity> entities) {
 
 TEST(BreakGeometry, CurvesAndKindsWithoutCurves) {
     const core::Drawing d;
-    const core::Entity line = make(EntityKind::LINE, payload(core::LineData{0, 0, 1, 1}));
+    const core::Entity line = entityOf(EntityKind::LINE, payload(core::LineData{0, 0, 1, 1}));
     const auto out = geom::breakGeometry(d, line, 0);
     ASSERT_EQ(out.size(), 1);
     EXPECT_EQ(out[0].kind, EntityKind::LINE);
     EXPECT_EQ(out[0].payload, line.payload);
-    EXPECT_TRUE(geom::breakGeometry(d, make(EntityKind::POINT, payload(core::PointData{})), 0).empty());
+    EXPECT_TRUE(geom::breakGeometry(d, entityOf(EntityKind::POINT, payload(core::PointData{})), 0).empty());
     // A reference to a missing block gives no curves.
     EXPECT_TRUE(geom::breakGeometry(d, insertOf("nope"_s, 1, 1, 0), 0).empty());
 }
 
 TEST(BreakGeometry, BlockContentsArePlacedAndArrayed) {
-    const core::Entity circle = make(EntityKind::CIRCLE, payload(core::CircleData{0, 0, 1}));
-    const core::Entity attdef = make(EntityKind::ATTDEF, payload(core::AttDefData{}));
+    const core::Entity circle = entityOf(EntityKind::CIRCLE, payload(core::CircleData{0, 0, 1}));
+    const core::Entity attdef = entityOf(EntityKind::ATTDEF, payload(core::AttDefData{}));
     const core::Drawing d = drawingWith("B"_s, {circle, attdef});
     auto out = geom::breakGeometry(d, insertOf("B"_s, 2, 1, 0), 0);
     ASSERT_EQ(out.size(), 1); // the attribute definition contributes nothing
@@ -68,7 +62,7 @@ TEST(BreakGeometry, BlockContentsArePlacedAndArrayed) {
     EXPECT_EQ(out[0].kind, EntityKind::CIRCLE);
 
     const core::Drawing lines =
-        drawingWith("L"_s, {make(EntityKind::LINE, payload(core::LineData{0, 0, 1, 0}))});
+        drawingWith("L"_s, {entityOf(EntityKind::LINE, payload(core::LineData{0, 0, 1, 0}))});
     out = geom::breakGeometry(lines, insertOf("L"_s, 1, 1, 0, 3, 2), 0);
     ASSERT_EQ(out.size(), 6);
     // Row by row, columns within a row.
@@ -86,7 +80,7 @@ TEST(BreakGeometry, SelfReferenceStopsAtTheDepthLimit) {
     // A block holding a line and a reference to itself: the top reference and three nested levels
     // are expanded, so the line comes out four times.
     core::Drawing d = drawingWith(
-        "S"_s, {make(EntityKind::LINE, payload(core::LineData{0, 0, 1, 0})), insertOf("S"_s, 1, 1, 0)});
+        "S"_s, {entityOf(EntityKind::LINE, payload(core::LineData{0, 0, 1, 0})), insertOf("S"_s, 1, 1, 0)});
     EXPECT_EQ(geom::breakGeometry(d, insertOf("S"_s, 1, 1, 0), 0).size(), 4);
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 using namespace rt::literals;
 using zed::geom::HatchFamily;
@@ -30,6 +32,14 @@ double totalLength(const rt::List<double>& xy) {
     for (int64_t i = 0; i + 3 < xy.size(); i += 4)
         sum += std::hypot(xy[i + 2] - xy[i], xy[i + 3] - xy[i + 1]);
     return sum;
+}
+
+// The x extents of the horizontal segments that lie on the line at height y.
+std::vector<std::pair<double, double>> spansAtHeight(const rt::List<double>& xy, double y) {
+    std::vector<std::pair<double, double>> spans;
+    for (int64_t i = 0; i < xy.size(); i += 4)
+        if (std::fabs(xy[i + 1] - y) < 1e-12) spans.push_back({xy[i], xy[i + 2]});
+    return spans;
 }
 
 int64_t countHeaders(const rt::List<rt::Str>& lines) {
@@ -293,9 +303,7 @@ TEST(HatchLines, DashesShiftPerLineAndNegativeSpacingReverses) {
     const rt::List<double> up =
         geom::hatchLines(square(0, 0, 4, 1.5), onePattern({0, 0, 0, 0.5, 1, {1, -1}}), 1, 0, 0, 0, 0);
     // Line k = 1 (y = 1) has its sequence shifted by 0.5: dashes at 0.5 .. 1.5 and 2.5 .. 3.5.
-    std::vector<std::pair<double, double>> line1;
-    for (int64_t i = 0; i < up.size(); i += 4)
-        if (std::fabs(up[i + 1] - 1.0) < 1e-12) line1.push_back({up[i], up[i + 2]});
+    const std::vector<std::pair<double, double>> line1 = spansAtHeight(up, 1.0);
     ASSERT_EQ(line1.size(), 2u);
     EXPECT_NEAR(line1[0].first, 0.5, 1e-12);
     EXPECT_NEAR(line1[0].second, 1.5, 1e-12);
@@ -303,9 +311,7 @@ TEST(HatchLines, DashesShiftPerLineAndNegativeSpacingReverses) {
 
     const rt::List<double> down =
         geom::hatchLines(square(0, 0, 4, 1.5), onePattern({0, 0, 0, 0.5, -1, {1, -1}}), 1, 0, 0, 0, 0);
-    std::vector<std::pair<double, double>> line1b;
-    for (int64_t i = 0; i < down.size(); i += 4)
-        if (std::fabs(down[i + 1] - 1.0) < 1e-12) line1b.push_back({down[i], down[i + 2]});
+    const std::vector<std::pair<double, double>> line1b = spansAtHeight(down, 1.0);
     // Shift -0.5: dashes at [-0.5, 0.5], [1.5, 2.5], [3.5, 4.5] clipped to [0, 4].
     ASSERT_EQ(line1b.size(), 3u);
     EXPECT_NEAR(line1b[0].first, 0.0, 1e-12);

@@ -18,6 +18,7 @@ namespace geom = zed::geom;
 namespace core = zed::core;
 using core::EntityKind;
 using geom::Point2;
+using geomtest::entityOf;
 using geomtest::payload;
 
 namespace {
@@ -25,19 +26,8 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-core::Entity make(EntityKind kind, core::EntityPayload p) {
-    core::Entity e;
-    e.kind = kind;
-    e.payload = std::move(p);
-    return e;
-}
-
 core::EntityPayload poly(rt::List<Point2> v, bool closed, rt::List<double> bulges = {}) {
-    core::PolylineData d;
-    d.vertices = std::move(v);
-    d.bulges = std::move(bulges);
-    d.closed = closed;
-    return payload(d);
+    return payload(geomtest::polylineData(std::move(v), closed, std::move(bulges)));
 }
 
 core::EntityPayload spline(rt::List<Point2> cps) {
@@ -49,31 +39,31 @@ core::EntityPayload spline(rt::List<Point2> cps) {
 
 std::vector<core::Entity> hostileEntities() {
     return {
-        make(EntityKind::LINE, payload(core::LineData{1, 1, 1, 1})),
-        make(EntityKind::LINE, payload(core::LineData{kNaN, 0, 1, 1})),
-        make(EntityKind::LINE, payload(core::LineData{0, 0, kInf, 1})),
-        make(EntityKind::LINE, payload(core::LineData{-1e300, 0, 1e300, 1})),
-        make(EntityKind::RAY, payload(core::RayData{0, 0, 0, 0})),
-        make(EntityKind::XLINE, payload(core::RayData{kNaN, 0, 1, 0})),
-        make(EntityKind::CIRCLE, payload(core::CircleData{0, 0, 0})),
-        make(EntityKind::CIRCLE, payload(core::CircleData{0, 0, kNaN})),
-        make(EntityKind::CIRCLE, payload(core::CircleData{0, 0, -2})),
-        make(EntityKind::ARC, payload(core::ArcData{0, 0, 1, 1, 1})),
-        make(EntityKind::ARC, payload(core::ArcData{0, 0, 1, kNaN, 1})),
-        make(EntityKind::ELLIPSE, payload(core::EllipseData{0, 0, 0, 0, 0.5, 0, 1})),
-        make(EntityKind::ELLIPSE, payload(core::EllipseData{0, 0, 2, 0, 0, 0, 6.283185307179586})),
-        make(EntityKind::LWPOLYLINE, poly({}, true)),
-        make(EntityKind::LWPOLYLINE, poly({{0, 0}}, false)),
-        make(EntityKind::LWPOLYLINE, poly({{0, 0}, {0, 0}, {0, 0}}, true, {1, 1, 1})),
-        make(EntityKind::LWPOLYLINE, poly({{0, 0}, {1, 0}, {1, 0}, {1, 1}}, false, {0, kNaN, 0})),
-        make(EntityKind::LWPOLYLINE, poly({{0, 0}, {10, 0}, {0, 0}, {10, 0}}, false)),
-        make(EntityKind::LWPOLYLINE, poly({{0, 0}, {2, 2}, {2, 0}, {0, 2}}, true, {0.5, -0.5, 1e-13, 3})),
-        make(EntityKind::SPLINE, spline({{0, 0}, {0, 0}, {0, 0}, {0, 0}})),
-        make(EntityKind::SPLINE, spline({{0, 0}, {1, 1}, {kNaN, 2}, {3, 0}})),
-        make(EntityKind::SPLINE, spline({{0, 0}, {3, 3}, {0, 3}, {3, 0}})), // loops over itself
-        make(EntityKind::LINE, payload(core::LineData{0, 0, 10, 0})),
-        make(EntityKind::CIRCLE, payload(core::CircleData{5, 0, 3})),
-        make(EntityKind::TEXT, payload(core::TextData{})),
+        entityOf(EntityKind::LINE, payload(core::LineData{1, 1, 1, 1})),
+        entityOf(EntityKind::LINE, payload(core::LineData{kNaN, 0, 1, 1})),
+        entityOf(EntityKind::LINE, payload(core::LineData{0, 0, kInf, 1})),
+        entityOf(EntityKind::LINE, payload(core::LineData{-1e300, 0, 1e300, 1})),
+        entityOf(EntityKind::RAY, payload(core::RayData{0, 0, 0, 0})),
+        entityOf(EntityKind::XLINE, payload(core::RayData{kNaN, 0, 1, 0})),
+        entityOf(EntityKind::CIRCLE, payload(core::CircleData{0, 0, 0})),
+        entityOf(EntityKind::CIRCLE, payload(core::CircleData{0, 0, kNaN})),
+        entityOf(EntityKind::CIRCLE, payload(core::CircleData{0, 0, -2})),
+        entityOf(EntityKind::ARC, payload(core::ArcData{0, 0, 1, 1, 1})),
+        entityOf(EntityKind::ARC, payload(core::ArcData{0, 0, 1, kNaN, 1})),
+        entityOf(EntityKind::ELLIPSE, payload(core::EllipseData{0, 0, 0, 0, 0.5, 0, 1})),
+        entityOf(EntityKind::ELLIPSE, payload(core::EllipseData{0, 0, 2, 0, 0, 0, 6.283185307179586})),
+        entityOf(EntityKind::LWPOLYLINE, poly({}, true)),
+        entityOf(EntityKind::LWPOLYLINE, poly({{0, 0}}, false)),
+        entityOf(EntityKind::LWPOLYLINE, poly({{0, 0}, {0, 0}, {0, 0}}, true, {1, 1, 1})),
+        entityOf(EntityKind::LWPOLYLINE, poly({{0, 0}, {1, 0}, {1, 0}, {1, 1}}, false, {0, kNaN, 0})),
+        entityOf(EntityKind::LWPOLYLINE, poly({{0, 0}, {10, 0}, {0, 0}, {10, 0}}, false)),
+        entityOf(EntityKind::LWPOLYLINE, poly({{0, 0}, {2, 2}, {2, 0}, {0, 2}}, true, {0.5, -0.5, 1e-13, 3})),
+        entityOf(EntityKind::SPLINE, spline({{0, 0}, {0, 0}, {0, 0}, {0, 0}})),
+        entityOf(EntityKind::SPLINE, spline({{0, 0}, {1, 1}, {kNaN, 2}, {3, 0}})),
+        entityOf(EntityKind::SPLINE, spline({{0, 0}, {3, 3}, {0, 3}, {3, 0}})), // loops over itself
+        entityOf(EntityKind::LINE, payload(core::LineData{0, 0, 10, 0})),
+        entityOf(EntityKind::CIRCLE, payload(core::CircleData{5, 0, 3})),
+        entityOf(EntityKind::TEXT, payload(core::TextData{})),
     };
 }
 

@@ -17,25 +17,16 @@ using geom::Primitive;
 using geomtest::as;
 using geomtest::kPi;
 using geomtest::payload;
+using geomtest::polylineData;
 
 namespace {
 
 core::Entity entity(EntityKind kind, core::EntityPayload p) {
-    core::Entity e;
+    core::Entity e = geomtest::entityOf(kind, std::move(p));
     e.handle = 42;
     e.layer = "Walls"_s;
     e.color = core::Color::index(3);
-    e.kind = kind;
-    e.payload = std::move(p);
     return e;
-}
-
-core::PolylineData poly(rt::List<Point2> v, bool closed, rt::List<double> bulges = {}) {
-    core::PolylineData d;
-    d.vertices = std::move(v);
-    d.bulges = std::move(bulges);
-    d.closed = closed;
-    return d;
 }
 
 const core::PolylineData& polyOf(const Primitive& p) {
@@ -103,7 +94,7 @@ TEST(OffsetEntity, LinesRaysCirclesArcs) {
 }
 
 TEST(OffsetPolyline, SquareInsideAndOutside) {
-    const core::PolylineData sq = poly({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
+    const core::PolylineData sq = polylineData({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
     auto in = geom::offsetPolyline(sq, 1, 5, 5);
     ASSERT_EQ(in.size(), 1);
     EXPECT_TRUE(polyOf(in[0]).closed);
@@ -113,21 +104,22 @@ TEST(OffsetPolyline, SquareInsideAndOutside) {
     EXPECT_EQ(polyOf(out[0]).vertices.size(), 4); // sharp corners
     EXPECT_NEAR(geom::bulgePolygonArea(polyOf(out[0]).vertices, polyOf(out[0]).bulges), 144, 1e-9);
     // Too deep inside: the reversed remainder lies nearer than the distance and goes.
-    EXPECT_TRUE(geom::offsetPolyline(poly({{0, 0}, {10, 0}, {10, 4}, {0, 4}}, true), 3, 5, 2).empty());
+    EXPECT_TRUE(
+        geom::offsetPolyline(polylineData({{0, 0}, {10, 0}, {10, 4}, {0, 4}}, true), 3, 5, 2).empty());
 }
 
 TEST(OffsetPolyline, OpenShapesSpikesAndAcuteCorners) {
     // One segment: two vertices.
-    auto one = geom::offsetPolyline(poly({{0, 0}, {10, 0}}, false), 1, 5, 1);
+    auto one = geom::offsetPolyline(polylineData({{0, 0}, {10, 0}}, false), 1, 5, 1);
     ASSERT_EQ(one.size(), 1);
     EXPECT_EQ(polyOf(one[0]).vertices, (rt::List<Point2>{{0, 1}, {10, 1}}));
     // Collinear segments in the same direction: one straight run.
-    auto straight = geom::offsetPolyline(poly({{0, 0}, {5, 0}, {10, 0}}, false), 1, 5, 1);
+    auto straight = geom::offsetPolyline(polylineData({{0, 0}, {5, 0}, {10, 0}}, false), 1, 5, 1);
     ASSERT_EQ(straight.size(), 1);
     EXPECT_EQ(polyOf(straight[0]).vertices.front(), (Point2{0, 1}));
     EXPECT_EQ(polyOf(straight[0]).vertices.back(), (Point2{10, 1}));
     // A 180-degree spike: the outer side gets a half-circle join.
-    auto spike = geom::offsetPolyline(poly({{0, 0}, {10, 0}, {0, 0.0}}, false), 1, 5, 1);
+    auto spike = geom::offsetPolyline(polylineData({{0, 0}, {10, 0}, {0, 0.0}}, false), 1, 5, 1);
     ASSERT_FALSE(spike.empty());
     bool halfCircle = false;
     for (const Primitive& p : spike)
@@ -137,7 +129,7 @@ TEST(OffsetPolyline, OpenShapesSpikesAndAcuteCorners) {
     // A corner sharper than about 2.29 degrees gets a join arc instead of a far miter.
     const double a = 2.0 * kPi / 180;
     auto sharp = geom::offsetPolyline(
-        poly({{0, 0}, {10, 0}, {10 - 10 * std::cos(a), 10 * std::sin(a)}}, false), 1, 5, -1);
+        polylineData({{0, 0}, {10, 0}, {10 - 10 * std::cos(a), 10 * std::sin(a)}}, false), 1, 5, -1);
     ASSERT_FALSE(sharp.empty());
     bool arcJoin = false;
     for (const Primitive& p : sharp)
@@ -145,16 +137,16 @@ TEST(OffsetPolyline, OpenShapesSpikesAndAcuteCorners) {
             if (b != 0) arcJoin = true;
     EXPECT_TRUE(arcJoin);
     // The result stays at the distance from the source everywhere.
-    const geom::Path src =
-        geom::entityPath(EntityKind::LWPOLYLINE,
-                         payload(poly({{0, 0}, {10, 0}, {10 - 10 * std::cos(a), 10 * std::sin(a)}}, false)));
+    const geom::Path src = geom::entityPath(
+        EntityKind::LWPOLYLINE,
+        payload(polylineData({{0, 0}, {10, 0}, {10 - 10 * std::cos(a), 10 * std::sin(a)}}, false)));
     for (const Primitive& p : sharp)
         EXPECT_LE(worstDeviation(p, src, 1), 1e-3);
 }
 
 TEST(OffsetPolyline, BulgesAndWidths) {
     // Quarter arc of radius 5 counter-clockwise, offset to the left (centre side) by 1: radius 4.
-    core::PolylineData q = poly({{5, 0}, {0, 5}}, false, {std::tan(kPi / 8), 0});
+    core::PolylineData q = polylineData({{5, 0}, {0, 5}}, false, {std::tan(kPi / 8), 0});
     q.constantWidth = 0.5;
     q.widths = {1, 2, 2, 1};
     auto r = geom::offsetPolyline(q, 1, 0, 0);
@@ -167,8 +159,8 @@ TEST(OffsetPolyline, BulgesAndWidths) {
     EXPECT_TRUE(p.widths.empty());
     // Offset by more than the radius towards the centre: the arc collapses; the straight legs are
     // joined across it.
-    const core::PolylineData legs = poly({{-10, 0}, {-1, 0}, {1, 0}, {10, 0}}, false,
-                                         {0, -1, 0, 0}); // a small clockwise half circle bump
+    const core::PolylineData legs = polylineData({{-10, 0}, {-1, 0}, {1, 0}, {10, 0}}, false,
+                                                 {0, -1, 0, 0}); // a small clockwise half circle bump
     auto j = geom::offsetPolyline(legs, 2, 0, -5);
     ASSERT_EQ(j.size(), 1);
     EXPECT_EQ(polyOf(j[0]).vertices.front(), (Point2{-10, -2}));
@@ -176,7 +168,7 @@ TEST(OffsetPolyline, BulgesAndWidths) {
     // The join arc about the source vertex bridges the gap; it never comes nearer than the distance.
     EXPECT_GE(nearestApproach(j[0], geom::entityPath(EntityKind::LWPOLYLINE, payload(legs))), 2 - 1e-9);
     // Segments all shorter than the tolerance: nothing.
-    EXPECT_TRUE(geom::offsetPolyline(poly({{0, 0}, {1e-12, 0}}, false), 1, 0, 1).empty());
+    EXPECT_TRUE(geom::offsetPolyline(polylineData({{0, 0}, {1e-12, 0}}, false), 1, 0, 1).empty());
 }
 
 TEST(OffsetCleanUp, LoopsAreCutOut) {
@@ -184,7 +176,7 @@ TEST(OffsetCleanUp, LoopsAreCutOut) {
     // sides cross, and the loop between them comes out; what remains is one closed outline at the
     // distance everywhere.
     const core::PolylineData notched =
-        poly({{0, 0}, {9, 0}, {9, 10}, {11, 10}, {11, 0}, {20, 0}, {20, 20}, {0, 20}}, true);
+        polylineData({{0, 0}, {9, 0}, {9, 10}, {11, 10}, {11, 0}, {20, 0}, {20, 20}, {0, 20}}, true);
     const geom::Path src = geom::entityPath(EntityKind::LWPOLYLINE, payload(notched));
     auto r = geom::offsetPolyline(notched, 1.5, 5, 15);
     ASSERT_EQ(r.size(), 1);
@@ -193,7 +185,7 @@ TEST(OffsetCleanUp, LoopsAreCutOut) {
     // 17 x 17 less the part of the notch's offset band (5 wide, 11.5 high) inside it.
     EXPECT_NEAR(geom::bulgePolygonArea(polyOf(r[0]).vertices, polyOf(r[0]).bulges), 17 * 17 - 5 * 10, 1e-6);
     // Without crossings and at the distance everywhere, a raw curve comes back unchanged.
-    const core::EntityPayload raw = payload(poly({{0, 1}, {10, 1}}, false));
+    const core::EntityPayload raw = payload(polylineData({{0, 1}, {10, 1}}, false));
     const geom::Path line = geom::entityPath(EntityKind::LINE, payload(core::LineData{0, 0, 10, 0}));
     auto same = geom::cleanOffset(EntityKind::LWPOLYLINE, raw, false, line, 1, 1e-8, 0);
     ASSERT_EQ(same.size(), 1);
@@ -202,8 +194,9 @@ TEST(OffsetCleanUp, LoopsAreCutOut) {
     EXPECT_TRUE(geom::cleanOffset(EntityKind::LWPOLYLINE, raw, false, line, 2, 1e-8, 0).empty());
     // A bow tie at distance from a far source: split at its crossing, both loops kept.
     const geom::Path far = geom::entityPath(EntityKind::LINE, payload(core::LineData{0, -100, 10, -100}));
-    auto bow = geom::cleanOffset(
-        EntityKind::LWPOLYLINE, payload(poly({{0, 0}, {2, 2}, {2, 0}, {0, 2}}, true)), true, far, 1, 1e-8, 0);
+    auto bow = geom::cleanOffset(EntityKind::LWPOLYLINE,
+                                 payload(polylineData({{0, 0}, {2, 2}, {2, 0}, {0, 2}}, true)), true, far, 1,
+                                 1e-8, 0);
     // Each half starts and ends at the crossing, so each closes on itself.
     ASSERT_EQ(bow.size(), 2);
     EXPECT_TRUE(polyOf(bow[0]).closed);

@@ -204,6 +204,34 @@ TEST(NearestOnSegment, LinesArcsAndCurves) {
     }
 }
 
+TEST(NearestOnSegment, PointsAtAnArcsCentreGiveTheStart) {
+    // Every point of the arc is equally near to its centre, so the answer is the start at the radius,
+    // also for a point a hair off the centre in a direction the arc sweeps through, and for arcs
+    // turning either way.
+    struct Case {
+        PathSegment arc;
+        Point2 q;
+    } cases[] = {
+        {arc({1, 1}, 2, 0.3, 1.0), {1, 1}},
+        {arc({1, 1}, 2, 0.3, 1.0), {1 + 1e-12 * std::cos(0.8), 1 + 1e-12 * std::sin(0.8)}},
+        {arc({1, 1}, 2, 0.3, 1.0), {1 + 5e-10 * std::cos(0.5), 1 + 5e-10 * std::sin(0.5)}},
+        {arc({1, 1}, 2, 0.3, 1.0), {1 + 1e-10 * std::cos(3.0), 1 + 1e-10 * std::sin(3.0)}},
+        {arc({-4, 2}, 3, 2.0, -1.5), {-4 + 1e-11 * std::cos(1.0), 2 + 1e-11 * std::sin(1.0)}},
+    };
+    for (const Case& c : cases) {
+        const SegmentNearest n = nearestOnSegment(c.arc, c.q.x, c.q.y);
+        EXPECT_EQ(n.u, 0.0) << c.q.x << ", " << c.q.y;
+        EXPECT_EQ(n.x, c.arc.start.x);
+        EXPECT_EQ(n.y, c.arc.start.y);
+        EXPECT_NEAR(n.distance, c.arc.radius, 1e-9);
+    }
+    // Just beyond 1e-9 from the centre the point has a direction again: the radial projection.
+    const SegmentNearest r =
+        nearestOnSegment(arc({1, 1}, 2, 0.3, 1.0), 1 + 2e-9 * std::cos(0.8), 1 + 2e-9 * std::sin(0.8));
+    EXPECT_NEAR(r.u, 0.5, 1e-6); // the direction of a 2e-9 offset from (1, 1) is only good to about 1e-7
+    EXPECT_NEAR(r.distance, 2.0 - 2e-9, 1e-12);
+}
+
 TEST(NearestOnPath, BestSegmentAndTies) {
     const Path p = polyline({{0, 0}, {10, 0}, {10, 10}}, {0, 0.5});
     PathNearest n = nearestOnPath(p, 4, 1);

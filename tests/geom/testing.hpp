@@ -49,6 +49,23 @@ template <class T> const T& as(const zed::core::EntityPayload& p) {
         return std::get<zed::core::Boxed<T>>(p).get();
 }
 
+// An entity of the kind with the payload and nothing else set.
+inline zed::core::Entity entityOf(zed::core::EntityKind kind, zed::core::EntityPayload p) {
+    zed::core::Entity e;
+    e.kind = kind;
+    e.payload = std::move(p);
+    return e;
+}
+
+inline zed::core::PolylineData polylineData(rt::List<Point2> vertices, bool closed,
+                                            rt::List<double> bulges = {}) {
+    zed::core::PolylineData d;
+    d.vertices = std::move(vertices);
+    d.bulges = std::move(bulges);
+    d.closed = closed;
+    return d;
+}
+
 inline double dist(Point2 a, Point2 b) {
     return std::hypot(a.x - b.x, a.y - b.y);
 }

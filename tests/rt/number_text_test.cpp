@@ -1,5 +1,6 @@
 // Number texts, number parsing and string interpolation.
 #include "rt/abi.hpp"
+#include "rt/raw_strings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,33 +14,12 @@
 #include <string_view>
 #include <vector>
 
+using rawstrings::S;
+using rawstrings::take;
 using rt::InterpolationPart;
-using rt::ObjectHeader;
 using rt::StringObject;
 
 namespace {
-
-ObjectHeader* hdr(const StringObject* s) {
-    return reinterpret_cast<ObjectHeader*>(const_cast<StringObject*>(s));
-}
-
-class S {
-public:
-    S(std::string_view text) : p_(rt_string_from_bytes(text.data(), static_cast<int64_t>(text.size()))) {}
-    S(const S&) = delete;
-    ~S() { rt_release(hdr(p_)); }
-    operator StringObject*() const { return p_; }
-
-private:
-    StringObject* p_;
-};
-
-std::string take(StringObject* s) {
-    EXPECT_EQ(s->header.count, 1);
-    std::string r(s->bytes(), static_cast<size_t>(s->length));
-    rt_release(hdr(s));
-    return r;
-}
 
 std::string floatText(double v) {
     return take(rt_float_to_text(v));

@@ -1,6 +1,7 @@
 // String objects: character positions, splitting, trimming, case mapping, padding, in-place append
 // and UTF-8 checking of outside text.
 #include "rt/abi.hpp"
+#include "rt/raw_strings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,40 +13,15 @@
 #include <string_view>
 #include <vector>
 
+using rawstrings::hdr;
+using rawstrings::S;
+using rawstrings::take;
+using rawstrings::text;
 using rt::ListObject;
 using rt::ObjectHeader;
 using rt::StringObject;
 
 namespace {
-
-ObjectHeader* hdr(const void* object) {
-    return static_cast<ObjectHeader*>(const_cast<void*>(object));
-}
-
-// A string argument owned by the test.
-class S {
-public:
-    S(std::string_view text) : p_(rt_string_from_bytes(text.data(), static_cast<int64_t>(text.size()))) {}
-    S(const S&) = delete;
-    ~S() { rt_release(hdr(p_)); }
-    operator StringObject*() const { return p_; }
-
-private:
-    StringObject* p_;
-};
-
-std::string text(const StringObject* s) {
-    return std::string(s->bytes(), static_cast<size_t>(s->length));
-}
-
-// Reads and releases a +1 string result.
-std::string take(StringObject* s) {
-    EXPECT_NE(s, nullptr);
-    EXPECT_EQ(s->header.count, 1);
-    std::string r = text(s);
-    rt_release(hdr(s));
-    return r;
-}
 
 std::optional<std::string> takeOptional(StringObject* s) {
     if (!s) return std::nullopt;

@@ -1,6 +1,7 @@
 // Evaluating quantity expressions, reading unit texts and converting typed values into a field's unit.
 #include "units/dimensions.hpp"
 #include "units/parse.hpp"
+#include "units/testing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +11,9 @@
 #include <string>
 
 using namespace rt::literals;
+using unitstest::dims;
 
 namespace {
-
-units::DimensionVector dims(std::initializer_list<double> first) {
-    units::DimensionVector v = units::zeroDimensions();
-    int64_t i = 0;
-    for (double e : first)
-        v.set(i++, e);
-    return v;
-}
 
 rt::Result<units::ParsedQuantity> evaluate(const char* text, const char* fieldUnit = "") {
     rt::Result<units::ParsedUnit> u = units::parseUnitText(rt::Str(fieldUnit));

@@ -1,22 +1,16 @@
 // Reading unit words (exact spellings, prefixes, plurals) and describing dimension vectors in words.
 #include "units/dimensions.hpp"
 #include "units/registry.hpp"
+#include "units/testing.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace rt::literals;
+using unitstest::dims;
 
 namespace {
-
-units::DimensionVector dims(std::initializer_list<double> first) {
-    units::DimensionVector v = units::zeroDimensions();
-    int64_t i = 0;
-    for (double e : first)
-        v.set(i++, e);
-    return v;
-}
 
 struct Found {
     const char* word;

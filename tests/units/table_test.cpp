@@ -3,6 +3,7 @@
 #include "units/dimensions.hpp"
 #include "units/registry.hpp"
 #include "units/table.hpp"
+#include "units/testing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 
 using namespace rt::literals;
+using unitstest::dims;
 
 namespace {
 
@@ -20,14 +22,6 @@ const units::UnitDef& unitNamed(std::string_view name) {
         if (d.name.view() == name) return d;
     ADD_FAILURE() << "no unit row named " << name;
     return r.units[0];
-}
-
-units::DimensionVector dims(std::initializer_list<double> first) {
-    units::DimensionVector v = units::zeroDimensions();
-    int64_t i = 0;
-    for (double e : first)
-        v.set(i++, e);
-    return v;
 }
 
 TEST(UnitTables, HaveTheirRowCounts) {
