@@ -11,6 +11,7 @@
 
 #include "rt/error.hpp"
 #include "rt/list.hpp"
+#include "rt/ref.hpp"
 
 #include <new>
 #include <source_location>
@@ -25,27 +26,8 @@ public:
     explicit Box(T value) : p_(rt_record_new(type_info<T>())) {
         ::new (static_cast<void*>(p_->fields())) T(std::move(value));
     }
-    Box(const Box& o) noexcept : p_(o.p_) { rt_retain(header()); }
-    Box(Box&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
-    Box& operator=(const Box& o) noexcept {
-        RecordObject* old = p_;
-        p_ = o.p_;
-        rt_retain(header());
-        rt_release(reinterpret_cast<ObjectHeader*>(old));
-        return *this;
-    }
-    Box& operator=(Box&& o) noexcept {
-        if (this != &o) {
-            RecordObject* old = p_;
-            p_ = o.p_;
-            o.p_ = nullptr;
-            rt_release(reinterpret_cast<ObjectHeader*>(old));
-        }
-        return *this;
-    }
-    ~Box() { rt_release(header()); }
 
-    bool has() const { return p_ != nullptr; }
+    bool has() const { return static_cast<RecordObject*>(p_) != nullptr; }
     const T& get(std::source_location loc = std::source_location::current()) const {
         if (!p_) raise("an empty box is read", loc);
         return *ptr();
@@ -76,8 +58,8 @@ public:
 
 private:
     T* ptr() const { return std::launder(reinterpret_cast<T*>(p_->fields())); }
-    ObjectHeader* header() const { return reinterpret_cast<ObjectHeader*>(p_); }
-    RecordObject* p_ = nullptr;
+    ObjectHeader* header() const { return reinterpret_cast<ObjectHeader*>(static_cast<RecordObject*>(p_)); }
+    detail::Ref<RecordObject, &detail::noObject<RecordObject>> p_;
 };
 
 } // namespace rt

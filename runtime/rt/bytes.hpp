@@ -90,7 +90,7 @@ public:
     // Buffers are keyed by their bytes, exactly like strings.
     static constexpr uint64_t kRtKeyKind = kKeyKindString;
 
-    Bytes() noexcept : p_(&detail::kEmptyStr) {}
+    Bytes() noexcept = default;
     // Adopts a +1 buffer object.
     static Bytes adopt(StringObject* object) { return Bytes(object); }
     static Bytes of(std::string_view bytes) {
@@ -107,25 +107,6 @@ public:
         return adopt(b);
     }
 
-    Bytes(const Bytes& o) noexcept : p_(o.p_) { rt_retain(&p_->header); }
-    Bytes(Bytes&& o) noexcept : p_(o.p_) { o.p_ = &detail::kEmptyStr; }
-    Bytes& operator=(const Bytes& o) noexcept {
-        StringObject* old = p_;
-        p_ = o.p_;
-        rt_retain(&p_->header);
-        rt_release(&old->header);
-        return *this;
-    }
-    Bytes& operator=(Bytes&& o) noexcept {
-        if (this != &o) {
-            StringObject* old = p_;
-            p_ = o.p_;
-            o.p_ = &detail::kEmptyStr;
-            rt_release(&old->header);
-        }
-        return *this;
-    }
-    ~Bytes() { rt_release(&p_->header); }
 
     int64_t size() const { return p_->length; }
     bool empty() const { return p_->length == 0; }
@@ -191,13 +172,13 @@ public:
     Str toBase64() const { return Str::adopt(rt_bytes_to_base64(p_)); }
 
     Bytes& operator+=(const Bytes& more) {
-        rt_string_append_impl(&p_, more.p_);
+        rt_string_append_impl(p_.slot(), more.p_);
         return *this;
     }
     void append(std::string_view more) {
-        rt_string_append_raw(&p_, more.data(), static_cast<int64_t>(more.size()));
+        rt_string_append_raw(p_.slot(), more.data(), static_cast<int64_t>(more.size()));
     }
-    void appendByte(int64_t byte) { rt_string_append_byte(&p_, byte); }
+    void appendByte(int64_t byte) { rt_string_append_byte(p_.slot(), byte); }
 
     friend bool operator==(const Bytes& a, const Bytes& b) { return rt_string_eq(a.p_, b.p_); }
     friend std::strong_ordering operator<=>(const Bytes& a, const Bytes& b) {
@@ -210,11 +191,7 @@ public:
     void share() { rt_share(&p_->header); }
     void makeImmortal() { rt_make_immortal(&p_->header); }
     StringObject* raw() const { return p_; }
-    StringObject* release() {
-        StringObject* p = p_;
-        p_ = &detail::kEmptyStr;
-        return p;
-    }
+    StringObject* release() { return p_.take(); }
 
 private:
     explicit Bytes(StringObject* object) : p_(object) {}
@@ -223,7 +200,7 @@ private:
             detail::raiseBytesRange(offset, width, p_->length, loc);
         return detail::loadBytes(data() + offset, width, bigEndian);
     }
-    StringObject* p_;
+    detail::Ref<StringObject, &detail::emptyStr> p_;
 };
 
 // The low `width` bytes (clamped to 1..8) of the two's-complement value, least significant first

@@ -11,6 +11,7 @@
 // Runtime entry points that take "an invoke routine and a context" get fn.invoker() and fn.raw().
 #pragma once
 
+#include "rt/ref.hpp"
 #include "rt/value.hpp"
 
 #include <source_location>
@@ -37,38 +38,19 @@ public:
         static_assert(std::is_copy_constructible_v<Env>, "closures capture by value");
         RecordObject* env = rt_record_new(type_info_unchecked<Env>());
         ::new (static_cast<void*>(env->fields())) Env(std::forward<L>(lambda));
-        p_ = rt_record_new(&rt_closure_type_info);
+        p_ = Handle(rt_record_new(&rt_closure_type_info));
         auto* f = reinterpret_cast<ClosureFields*>(p_->fields());
         f->code = reinterpret_cast<void*>(static_cast<Code>(&call<Env>));
         f->env = env;
     }
     static Fn adopt(RecordObject* closure) {
         Fn f;
-        f.p_ = closure;
+        f.p_ = Handle(closure);
         return f;
     }
 
-    Fn(const Fn& o) noexcept : p_(o.p_) { rt_retain(header()); }
-    Fn(Fn&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
-    Fn& operator=(const Fn& o) noexcept {
-        RecordObject* old = p_;
-        p_ = o.p_;
-        rt_retain(header());
-        rt_release(reinterpret_cast<ObjectHeader*>(old));
-        return *this;
-    }
-    Fn& operator=(Fn&& o) noexcept {
-        if (this != &o) {
-            RecordObject* old = p_;
-            p_ = o.p_;
-            o.p_ = nullptr;
-            rt_release(reinterpret_cast<ObjectHeader*>(old));
-        }
-        return *this;
-    }
-    ~Fn() { rt_release(header()); }
 
-    explicit operator bool() const { return p_ != nullptr; }
+    explicit operator bool() const { return static_cast<RecordObject*>(p_) != nullptr; }
 
     R operator()(A... args) const {
         if (!p_) detail::raiseEmptyClosure(std::source_location::current());
@@ -99,18 +81,15 @@ public:
     }
     RecordObject* raw() const { return p_; }
     // Gives up the reference (+1) to the caller, for entry points that take over a closure.
-    RecordObject* release() {
-        RecordObject* p = p_;
-        p_ = nullptr;
-        return p;
-    }
+    RecordObject* release() { return p_.take(); }
 
 private:
     template <class Env> static R call(RecordObject* env, A... args) {
         return (*reinterpret_cast<const Env*>(env->fields()))(static_cast<A>(args)...);
     }
-    ObjectHeader* header() const { return reinterpret_cast<ObjectHeader*>(p_); }
-    RecordObject* p_ = nullptr;
+    ObjectHeader* header() const { return reinterpret_cast<ObjectHeader*>(static_cast<RecordObject*>(p_)); }
+    using Handle = detail::Ref<RecordObject, &detail::noObject<RecordObject>>;
+    Handle p_;
 };
 
 } // namespace rt

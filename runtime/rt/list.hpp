@@ -17,6 +17,7 @@
 #pragma once
 
 #include "rt/fields.hpp"
+#include "rt/ref.hpp"
 #include "rt/value.hpp"
 
 #include <initializer_list>
@@ -27,6 +28,7 @@ namespace detail {
 alignas(16) inline unsigned char kEmptyBuffer[16] = {};
 
 template <class T> inline constinit ListObject kEmptyList = {{-1, nullptr}, 0, 4, &kTypeInfo<T>, kEmptyBuffer};
+template <class T> ListObject* emptyList() { return &kEmptyList<T>; }
 
 // Deep share/make-immortal: everything a value holds, through records, optionals and variants, is
 // marked, before a value is handed to another thread or kept as a module constant.
@@ -49,7 +51,7 @@ public:
     using RtHandle = void;
     using value_type = T;
 
-    List() noexcept : p_(&detail::kEmptyList<T>) {}
+    List() noexcept = default;
     List(std::initializer_list<T> items) : List() {
         reserve(static_cast<int64_t>(items.size()));
         for (const T& v : items) push(v);
@@ -57,26 +59,6 @@ public:
     // Adopts a +1 list object of this element type.
     static List adopt(ListObject* object) { return List(object, 0); }
     static List withCapacity(int64_t capacity) { return adopt(rt_list_new(type_info<T>(), capacity)); }
-
-    List(const List& other) noexcept : p_(other.p_) { rt_retain(&p_->header); }
-    List(List&& other) noexcept : p_(other.p_) { other.p_ = &detail::kEmptyList<T>; }
-    List& operator=(const List& other) noexcept {
-        ListObject* old = p_;
-        p_ = other.p_;
-        rt_retain(&p_->header);
-        rt_release(&old->header);
-        return *this;
-    }
-    List& operator=(List&& other) noexcept {
-        if (this != &other) {
-            ListObject* old = p_;
-            p_ = other.p_;
-            other.p_ = &detail::kEmptyList<T>;
-            rt_release(&old->header);
-        }
-        return *this;
-    }
-    ~List() { rt_release(&p_->header); }
 
     int64_t size() const { return p_->length; }
     bool empty() const { return p_->length == 0; }
@@ -106,7 +88,7 @@ public:
             return;
         }
         Moved<T> m(std::move(value));
-        rt_list_push(&p_, m.address());
+        rt_list_push(p_.slot(), m.address());
     }
     void insert(Index i, T value) {
         Moved<T> m(std::move(value));
@@ -114,13 +96,13 @@ public:
             releaseMoved(m);
             detail::raiseIndexAt(i.value, p_->length, i.location);
         }
-        rt_list_insert_at(&p_, m.address(), i.value, nullptr);
+        rt_list_insert_at(p_.slot(), m.address(), i.value, nullptr);
     }
     T removeAt(Index i) {
         if (static_cast<uint64_t>(i.value) >= static_cast<uint64_t>(p_->length))
             detail::raiseIndexAt(i.value, p_->length, i.location);
         alignas(T) unsigned char out[sizeof(T)];
-        rt_list_remove_at(&p_, i.value, out, nullptr);
+        rt_list_remove_at(p_.slot(), i.value, out, nullptr);
         return takeFrom<T>(out);
     }
     T pop(std::source_location loc = std::source_location::current()) { return removeAt(Index(p_->length - 1, loc)); }
@@ -130,7 +112,7 @@ public:
     T& mut(Index i) {
         if (static_cast<uint64_t>(i.value) >= static_cast<uint64_t>(p_->length))
             detail::raiseIndexAt(i.value, p_->length, i.location);
-        return *static_cast<T*>(rt_list_at_mut(&p_, i.value, nullptr));
+        return *static_cast<T*>(rt_list_at_mut(p_.slot(), i.value, nullptr));
     }
     void clear() { *this = List(); }
     void reserve(int64_t capacity) {
@@ -183,17 +165,13 @@ public:
 
     ListObject* raw() const { return p_; }
     // Gives up the reference (+1) to the caller.
-    ListObject* release() {
-        ListObject* p = p_;
-        p_ = &detail::kEmptyList<T>;
-        return p;
-    }
+    ListObject* release() { return p_.take(); }
 
 private:
     List(ListObject* object, int) : p_(object) {}
     T* data() const { return reinterpret_cast<T*>(p_->buffer); }
     static void releaseMoved(Moved<T>& m) { static_cast<T*>(m.address())->~T(); }
-    ListObject* p_;
+    detail::Ref<ListObject, &detail::emptyList<T>> p_;
 };
 
 namespace detail {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "rt/list.hpp"
+#include "rt/ref.hpp"
 
 #include <tuple>
 
@@ -21,28 +22,9 @@ template <Storable K, Storable V> class Map {
 public:
     using RtHandle = void;
 
-    Map() noexcept : p_(nullptr) {}
+    Map() noexcept = default;
     static Map adopt(MapObject* object) { return Map(object, 0); }
 
-    Map(const Map& o) noexcept : p_(o.p_) { rt_retain(reinterpret_cast<ObjectHeader*>(p_)); }
-    Map(Map&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
-    Map& operator=(const Map& o) noexcept {
-        MapObject* old = p_;
-        p_ = o.p_;
-        rt_retain(reinterpret_cast<ObjectHeader*>(p_));
-        rt_release(reinterpret_cast<ObjectHeader*>(old));
-        return *this;
-    }
-    Map& operator=(Map&& o) noexcept {
-        if (this != &o) {
-            MapObject* old = p_;
-            p_ = o.p_;
-            o.p_ = nullptr;
-            rt_release(reinterpret_cast<ObjectHeader*>(old));
-        }
-        return *this;
-    }
-    ~Map() { rt_release(reinterpret_cast<ObjectHeader*>(p_)); }
 
     int64_t size() const { return rt_map_count(obj()); }
     bool empty() const { return size() == 0; }
@@ -64,7 +46,7 @@ public:
     std::optional<V> remove(const K& key) {
         if (!p_) return std::nullopt;
         alignas(V) unsigned char out[sizeof(V)];
-        if (!rt_map_remove(&p_, &key, out)) return std::nullopt;
+        if (!rt_map_remove(p_.slot(), &key, out)) return std::nullopt;
         return takeFrom<V>(out);
     }
     // The value's address in the now private map, or null; valid until the map is next copied or changed.
@@ -126,10 +108,11 @@ private:
     MapObject* obj() const { return p_ ? p_ : emptyMap(); }
     MapObject* slotObj() { return *slot(); }
     MapObject** slot() {
-        if (!p_) p_ = rt_map_new(type_info<K>(), type_info<V>());
-        return &p_;
+        if (!p_) p_ = Handle(rt_map_new(type_info<K>(), type_info<V>()));
+        return p_.slot();
     }
-    MapObject* p_;
+    using Handle = detail::Ref<MapObject, &detail::noObject<MapObject>>;
+    Handle p_;
 };
 
 template <Storable K> class Set {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "rt/list.hpp"
+#include "rt/ref.hpp"
 
 #include <cstring>
 #include <optional>
@@ -26,6 +27,7 @@ namespace rt {
 
 namespace detail {
 inline constinit StringObject kEmptyStr = {{-1, nullptr}, 0};
+inline StringObject* emptyStr() { return &kEmptyStr; }
 
 template <size_t N> struct StaticStr {
     ObjectHeader header;
@@ -52,7 +54,7 @@ public:
     using RtHandle = void;
     static constexpr uint64_t kRtKeyKind = kKeyKindString;
 
-    Str() noexcept : p_(&detail::kEmptyStr) {}
+    Str() noexcept = default;
     // Copies the bytes, which the caller promises are valid UTF-8.
     Str(std::string_view text) : p_(rt_string_from_bytes(text.data(), static_cast<int64_t>(text.size()))) {}
     Str(const char* text) : Str(std::string_view(text)) {}
@@ -74,26 +76,6 @@ public:
     }
     static Str of(double v) { return adopt(rt_float_to_text(v)); }
     static Str of(bool v) { return adopt(rt_bool_to_text(v)); }
-
-    Str(const Str& o) noexcept : p_(o.p_) { rt_retain(&p_->header); }
-    Str(Str&& o) noexcept : p_(o.p_) { o.p_ = &detail::kEmptyStr; }
-    Str& operator=(const Str& o) noexcept {
-        StringObject* old = p_;
-        p_ = o.p_;
-        rt_retain(&p_->header);
-        rt_release(&old->header);
-        return *this;
-    }
-    Str& operator=(Str&& o) noexcept {
-        if (this != &o) {
-            StringObject* old = p_;
-            p_ = o.p_;
-            o.p_ = &detail::kEmptyStr;
-            rt_release(&old->header);
-        }
-        return *this;
-    }
-    ~Str() { rt_release(&p_->header); }
 
     // Bytes.
     int64_t byteSize() const { return p_->length; }
@@ -148,7 +130,7 @@ public:
     }
 
     Str& operator+=(const Str& s) {
-        rt_string_append(&p_, s.p_);
+        rt_string_append(p_.slot(), s.p_);
         return *this;
     }
     friend Str operator+(const Str& a, const Str& b) {
@@ -168,15 +150,11 @@ public:
     void share() { rt_share(&p_->header); }
     void makeImmortal() { rt_make_immortal(&p_->header); }
     StringObject* raw() const { return p_; }
-    StringObject* release() {
-        StringObject* p = p_;
-        p_ = &detail::kEmptyStr;
-        return p;
-    }
+    StringObject* release() { return p_.take(); }
 
 private:
     Str(StringObject* object, int) : p_(object) {}
-    StringObject* p_;
+    detail::Ref<StringObject, &detail::emptyStr> p_;
 };
 
 // The separator's text between the strings' texts.
