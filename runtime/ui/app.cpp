@@ -4,6 +4,8 @@
 #include "ui/app.hpp"
 
 #include "rt/env.hpp"
+#include "ui/icons.hpp"
+#include "ui/paint.hpp"
 #include "ui/script.hpp"
 #include "ui/services.hpp"
 #include "ui/text_service.hpp"
@@ -139,6 +141,9 @@ const ShellOps* ui_shell() {
 void ui_host_init(AppHost& host, const rt::Str& title, double width, double height, uint32_t appearance,
                   Closure frame) {
     host.title = title;
+    // Snapshots of the window go through the view painter.
+    ui_paint_install();
+    ui_icons_install();
     svc::ui_set_dark(appearance == 2);
     host.textService = &ui_pango_text_service();
     host.view = WindowView();

@@ -1,6 +1,7 @@
 // Container and leaf views: stacks, scroll views, texts, buttons and input controls, icons,
 // pictures, Markdown, canvases, and the builder-core modifiers of the last added view.
 #include "ui/builder_internal.hpp"
+#include "ui/icons.hpp"
 #include "ui/mod.hpp"
 
 #include "rt/files.hpp"
@@ -185,6 +186,7 @@ void ui_spacer(void) {
 }
 
 void ui_icon(uint32_t index) {
+    ui_icons_install();
     if (!ui_building() || index >= svc::kIconCount) return;
     svc::BuiltinIcon icon = svc::ui_builtin_icon(index);
     addLeaf(ViewKind::Icon, IconPayload{rt::Str(icon.svg), rt::Str(icon.name), true});

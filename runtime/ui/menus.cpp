@@ -1,6 +1,7 @@
 // Menus, popovers, secondary windows, the tab view, the ribbon and the status bar: the views that
 // are attached to another view, collected beside the tree, or show one child chosen by a binding.
 #include "ui/builder_internal.hpp"
+#include "ui/icons.hpp"
 #include "ui/mod.hpp"
 #include "ui/siphash.hpp"
 
@@ -123,6 +124,7 @@ void ui_ribbon_tab_begin(const rt::StringObject* title) {
 }
 
 void ui_ribbon_group_begin(const rt::StringObject* title, int32_t icon) {
+    ui_icons_install();
     if (!ui_building()) return;
     RibbonGroupPayload p;
     p.title = borrowText(title);
@@ -134,6 +136,7 @@ void ui_ribbon_group_begin(const rt::StringObject* title, int32_t icon) {
 }
 
 void ui_ribbon_button(const rt::StringObject* title, uint32_t icon, int32_t size) {
+    ui_icons_install();
     if (!ui_building()) return;
     RibbonButtonPayload p;
     p.form = RibbonForm::Menu;

@@ -15,6 +15,8 @@
 #     0                 (none: 0)
 #     --- file out/layout.json
 #     ...the expected content of a file the script writes, relative to the run's folder...
+#     --- png out/shot.png
+#     800 x 600         (a PNG picture the script writes, checked by its signature and size)
 #
 # The script section is handed to the program in ROVIR_SCRIPT. Trailing blank lines of a section and
 # of the output are not compared. The program runs in WORK_DIR/run with a clean environment (fonts
@@ -39,6 +41,11 @@ awk -v dir="$work/expected" '
         name = substr($0, 10); sub(/[ \t]+$/, "", name); count += 1
         file = dir "/file." count; printf "" > file
         print name > (dir "/files.list"); next
+    }
+    /^--- png / {
+        name = substr($0, 9); sub(/[ \t]+$/, "", name); pngs += 1
+        file = dir "/png." pngs; printf "" > file
+        print name > (dir "/pngs.list"); next
     }
     file != "" { print > file }
 ' "$case_file"
@@ -100,6 +107,33 @@ if [ -f "$work/expected/files.list" ]; then
         fi
         compare "file $name" "$work/expected/file.$n" "$work/run/$name"
     done <"$work/expected/files.list"
+fi
+
+# A PNG picture: its signature, then the width and height of its header chunk.
+png_size() {
+    local bytes
+    bytes=$(od -An -v -tu1 -N24 "$1" | tr -s ' \n' ' ')
+    set -- $bytes
+    if [ $# -lt 24 ] || [ "$1 $2 $3 $4 $5 $6 $7 $8" != "137 80 78 71 13 10 26 10" ]; then
+        echo "not a PNG picture"
+        return
+    fi
+    shift 16
+    echo "$(( ($1 << 24) | ($2 << 16) | ($3 << 8) | $4 )) x $(( ($5 << 24) | ($6 << 16) | ($7 << 8) | $8 ))"
+}
+
+if [ -f "$work/expected/pngs.list" ]; then
+    n=0
+    while IFS= read -r name; do
+        n=$((n + 1))
+        if [ ! -f "$work/run/$name" ]; then
+            echo "the script wrote no file $name"
+            failed=1
+            continue
+        fi
+        png_size "$work/run/$name" >"$work/png.$n"
+        compare "picture $name" "$work/expected/png.$n" "$work/png.$n"
+    done <"$work/expected/pngs.list"
 fi
 
 if [ "$failed" != 0 ]; then

@@ -238,7 +238,7 @@ TEST_F(Layout, MeasureRules) {
          {240, 63}},
         {"icon at size 14", [] { icon(3); }, 300, 300, {16, 16}},
         {"icon at size 30", [] { icon(3).font(30); }, 300, 300, {35, 35}},
-        {"svg without a document service", [] { svg("<svg/>"_s); }, 300, 300, {16, 16}},
+        {"svg that does not parse", [] { svg("<svg"_s); }, 300, 300, {16, 16}},
         {"picture that failed to load", [] { image("/nonexistent/picture.png"_s); }, 300, 300, {64, 64}},
         {"slider offered 500", [&] { slider(rt::Lens<double>::of(value), 0, 1); }, 500, 300, {160, 22}},
         {"slider offered 30", [&] { slider(rt::Lens<double>::of(value), 0, 1); }, 30, 300, {60, 22}},
