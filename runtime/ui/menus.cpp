@@ -129,7 +129,7 @@ void ui_ribbon_group_begin(const rt::StringObject* title, int32_t icon) {
     RibbonGroupPayload p;
     p.title = borrowText(title);
     if (icon >= 0 && static_cast<uint32_t>(icon) < svc::kIconCount) {
-        p.icon = rt::Str(svc::ui_builtin_icon(static_cast<uint32_t>(icon)).svg);
+        p.icon = rt::Str(svc::ui_builtin_icon(static_cast<uint32_t>(icon)).name);
         p.hasIcon = true;
     }
     ui_open_container(ViewKind::RibbonGroup, std::move(p));
@@ -142,7 +142,7 @@ void ui_ribbon_button(const rt::StringObject* title, uint32_t icon, int32_t size
     p.form = RibbonForm::Menu;
     p.title = borrowText(title);
     if (icon < svc::kIconCount) {
-        p.icon = rt::Str(svc::ui_builtin_icon(icon).svg);
+        p.icon = rt::Str(svc::ui_builtin_icon(icon).name);
         p.hasIcon = true;
     }
     p.large = size == 1;

@@ -294,6 +294,27 @@ TEST_F(ViewBuilder, NestedComponentsInARibbonAreSplicedRecursively) {
     EXPECT_EQ(r.children[0].children[0].children[0].kind, ViewKind::RibbonButton);
 }
 
+TEST_F(ViewBuilder, RibbonIconsAreKeptByName) {
+    // The painter looks ribbon icons up by name, so the payload holds the table's name.
+    rt::Str selected = "Home"_s;
+    ui::FrameResult f = ui::buildFrame([&] {
+        ribbon(rt::Lens<rt::Str>::of(selected), [] {
+            ribbonTab("Home"_s, [] {
+                ribbonGroup("Clipboard"_s, 60, [] { ribbonButton("Paste"_s, 15, true); });
+                ribbonGroup("None"_s, -1, [] { ribbonButton("Plain"_s, 107, false); });
+            });
+        });
+    });
+    const ViewNode& tab = f.root.children[0].children[0];
+    const auto* group = tab.children[0].as<ui::RibbonGroupPayload>();
+    const auto* button = tab.children[0].children[0].as<ui::RibbonButtonPayload>();
+    ASSERT_TRUE(group && button);
+    EXPECT_EQ(group->icon.view(), ui::svc::ui_builtin_icon(60).name);
+    EXPECT_EQ(button->icon.view(), "save");
+    EXPECT_FALSE(tab.children[1].as<ui::RibbonGroupPayload>()->hasIcon);
+    EXPECT_FALSE(tab.children[1].children[0].as<ui::RibbonButtonPayload>()->hasIcon);
+}
+
 TEST_F(ViewBuilder, EmptyComponentWithDutiesStaysInPlace) {
     ui::FrameResult f = ui::buildFrame([] {
         grid(8, 8, 1, [] {
