@@ -543,7 +543,7 @@ void rt_string_append(StringObject** slot, const StringObject* string) {
 int64_t rt_string_compare(const StringObject* a, const StringObject* b) {
     Span x = span(a), y = span(b);
     int64_t common = std::min(x.n, y.n);
-    int c = common ? std::memcmp(x.p, y.p, static_cast<size_t>(common)) : 0;
+    int c = common > 0 ? std::memcmp(x.p, y.p, static_cast<size_t>(common)) : 0;
     if (c != 0) return c < 0 ? -1 : 1;
     return x.n < y.n ? -1 : (x.n > y.n ? 1 : 0);
 }
