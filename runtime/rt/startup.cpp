@@ -1,6 +1,7 @@
 // Start-up on the first thread, and the application's identity record.
 #include "rt/startup.hpp"
 
+#include "rt/debug.hpp"
 #include "rt/env.hpp"
 
 #include <csignal>
@@ -34,6 +35,8 @@ int rt_main(void (*appMain)(void)) {
     // Standard output goes through a line buffer also when it is a pipe, so that scripted runs see
     // each line as it is written.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // With ROVIR_DEBUG holding a port, the debugger is connected and has said "run" before main.
+    rt_debug_start_from_env();
     appMain();
     rt_run_pending();
     ui_reset_caches();
