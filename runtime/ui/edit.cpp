@@ -101,8 +101,8 @@ double stopX(const TextLine& line, uint64_t c) {
 // ---- clipboard slots ----
 
 struct ClipboardSlots {
-    rt::Str shared;
-    rt::Str system; // the system clipboard while the host has installed none
+    std::optional<rt::Str> shared; // the scripted clipboard: no text until something is stored
+    std::optional<rt::Str> system; // the system clipboard while the host has installed none
     bool hasRich = false;
     rt::Str richPlain;
     rt::Str richHtml;
@@ -115,9 +115,20 @@ ClipboardSlots& slots() {
 
 std::atomic<const SystemClipboard*> gSystem{nullptr};
 
+bool scriptedRun() {
+    return std::getenv("ROVIR_SCRIPT") != nullptr;
+}
+
 const SystemClipboard* systemClipboard() {
-    if (std::getenv("ROVIR_SCRIPT")) return nullptr;
+    if (scriptedRun()) return nullptr;
     return gSystem.load();
+}
+
+// What a system handle reads and writes when no host clipboard serves it. A scripted run has one
+// clipboard, so that text put there by the library is what the editors paste, and the reverse.
+std::optional<rt::Str>& systemSlot() {
+    ClipboardSlots& s = slots();
+    return scriptedRun() ? s.shared : s.system;
 }
 
 rt::Str normalisePaste(std::string_view t, bool multiline) {
@@ -328,7 +339,8 @@ std::optional<rt::Str> ui_edit_apply(const rt::Str& text, const TextLayout& layo
         if (cmd.kind == EditKind::Copy) return std::nullopt;
         return ui_edit_replace_selection(text, sel, {});
     case EditKind::Paste: {
-        rt::Str pasted = normalisePaste(ui_clipboard_get_text(clipboard).view(), multiline);
+        rt::Str pasted =
+            normalisePaste(ui_clipboard_get_text(clipboard).value_or(rt::Str()).view(), multiline);
         return ui_edit_replace_selection(text, sel, pasted.view());
     }
     case EditKind::PointerPress: {
@@ -385,35 +397,33 @@ void ui_clipboard_shared_set(const rt::Str& text) {
     slots().shared = text;
 }
 
-void ui_clipboard_put_text(Clipboard& clipboard, const rt::Str& text) {
+bool ui_clipboard_put_text(Clipboard& clipboard, const rt::Str& text) {
     switch (clipboard.kind) {
     case ClipboardKind::System:
-        if (const SystemClipboard* s = systemClipboard(); s && s->setText)
-            (void)s->setText(text);
-        else
-            slots().system = text;
-        break;
+        if (const SystemClipboard* s = systemClipboard(); s && s->setText) return s->setText(text);
+        systemSlot() = text;
+        return true;
     case ClipboardKind::Memory:
         clipboard.memoryText = text;
-        break;
+        return true;
     case ClipboardKind::Shared:
         slots().shared = text;
-        break;
+        return true;
     }
+    return false;
 }
 
-rt::Str ui_clipboard_get_text(const Clipboard& clipboard) {
+std::optional<rt::Str> ui_clipboard_get_text(const Clipboard& clipboard) {
     switch (clipboard.kind) {
     case ClipboardKind::System:
-        if (const SystemClipboard* s = systemClipboard(); s && s->getText)
-            return s->getText().value_or(rt::Str());
-        return slots().system;
+        if (const SystemClipboard* s = systemClipboard(); s && s->getText) return s->getText();
+        return systemSlot();
     case ClipboardKind::Memory:
         return clipboard.memoryText;
     case ClipboardKind::Shared:
         return slots().shared;
     }
-    return {};
+    return std::nullopt;
 }
 
 void ui_clipboard_set_rich(Clipboard& clipboard, const rt::Str& plain, const rt::Str& html) {

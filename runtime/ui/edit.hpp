@@ -105,14 +105,16 @@ bool ui_edit_is_word_char(uint32_t c);
 
 // ---- clipboard ----
 
-void ui_clipboard_put_text(Clipboard& clipboard, const rt::Str& text);
-rt::Str ui_clipboard_get_text(const Clipboard& clipboard);
+// Writes the text through the handle; false when the system clipboard can't be written.
+bool ui_clipboard_put_text(Clipboard& clipboard, const rt::Str& text);
+// The handle's text: none when the clipboard holds no text or can't be read.
+std::optional<rt::Str> ui_clipboard_get_text(const Clipboard& clipboard);
 void ui_clipboard_set_rich(Clipboard& clipboard, const rt::Str& plain, const rt::Str& html);
 std::optional<rt::Str> ui_clipboard_get_html(const Clipboard& clipboard);
 void ui_clipboard_shared_set(const rt::Str& text);
 
-// The operating system clipboard, installed by the host. Until then, and whenever ROVIR_SCRIPT is
-// set, the system clipboard is a text slot of the thread.
+// The operating system clipboard, installed by the host. Until then the system clipboard is a text
+// slot of the thread; whenever ROVIR_SCRIPT is set it is the thread's shared (scripted) slot.
 struct SystemClipboard {
     std::optional<rt::Str> (*getText)() = nullptr;
     bool (*setText)(const rt::Str& text) = nullptr;
