@@ -4,6 +4,7 @@
 #include "ui/app.hpp"
 
 #include "rt/env.hpp"
+#include "ui/anim.hpp"
 #include "ui/icons.hpp"
 #include "ui/paint.hpp"
 #include "ui/script.hpp"
@@ -359,8 +360,14 @@ std::optional<double> ui_app_idle(AppHost& host) {
     ui_completion_wake_consumed();
     if (ui_drain_completions()) host.needsRebuild = true;
     if (ui_timers_fire()) host.needsRebuild = true;
+    // A knob still on its way needs the next frame: the pass runs with the rebuild.
+    if (ui_animations_running()) host.needsRebuild = true;
     ui_frame_step(host);
     std::optional<double> deadline = ui_timers_earliest_due();
+    if (ui_animations_running()) {
+        double next = ui_app_time() + 1.0 / 60;
+        if (!deadline || next < *deadline) deadline = next;
+    }
     if (host.view.tooltip.phase == 0) {
         double t = host.view.tooltip.since + 0.6;
         if (!deadline || t < *deadline) deadline = t;

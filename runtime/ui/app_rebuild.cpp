@@ -4,6 +4,7 @@
 // with its scroll-to request, size notices and lazy-stack ranges.
 #include "ui/app.hpp"
 
+#include "ui/anim.hpp"
 #include "ui/canvas.hpp"
 #include "ui/controls.hpp"
 #include "ui/layout.hpp"
@@ -294,10 +295,16 @@ void ui_rebuild(AppHost& host) {
         host.scrollRequest.reset();
         (void)ui_take_scroll_request();
 
+        std::vector<WindowKey> animated;
         ui_each_window(host, [&](WindowView& v) {
             if (v.controlFocus && (!v.hasTree || !ui_find_node(v.window.tree.root, *v.controlFocus)))
                 v.controlFocus.reset();
+            if (!v.hasTree) return;
+            ui_window_animate(v.key, v.window.tree.root, v.window.clientWidth, v.window.clientHeight,
+                              &v.window.maps, ui_app_time(), v.animationsOn);
+            animated.push_back(v.key);
         });
+        ui_window_animations_keep_only(animated);
         ColourPickerState& colour = colourPickerState();
         if (colour.open && !anyWindowHas(host, colour.picker)) {
             colour.open = false;
