@@ -2,6 +2,7 @@
 // pictures, Markdown, canvases, and the builder-core modifiers of the last added view.
 #include "ui/builder_internal.hpp"
 #include "ui/icons.hpp"
+#include "ui/markdown.hpp"
 #include "ui/mod.hpp"
 
 #include "rt/files.hpp"
@@ -215,6 +216,7 @@ void ui_markdown(const rt::StringObject* markdown, const rt::StringObject* base,
                  rt::RecordObject* link) {
     Closure l = Closure::adopt(linkInvoke, link);
     gMarkdownRegistered = true;
+    ui_markdown_install();
     if (!ui_building()) return;
     addLeaf(ViewKind::Markdown, MarkdownPayload{borrowText(base), borrowText(markdown), std::move(l)});
 }

@@ -2,7 +2,9 @@
 // kinds whose drawing is short, and the host's window frame.
 #include "ui/paint.hpp"
 
+#include "ui/anim.hpp"
 #include "ui/app.hpp"
+#include "ui/markdown.hpp"
 #include "ui/render.hpp"
 #include "ui/script.hpp"
 #include "ui/services.hpp"
@@ -161,6 +163,9 @@ bool paintKind(PaintContext& context, const ViewNode& node, const PaintFlags& fl
         return true;
     case ViewKind::Canvas:
         paintCanvas(context, node);
+        return true;
+    case ViewKind::Markdown:
+        ui_paint_markdown(context, node);
         return true;
     case ViewKind::Split:
         if (!node.layout.hitRects.empty()) {
@@ -514,6 +519,7 @@ std::optional<rt::List<CanvasCommand>> ui_paint_window_frame(AppHost& host, doub
     }
     state.focused = host.view.controlFocus;
     if (uint64_t highlighted = svc::ui_highlight_key()) state.hoverTarget = highlighted;
+    state.toggleAnimations = ui_knob_positions(host.view.key);
     rt::List<CanvasCommand> commands;
     PaintContext context;
     context.commands = &commands;

@@ -251,7 +251,7 @@ TEST_F(Layout, MeasureRules) {
         {"divider", [] { divider(); }, 300, 300, {1, 1}},
         {"canvas without limits", [] { canvas([](double, double) {}); }, INFINITY, INFINITY, {300, 150}},
         {"canvas takes what it is offered", [] { canvas([](double, double) {}); }, 120, 80, {120, 80}},
-        {"markdown without a layout service", [] { markdown("# Title"_s); }, INFINITY, INFINITY, {480, 0}},
+        {"empty markdown takes the width and no height", [] { markdown(""_s); }, INFINITY, INFINITY, {480, 0}},
         {"code editor without limits", [] { codeEditor({}); }, INFINITY, INFINITY, {480, 320}},
         {"web view", [] { ui_web_view("https://example.org"_s.raw()); }, INFINITY, 90, {300, 90}},
         {"video without a known size", [] { ui_video_player("clip.mp4"_s.raw()); }, 200, 200, {200, 112.5}},
