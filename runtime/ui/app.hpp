@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -150,6 +151,13 @@ struct ShellOps {
     void (*minimise)(NativeWindow* window) = nullptr;
     bool (*isMaximised)(NativeWindow* window) = nullptr;
     void (*setMaximised)(NativeWindow* window, bool maximised) = nullptr;
+    // Input: the window's scale factor (physical pixels per logical pixel) and the offset of its
+    // content in physical pixels, whether the input method may compose, the mouse cursor's shape
+    // (0 the default; the shape numbers of the cursor modifier).
+    double (*scaleFactor)(NativeWindow* window) = nullptr;
+    std::pair<double, double> (*contentOrigin)(NativeWindow* window) = nullptr;
+    void (*setImeAllowed)(NativeWindow* window, bool allowed) = nullptr;
+    void (*setCursor)(NativeWindow* window, uint8_t shape) = nullptr;
 };
 // Installs the shell of the interactive run (the platform layer does it before ui_run_app).
 void ui_set_shell(const ShellOps* shell);
