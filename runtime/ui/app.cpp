@@ -6,6 +6,7 @@
 #include "rt/env.hpp"
 #include "ui/anim.hpp"
 #include "ui/icons.hpp"
+#include "ui/input.hpp"
 #include "ui/paint.hpp"
 #include "ui/script.hpp"
 #include "ui/services.hpp"
@@ -145,6 +146,7 @@ void ui_host_init(AppHost& host, const rt::Str& title, double width, double heig
     // Snapshots of the window go through the view painter.
     ui_paint_install();
     ui_icons_install();
+    ui_input_install();
     svc::ui_set_dark(appearance == 2);
     host.textService = &ui_pango_text_service();
     host.view = WindowView();
