@@ -8,6 +8,7 @@
 #include "ui/canvas.hpp"
 #include "ui/controls.hpp"
 #include "ui/layout.hpp"
+#include "ui/scene3d.hpp"
 #include "ui/table.hpp"
 #include "ui/tree.hpp"
 
@@ -197,6 +198,7 @@ void ui_build_round(AppHost& host) {
     for (uint64_t k : host.seenViews)
         seen.insert(k);
     ui_picture_cache_keep_only(seen);
+    ui_scene3d_cache_keep_only(seen);
     pruneWindowMaps(host.view, host.seenViews);
     for (WindowView& w : host.parked)
         pruneWindowMaps(w, host.seenViews);

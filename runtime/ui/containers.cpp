@@ -4,6 +4,7 @@
 #include "ui/icons.hpp"
 #include "ui/markdown.hpp"
 #include "ui/mod.hpp"
+#include "ui/scene3d.hpp"
 
 #include "rt/files.hpp"
 
@@ -231,6 +232,7 @@ void ui_canvas(UiInvoke drawInvoke, rt::RecordObject* draw, uint8_t present, uin
 void ui_scene3d(UiInvoke contentInvoke, rt::RecordObject* content, uint8_t present, uint64_t value) {
     Closure d = Closure::adopt(contentInvoke, content);
     if (!ui_building()) return;
+    ui_scene3d_install_gpu();
     addLeaf(ViewKind::Scene3D,
             CanvasPayload{std::move(d), present ? std::optional<uint64_t>(value) : std::nullopt});
 }

@@ -8,6 +8,7 @@
 #include "ui/controls.hpp"
 #include "ui/layout.hpp"
 #include "ui/mod.hpp"
+#include "ui/scene3d.hpp"
 #include "ui/table.hpp"
 
 #include <unicode/uchar.h>
@@ -173,6 +174,18 @@ std::string canvasSummary(const ViewNode& n) {
     return summary({{r.fills, "fill"}, {r.strokes, "stroke"}, {r.texts, "text"}, {r.images, "image"}});
 }
 
+// The scene of a Scene3D built once more at its content size, counted without drawing.
+std::string sceneSummary(const ViewNode& n) {
+    const auto* p = n.as<CanvasPayload>();
+    if (!p || !p->draw) return summary({});
+    double w = std::max(n.layout.frame.width - n.padding.left - n.padding.right, 0.0);
+    double h = std::max(n.layout.frame.height - n.padding.top - n.padding.bottom, 0.0);
+    Ref<Scene3DPicture> s =
+        ui_scene3d_render(n.key, p->draw, p->value.has_value(), p->value.value_or(0), w, h, 1, false);
+    return summary(
+        {{s->shapes, "shape"}, {s->triangles, "triangle"}, {s->lines, "line"}, {s->labels.size(), "label"}});
+}
+
 // The visible text of a Text cut short at its line limit: a prefix and an ellipsis.
 std::string textShown(const ViewNode& n, std::string_view text) {
     const svc::TextLayout& layout = n.layout.text;
@@ -308,7 +321,7 @@ std::string kindText(const ViewNode& n, const WindowView& w) {
     case ViewKind::Canvas:
         return "Canvas (" + canvasSummary(n) + ")";
     case ViewKind::Scene3D:
-        return "Scene3D (" + summary({}) + ")";
+        return "Scene3D (" + sceneSummary(n) + ")";
     case ViewKind::Table:
         return tableText(n);
     case ViewKind::TableRow: {

@@ -167,6 +167,9 @@ bool paintKind(PaintContext& context, const ViewNode& node, const PaintFlags& fl
     case ViewKind::Markdown:
         ui_paint_markdown(context, node);
         return true;
+    case ViewKind::Scene3D:
+        ui_paint_scene3d(context, node);
+        return true;
     case ViewKind::Split:
         if (!node.layout.hitRects.empty()) {
             const HitRect& d = node.layout.hitRects.front();

@@ -144,6 +144,8 @@ bool ui_paint_control(PaintContext& context, const ViewNode& node, const PaintFl
 void ui_paint_editor(PaintContext& context, const ViewNode& node);
 // The ribbon and its groups and commands (the selected page of a ribbon included).
 void ui_paint_ribbon(PaintContext& context, const ViewNode& node, const PaintFlags& flags);
+// A Scene3D view: its rendered picture (or a placeholder) and its labels, clipped to the content.
+void ui_paint_scene3d(PaintContext& context, const ViewNode& node);
 
 // ---- scroll bars and carets ----
 

@@ -400,7 +400,6 @@ bool ui_paint_control(PaintContext& context, const ViewNode& node, const PaintFl
     case ViewKind::TableRow:
         paintTableRow(context, node, c);
         return true;
-    case ViewKind::Scene3D:
     case ViewKind::Markdown:
         // Not drawn yet: their content is left out rather than drawn wrongly.
         return false;

@@ -443,6 +443,13 @@ inline Modify canvas(rt::Fn<void(double, double)> draw, std::optional<uint64_t> 
     ui_canvas(d.invoke, d.object, detail::flag(value.has_value()), value.value_or(0));
     return {};
 }
+// A 3D scene that the closure builds with the ui_scene3d_* calls whenever the view is drawn; a
+// content key lets an unchanged scene skip the closure.
+inline Modify scene3d(rt::Fn<void(double, double)> content, std::optional<uint64_t> key = std::nullopt) {
+    detail::Passed d = detail::pass(std::move(content));
+    ui_scene3d(d.invoke, d.object, detail::flag(key.has_value()), key.value_or(0));
+    return {};
+}
 inline Modify colorPicker(rt::Lens<UiColor> colour, rt::Fn<void()> onChange = {}) {
     detail::Passed b = detail::bind(colour), c = detail::pass(std::move(onChange));
     ui_color_picker(b.invoke, b.object, c.invoke, c.object);
