@@ -1,6 +1,6 @@
 // Desktop helpers: font families from fontconfig, font metrics from the face that Pango picks,
-// pictures through the toolkit's decoders, the clipboard entries and the appearance flag. The
-// one-page PDF writer is in pdf_page.cpp.
+// pictures through the toolkit's decoders, the clipboard entries and the appearance flag. The PDF
+// writer is in pdf_document.cpp and pdf_page.cpp.
 #include "ui/desktop.hpp"
 
 #include "ui/linux/text_pango.hpp"

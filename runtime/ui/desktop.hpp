@@ -1,6 +1,6 @@
 // Desktop helpers: the installed font families and the metrics of a font, the size and pixels of an
-// image file, the clipboard's text, the light or dark appearance, and one-page PDF files drawn with
-// the canvas operations.
+// image file, the clipboard's text, the light or dark appearance, and PDF files drawn with the canvas
+// operations.
 //
 // Every entry reports failure by its result only (an empty list, false, none); none writes the last
 // error or raises a runtime error.
@@ -69,8 +69,9 @@ std::optional<bool> ui_desktop_prefers_dark();
 // The largest page side in points.
 inline constexpr double kPdfMaxPageSide = 14400;
 
-// Records the closure on a width x height canvas (in points, each 1..14400) in the light appearance
-// and writes it as a one-page PDF file with the title in the document information. The file is
+// Records the closure on a width x height canvas (in points, each 1..14400) in the light appearance,
+// with page breaks (ui_canvas_new_page) allowed, and writes it as a PDF file with the title in the
+// document information; texts are real text in embedded font subsets (ui/pdf.hpp). The file is
 // written whole beside its final name and renamed over it, so a failed write leaves no damaged file.
 // False for a bad size (the closure is then not called) or when the file can't be written.
 bool ui_pdf_write(const rt::Str& path, const rt::Str& title, double width, double height,

@@ -179,7 +179,7 @@ TEST_F(Desktop, DesktopColourSchemeIsReadSafely) {
 // Checks the file layout of a PDF and returns its decompressed streams in file order.
 std::vector<std::string> checkPdf(const std::string& pdf) {
     std::vector<std::string> streams;
-    EXPECT_EQ(pdf.rfind("%PDF-1.4\n", 0), 0u);
+    EXPECT_EQ(pdf.rfind("%PDF-1.7\n", 0), 0u);
     EXPECT_TRUE(pdf.size() > 6 && pdf.substr(pdf.size() - 6) == "%%EOF\n");
     size_t sx = pdf.rfind("startxref\n");
     EXPECT_NE(sx, std::string::npos);
@@ -206,8 +206,8 @@ std::vector<std::string> checkPdf(const std::string& pdf) {
     EXPECT_EQ(line, "trailer");
     std::string trailer = pdf.substr(xref);
     EXPECT_NE(trailer.find("/Size " + std::to_string(count)), std::string::npos);
-    EXPECT_NE(trailer.find("/Root 1 0 R"), std::string::npos);
-    EXPECT_NE(pdf.find("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>"), std::string::npos);
+    EXPECT_NE(trailer.find("/Root 2 0 R /Info 4 0 R"), std::string::npos);
+    EXPECT_NE(pdf.find("2 0 obj\n<< /Type /Catalog /Pages 3 0 R >>"), std::string::npos);
 
     for (size_t at = pdf.find("/Length "); at != std::string::npos; at = pdf.find("/Length ", at + 1)) {
         size_t length = std::stoul(pdf.substr(at + 8));
@@ -261,9 +261,11 @@ TEST_F(Desktop, PdfPageIsWrittenInTheLightAppearance) {
     ASSERT_FALSE(content.empty());
     EXPECT_NE(content.find("1 0 0 rg\n10 20 m\n"), std::string::npos) << content;
     EXPECT_NE(content.find("0 0 1 RG\n0 0 m\n595 842 l\nS"), std::string::npos);
-    EXPECT_NE(content.find("/GS0 gs"), std::string::npos) << "half-transparent line";
-    EXPECT_NE(content.find("/Im0 Do"), std::string::npos);
-    EXPECT_GE(std::count(content.begin(), content.end(), 'f'), 2) << "the text's glyphs are filled";
+    EXPECT_NE(content.find("/G1 gs"), std::string::npos) << "half-transparent line";
+    EXPECT_NE(content.find("/I0 Do"), std::string::npos);
+    EXPECT_NE(content.find("BT\n0 Tr\n0 0 0 rg\n/F0 1 Tf\n"), std::string::npos)
+        << "the text is shown as glyphs";
+    EXPECT_NE(pdf.find("/FontFile2"), std::string::npos) << "in an embedded font";
     // The image's colour stream: red, green, blue, white / black, grey, black, yellow.
     bool pixels = false;
     for (const std::string& s : streams)
@@ -293,13 +295,13 @@ TEST_F(Desktop, PdfLayersBecomeGroupsOrClips) {
     rt::Bytes doc = ui::ui_pdf_document("t"_s, pages);
     std::string pdf(doc.view());
     std::vector<std::string> streams = checkPdf(pdf);
-    EXPECT_NE(pdf.find("/Group << /S /Transparency >>"), std::string::npos);
-    EXPECT_NE(pdf.find("<< /ca 0.5 /CA 0.5 /BM /Multiply >>"), std::string::npos);
+    EXPECT_NE(pdf.find("/Group << /Type /Group /S /Transparency /I false /K false >>"), std::string::npos);
+    EXPECT_NE(pdf.find("<< /Type /ExtGState /ca 0.5 /CA 0.5 /BM /Multiply >>"), std::string::npos);
     ASSERT_EQ(streams.size(), 2u);
     // The group's content: a fill and a plain clip layer inside it.
     EXPECT_NE(streams[0].find("0 1 0 rg"), std::string::npos);
     EXPECT_NE(streams[0].find("q\n0 0 m\n10 0 l\n10 10 l\nh\nW* n\n"), std::string::npos) << streams[0];
-    EXPECT_NE(streams[1].find("W n\n/GS0 gs /Fm0 Do\nQ"), std::string::npos) << streams[1];
+    EXPECT_NE(streams[1].find("W n\n/G1 gs\n/X0 Do\nQ"), std::string::npos) << streams[1];
 }
 
 TEST_F(Desktop, PdfGradientsBecomeShadings) {
@@ -331,19 +333,21 @@ TEST_F(Desktop, PdfGradientsBecomeShadings) {
     pages.push(ui::CanvasPage{rec.commands, 100, 100});
     std::string pdf(ui::ui_pdf_document("g"_s, pages).view());
     std::vector<std::string> streams = checkPdf(pdf);
-    EXPECT_NE(
-        pdf.find("/Sh0 << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 50 0] /Extend [true true] "
-                 "/Function << /FunctionType 3 /Domain [0 1] /Functions [<< /FunctionType 2 /Domain [0 1] "
-                 "/N 1 /C0 [1 0 0] /C1 [0 1 0] >> "),
-        std::string::npos)
+    EXPECT_NE(pdf.find("<< /ShadingType 2 /Coords [0 0 50 0] /ColorSpace /DeviceRGB /Function "),
+              std::string::npos)
         << pdf;
-    EXPECT_NE(pdf.find("/Bounds [0.5 ] /Encode [0 1 0 1 ]"), std::string::npos);
-    EXPECT_NE(pdf.find("/Sh1 << /ShadingType 3"), std::string::npos);
-    // One stop: a flat colour over the whole brush.
-    EXPECT_NE(pdf.find("/P0 << /PatternType 2 /Matrix [1 0 0 -1 0 100] /Shading << /ShadingType 2"),
+    EXPECT_NE(pdf.find("<< /FunctionType 3 /Domain [0 1] /Functions ["), std::string::npos);
+    EXPECT_NE(pdf.find("<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 1 0] /N 1 >>"),
               std::string::npos);
+    EXPECT_NE(pdf.find("/Bounds [0.5] /Encode [0 1 0 1]"), std::string::npos);
+    EXPECT_NE(pdf.find("<< /ShadingType 3"), std::string::npos);
+    // One stop: a flat colour over the whole brush.
+    EXPECT_NE(pdf.find("<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [0 0 0] /N 1 >>"),
+              std::string::npos);
+    EXPECT_NE(pdf.find(" 0 R /Matrix [1 0 0 -1 0 100] >>"), std::string::npos)
+        << "a pattern in the page's space";
     ASSERT_EQ(streams.size(), 1u);
-    EXPECT_NE(streams[0].find("W n\n1 0 0 1 0 0 cm /Sh0 sh\nQ"), std::string::npos) << streams[0];
+    EXPECT_NE(streams[0].find("W n\n1 0 0 1 0 0 cm\n/S0 sh\nQ"), std::string::npos) << streams[0];
     EXPECT_NE(streams[0].find("/Pattern CS /P0 SCN\n0 0 m\n100 0 l\nS"), std::string::npos);
 }
 

@@ -483,6 +483,11 @@ void setColor(cairo_t* cr, uint32_t packed) {
 
 } // namespace
 
+void ui_text_each_run(const NativeTextLayout& native,
+                      const std::function<void(PangoGlyphItem* run, double x, double baseline)>& f) {
+    forEachRun(native, f);
+}
+
 void ui_text_draw_pango(cairo_t* cr, const TextLayout& text, std::optional<Rgba8> override, double dx,
                         double dy) {
     if (!text.layout) return;

@@ -7,6 +7,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -60,6 +61,11 @@ public:
     std::vector<ColorSegment> colors; // ascending by start
     std::optional<uint32_t> colorAt(uint64_t byte) const;
 };
+
+// Calls f for every glyph run of the layout in drawing order, with the run's left end and baseline in
+// layout coordinates.
+void ui_text_each_run(const NativeTextLayout& native,
+                      const std::function<void(PangoGlyphItem* run, double x, double baseline)>& f);
 
 // Draws a layout with its top left at (dx, dy) in the context's user space: one colour for
 // everything when `override` is given, else each run in its range colour or the default colour.
