@@ -12,7 +12,9 @@
 #pragma once
 
 #include "rt/rt.hpp"
+#include "ui/completion_popup.hpp"
 #include "ui/host.hpp"
+#include "ui/host_menus.hpp"
 #include "ui/menu.hpp"
 #include "ui/mod.hpp"
 #include "ui/node.hpp"
@@ -105,6 +107,8 @@ struct WindowView {
     TooltipState tooltip;
     std::optional<uint64_t> hoveredPointerView;
     bool animationsOn = false;
+    HostMenus menus;            // the open host menu and the geometry of the drawn bar and popups
+    CompletionState completion; // the code-completion popup and its laid-out rows
 };
 
 // The native part of one window. The shell behind the interactive run owns the native windows;
@@ -251,6 +255,9 @@ void ui_commit_tree(AppHost& host, FrameResult&& frame);
 rt::Result<void> ui_menu_choose(AppHost& host, const std::vector<MenuEntry>& entries,
                                 const std::vector<rt::Str>& path);
 rt::Result<void> ui_menu_bar_choose(AppHost& host, const std::vector<rt::Str>& path);
+// Runs a command entry: its standard role, or the editing chord to the focused text view, or its
+// action (then the trees are rebuilt). The caller applies the queued requests afterwards.
+void ui_menu_entry_run(AppHost& host, const MenuEntry& entry);
 void ui_menu_role_perform(AppHost& host, MenuRole role);
 // What closing the active window asks for.
 void ui_window_close_request(AppHost& host);

@@ -336,23 +336,28 @@ rt::Result<void> ui_menu_choose(AppHost& host, const std::vector<MenuEntry>& ent
     }
     if (found->kind == MenuEntry::Kind::Command && found->enabled) {
         MenuEntry entry = *found; // the action may rebuild the menus it came from
-        if (entry.role) {
-            ui_menu_role_perform(host, *entry.role);
-        } else if (entry.action) {
-            const std::optional<MenuShortcut>& s = entry.shortcut;
-            bool editingChord = host.view.textFocus.focused && s && s->command && !s->alt &&
-                                s->key.byteSize() == 1 &&
-                                std::string_view("acvxz").find(s->key.view()[0]) != std::string_view::npos;
-            if (editingChord) {
-                keyForFocus(host, s->key.view(), true, s->shift);
-            } else {
-                entry.action.call<void>();
-                host.needsRebuild = true;
-            }
-        }
+        ui_menu_entry_run(host, entry);
     }
     ui_requests_apply(host);
     return {};
+}
+
+void ui_menu_entry_run(AppHost& host, const MenuEntry& entry) {
+    if (entry.role) {
+        ui_menu_role_perform(host, *entry.role);
+    } else if (entry.action) {
+        const std::optional<MenuShortcut>& s = entry.shortcut;
+        bool editingChord = host.view.textFocus.focused && s && s->command && !s->alt &&
+                            s->key.byteSize() == 1 &&
+                            std::string_view("acvxz").find(s->key.view()[0]) != std::string_view::npos;
+        if (editingChord) {
+            keyForFocus(host, s->key.view(), true, s->shift);
+        } else {
+            Closure action = entry.action; // the action may rebuild the menus it came from
+            action.call<void>();
+            host.needsRebuild = true;
+        }
+    }
 }
 
 rt::Result<void> ui_menu_bar_choose(AppHost& host, const std::vector<rt::Str>& path) {

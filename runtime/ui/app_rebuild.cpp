@@ -3,6 +3,7 @@
 // that are gone is dropped, appear closures and autofocus are served, and every window is laid out
 // with its scroll-to request, size notices and lazy-stack ranges.
 #include "ui/app.hpp"
+#include "ui/completion_popup.hpp"
 
 #include "ui/anim.hpp"
 #include "ui/canvas.hpp"
@@ -301,6 +302,8 @@ void ui_rebuild(AppHost& host) {
         ui_each_window(host, [&](WindowView& v) {
             if (v.controlFocus && (!v.hasTree || !ui_find_node(v.window.tree.root, *v.controlFocus)))
                 v.controlFocus.reset();
+            ui_completion_settle(host);
+            ui_menu_layout(host);
             if (!v.hasTree) return;
             ui_window_animate(v.key, v.window.tree.root, v.window.clientWidth, v.window.clientHeight,
                               &v.window.maps, ui_app_time(), v.animationsOn);

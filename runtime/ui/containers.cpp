@@ -321,6 +321,23 @@ void ui_code_editor(UiInvoke bindingInvoke, rt::RecordObject* binding, UiInvoke 
     addLeaf(ViewKind::CodeEditor, std::move(p));
 }
 
+void ui_code_completions(UiInvoke requestInvoke, rt::RecordObject* request, int64_t anchor) {
+    Closure closure = Closure::adopt(requestInvoke, request);
+    ViewNode* v = ui_building() ? ui_last_view() : nullptr;
+    EditorPayload* p = v && v->kind == ViewKind::CodeEditor ? v->as<EditorPayload>() : nullptr;
+    if (!p) return;
+    p->completionRequest = std::move(closure);
+    p->completionAnchor = anchor;
+}
+
+void ui_code_completion_item(const rt::StringObject* name, const rt::StringObject* detail,
+                             const rt::StringObject* kind) {
+    ViewNode* v = ui_building() ? ui_last_view() : nullptr;
+    EditorPayload* p = v && v->kind == ViewKind::CodeEditor ? v->as<EditorPayload>() : nullptr;
+    if (!p) return;
+    p->completions.push_back(CompletionItem{borrowText(name), borrowText(detail), borrowText(kind)});
+}
+
 void ui_web_view(const rt::StringObject* url) {
     if (!ui_building()) return;
     addLeaf(ViewKind::WebView, WebViewPayload{borrowText(url)});

@@ -1,5 +1,8 @@
 #include "ui/input.hpp"
 
+#include "ui/completion_popup.hpp"
+#include "ui/host_menus.hpp"
+
 namespace ui {
 
 void ui_input_install() {
@@ -8,6 +11,8 @@ void ui_input_install() {
     if (!filled) {
         filled = true;
         // Each input area adds its fields here.
+        ui_menu_input_fill(table);
+        ui_completion_input_fill(table);
     }
     ui_set_script_input(&table);
 }

@@ -164,6 +164,11 @@ void ui_disclosure_begin(const rt::StringObject* title, ui::UiInvoke expandedInv
 void ui_lazy_stack_begin(uint8_t horizontal, int64_t count, double extent, int64_t* first, int64_t* end);
 void ui_code_editor(ui::UiInvoke bindingInvoke, rt::RecordObject* binding, ui::UiInvoke changeInvoke,
                     rt::RecordObject* change);
+// Completions of the code editor just added: the request closure (called with the caret's byte
+// offset, an int64_t) and the word start its items were made for; then one call per item.
+void ui_code_completions(ui::UiInvoke requestInvoke, rt::RecordObject* request, int64_t anchor);
+void ui_code_completion_item(const rt::StringObject* name, const rt::StringObject* detail,
+                             const rt::StringObject* kind);
 void ui_web_view(const rt::StringObject* url);
 void ui_video_player(const rt::StringObject* path);
 

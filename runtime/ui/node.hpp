@@ -194,9 +194,21 @@ struct TogglePayload {
     Closure binding; // the address of a flag byte
     Closure change;
 };
+// One completion a code editor offers: the name to insert, a detail text and a kind ("function", ...).
+struct CompletionItem {
+    rt::Str name;
+    rt::Str detail;
+    rt::Str kind;
+    bool operator==(const CompletionItem&) const = default;
+};
 struct EditorPayload { // CodeEditor and RichTextEditor
     Closure binding;
     Closure change;
+    // A code editor that offers completions: the request closure (takes the caret's byte offset as
+    // an int64_t), the items the application supplied and the word start they were made for.
+    Closure completionRequest;
+    std::vector<CompletionItem> completions;
+    int64_t completionAnchor = -1;
 };
 struct TabViewPayload {
     Closure selection; // the address of the selected value, compared with the children's tags

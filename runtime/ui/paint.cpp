@@ -529,6 +529,7 @@ std::optional<rt::List<CanvasCommand>> ui_paint_window_frame(AppHost& host, doub
     context.window = &state;
     context.scale = scale;
     ui_paint_view(context, window.tree.root);
+    ui_paint_host_overlays(context, host);
     return commands;
 }
 

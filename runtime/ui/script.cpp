@@ -1,6 +1,8 @@
 // The script driver: splitting a script into commands, the command loop, the commands that act on
 // windows, menus, files and the appearance, the waits on the virtual clock, and the printed output.
 #include "ui/script.hpp"
+#include "ui/completion_popup.hpp"
+#include "ui/host_menus.hpp"
 
 #include "rt/dates.hpp"
 #include "rt/env.hpp"
@@ -230,6 +232,7 @@ void dumpCommand(AppHost& host, bool withFrames) {
         }
         print(text);
     }
+    if (std::string menu = ui_open_menu_text(host); !menu.empty()) print(menu);
     if (mainActive) {
         std::string lines;
         for (const DeclaredWindow& w : ui_declared_windows(host))
@@ -238,6 +241,7 @@ void dumpCommand(AppHost& host, bool withFrames) {
         print(lines);
     }
     if (host.view.tooltip.phase == 1) print("Tooltip " + std::string(host.view.tooltip.text.view()) + "\n");
+    if (std::string completions = ui_completions_text(host); !completions.empty()) print(completions);
 }
 
 Failure layoutCommand(AppHost& host, std::string_view arguments) {

@@ -121,6 +121,27 @@ struct ScriptInput {
     void (*textInput)(AppHost& host, std::string_view text) = nullptr;
     void (*imePreedit)(AppHost& host, std::string_view text) = nullptr;
     bool (*fileDropped)(AppHost& host, std::string_view path) = nullptr;
+
+    // Host menus. Whether a host menu is open in the active window; a key while it is open (true:
+    // the menu used it); closing it (a key with the command modifier closes it before going on);
+    // cursor moves while it is open.
+    bool (*menuOpen)(AppHost& host) = nullptr;
+    bool (*menuKey)(AppHost& host, std::string_view key, uint32_t modifiers) = nullptr;
+    void (*menuClose)(AppHost& host) = nullptr;
+    void (*menuHover)(AppHost& host, double x, double y) = nullptr;
+
+    // The code-completion popup. Whether the popup shows and the point lies on it; a left press on
+    // it (true: used up); a key for the focused code editor (true: used, false: it goes on); the
+    // trigger after typed text went into a code editor, with the last typed character; closing it
+    // (a focus move does).
+    bool (*completionContains)(AppHost& host, double x, double y) = nullptr;
+    bool (*completionPress)(AppHost& host, double x, double y) = nullptr;
+    bool (*completionKey)(AppHost& host, std::string_view key, uint32_t modifiers) = nullptr;
+    void (*completionTrigger)(AppHost& host, std::string_view lastCharacter) = nullptr;
+    void (*completionClose)(AppHost& host) = nullptr;
+    // Replaces the focused text view's selection with `text` as one typed edit (undo step, change
+    // notice); the completion popup inserts its chosen item through it.
+    void (*textEditInsert)(AppHost& host, std::string_view text) = nullptr;
 };
 void ui_set_script_input(const ScriptInput* input);
 const ScriptInput& ui_script_input();

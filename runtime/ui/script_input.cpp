@@ -4,6 +4,7 @@
 #include "ui/script.hpp"
 
 #include "ui/describe.hpp"
+#include "ui/host_menus.hpp"
 #include "ui/layout.hpp"
 #include "ui/tree.hpp"
 
@@ -764,11 +765,11 @@ std::optional<ScriptPoint> ui_find_label_in_node(const ViewNode& n, std::string_
 }
 
 std::optional<ScriptPoint> ui_find_label_point(AppHost& host, std::string_view label) {
-    // The menu bar that the host draws: its titles come before the views (their places are known
-    // once the host lays its menu bar out).
-    if (host.view.key == 0 && !host.menuBar.empty() && !host.menuBarNative)
-        for (const MenuEntry& e : host.menuBar)
-            if (e.kind != MenuEntry::Kind::Divider && e.title.view() == label) return std::nullopt;
+    // An open host menu and the menu bar that the host draws lie above the views.
+    if (MenuLabelPoint m = ui_menu_label_point(host, label); m.decided) {
+        if (!m.point) return std::nullopt;
+        return ScriptPoint{m.point->first, m.point->second};
+    }
     if (!host.view.hasTree) return std::nullopt;
     const ViewNode& root = host.view.window.tree.root;
     std::vector<ViewNode*> popovers = ui_popover_list(host);

@@ -461,6 +461,16 @@ inline Modify codeEditor(rt::Lens<rt::Str> text) {
     return {};
 }
 
+// Completions offered by the code editor just added: items made for the word starting at `anchor`,
+// and the closure the host calls with the caret's byte offset when the user starts a word.
+inline void codeCompletions(int64_t anchor, rt::Fn<void(int64_t)> request,
+                            const std::vector<CompletionItem>& items) {
+    detail::Passed r = detail::pass(std::move(request));
+    ui_code_completions(r.invoke, r.object, anchor);
+    for (const CompletionItem& item : items)
+        ui_code_completion_item(item.name.raw(), item.detail.raw(), item.kind.raw());
+}
+
 // ---- menus, popovers, windows, ribbon, status bar ----
 
 // Attaches a menu list to the view just added: its context menu (which 0) or a menu bar (which 1).
