@@ -7,6 +7,7 @@
 #include "ui/anim.hpp"
 #include "ui/icons.hpp"
 #include "ui/input.hpp"
+#include "ui/input_pointer.hpp"
 #include "ui/paint.hpp"
 #include "ui/script.hpp"
 #include "ui/services.hpp"
@@ -359,11 +360,14 @@ void ui_app_resumed(AppHost& host) {
 }
 
 std::optional<double> ui_app_idle(AppHost& host) {
+    ui_touch_release_deferred(host);
     ui_completion_wake_consumed();
     if (ui_drain_completions()) host.needsRebuild = true;
     if (ui_timers_fire()) host.needsRebuild = true;
     // A knob still on its way needs the next frame: the pass runs with the rebuild.
     if (ui_animations_running()) host.needsRebuild = true;
+    if (ui_tooltip_update(host) && gShell && gShell->requestRedraw && host.native.window)
+        gShell->requestRedraw(host.native.window);
     ui_frame_step(host);
     std::optional<double> deadline = ui_timers_earliest_due();
     if (ui_animations_running()) {

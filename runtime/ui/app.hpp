@@ -18,6 +18,7 @@
 #include "ui/menu.hpp"
 #include "ui/mod.hpp"
 #include "ui/node.hpp"
+#include "ui/pointer_state.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -87,12 +88,14 @@ struct TextFocus {
     int64_t caret = 0;
 };
 
-// The help-text hover state of a window: phase 0 waiting, 1 shown, 2 nothing to show.
+// The help-text hover state of a window: phase 0 waiting, 1 done (shown or dismissed), 2 nothing to
+// show. `text` is the shown tooltip's text, empty while none is shown.
 struct TooltipState {
     uint64_t key = 0;
     double since = 0;
     uint8_t phase = 2;
     rt::Str text;
+    std::optional<ShownTooltip> shown;
 };
 
 // The view part of one window: everything that follows the window when another one becomes active.
@@ -109,6 +112,9 @@ struct WindowView {
     bool animationsOn = false;
     HostMenus menus;            // the open host menu and the geometry of the drawn bar and popups
     CompletionState completion; // the code-completion popup and its laid-out rows
+    // The view that keys without a focused text view go to (set by presses and clicks).
+    std::optional<uint64_t> keyOwner;
+    PointerState pointer;
 };
 
 // The native part of one window. The shell behind the interactive run owns the native windows;

@@ -2,6 +2,7 @@
 
 #include "ui/completion_popup.hpp"
 #include "ui/host_menus.hpp"
+#include "ui/input_pointer.hpp"
 
 namespace ui {
 
@@ -13,6 +14,7 @@ void ui_input_install() {
         // Each input area adds its fields here.
         ui_menu_input_fill(table);
         ui_completion_input_fill(table);
+        ui_pointer_input_fill(table);
     }
     ui_set_script_input(&table);
 }

@@ -75,6 +75,10 @@ bool menuOpenHook(AppHost& host) {
     return ui_menu_is_open(host);
 }
 
+void ribbonMenuOpenHook(AppHost& host, uint64_t view, double x, double y) {
+    ui_menu_open(host, 2, view, x, y);
+}
+
 void describeEntryLine(const MenuEntry& e, std::string& out) {
     MenuEntry bare;
     bare.kind = e.kind;
@@ -136,6 +140,7 @@ void ui_menu_open(AppHost& host, int64_t kind, uint64_t owner, double x, double 
         v.tooltip.phase = 2;
         v.tooltip.key = 0;
         v.tooltip.text = rt::Str();
+        v.tooltip.shown.reset();
     }
     ui_menu_layout(host);
 }
@@ -354,6 +359,7 @@ void ui_menu_input_fill(ScriptInput& table) {
     table.menuKey = &ui_menu_key;
     table.menuClose = &ui_menu_close;
     table.menuHover = &ui_menu_hover;
+    table.ribbonMenuOpen = &ribbonMenuOpenHook;
 }
 
 } // namespace ui

@@ -514,7 +514,14 @@ std::optional<rt::List<CanvasCommand>> ui_paint_window_frame(AppHost& host, doub
     state.width = window.clientWidth;
     state.height = window.clientHeight;
     state.maps = &window.maps;
-    state.hovered = host.view.hoveredPointerView;
+    // What the pointer is over and what it pressed, as the last input left them.
+    const PointerState& pointer = host.view.pointer;
+    state.hovered =
+        pointer.hover.hit ? std::optional<uint64_t>(pointer.hover.hitKey) : host.view.hoveredPointerView;
+    if (pointer.pressTarget) state.pressed = pointer.pressKey;
+    state.pointerInside = pointer.inside;
+    state.pointerX = pointer.x;
+    state.pointerY = pointer.y;
     if (host.view.textFocus.focused) {
         state.editing = host.view.textFocus.key;
         state.anchor = host.view.textFocus.anchor;

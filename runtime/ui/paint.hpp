@@ -163,6 +163,14 @@ struct ScrollBars {
     ScrollBar horizontal;
 };
 ScrollBars ui_scroll_bars(const ViewNode& node, const PaintWindowState* state);
+
+// The parts of a laid-out video player: the picture, the play button and the seek track.
+struct VideoGeometry {
+    Rect video;
+    Rect play;
+    Rect seek;
+};
+VideoGeometry ui_video_geometry(const ViewNode& node);
 void ui_paint_scroll_thumbs(PaintContext& context, const ViewNode& node);
 
 // The caret (x0, y0, x1, y1) and the selection rectangles of a range in a laid-out text.

@@ -164,10 +164,9 @@ void paintVideo(PaintContext& context, const ViewNode& node) {
     // Not playing: the controls stay visible.
     double m = std::min(c.height, 34.0);
     Rect b{c.x, c.y + c.height - m, c.width, m};
-    Rect p{b.x + 6, b.y + (m - 24) / 2, 24, 24};
+    VideoGeometry g = ui_video_geometry(node);
+    const Rect &p = g.play, &t = g.seek;
     const svc::TextLayout& label = node.layout.text;
-    double lw = label ? label.width() : 60;
-    Rect t{b.x + 40, b.y + m / 2 - 2, std::max(0.0, b.x + b.width - lw - 20 - (b.x + 40)), 4};
     ui_paint_fill_round_rect(context, b, 0, kVideoBar);
     ui_paint_icon(context, "play", {p.x + 4, p.y + 4, p.width - 8, p.height - 8}, kWhite);
     ui_paint_fill_round_rect(context, t, 2, kVideoTrack);
@@ -180,6 +179,17 @@ void paintVideo(PaintContext& context, const ViewNode& node) {
 }
 
 } // namespace
+
+VideoGeometry ui_video_geometry(const ViewNode& node) {
+    Rect c = ui_paint_content(node);
+    double m = std::min(c.height, 34.0);
+    Rect b{c.x, c.y + c.height - m, c.width, m};
+    const svc::TextLayout& label = node.layout.text;
+    double lw = label ? label.width() : 60;
+    return VideoGeometry{
+        c, Rect{b.x + 6, b.y + (m - 24) / 2, 24, 24},
+        Rect{b.x + 40, b.y + m / 2 - 2, std::max(0.0, b.x + b.width - lw - 20 - (b.x + 40)), 4}};
+}
 
 ScrollBars ui_scroll_bars(const ViewNode& node, const PaintWindowState* state) {
     ScrollBars out;

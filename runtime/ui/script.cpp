@@ -240,7 +240,7 @@ void dumpCommand(AppHost& host, bool withFrames) {
                      ui_fixed(w.height, 0) + "\n";
         print(lines);
     }
-    if (host.view.tooltip.phase == 1) print("Tooltip " + std::string(host.view.tooltip.text.view()) + "\n");
+    if (host.view.tooltip.shown) print("Tooltip " + std::string(host.view.tooltip.text.view()) + "\n");
     if (std::string completions = ui_completions_text(host); !completions.empty()) print(completions);
 }
 

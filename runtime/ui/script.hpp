@@ -142,6 +142,19 @@ struct ScriptInput {
     // Replaces the focused text view's selection with `text` as one typed edit (undo step, change
     // notice); the completion popup inserts its chosen item through it.
     void (*textEditInsert)(AppHost& host, std::string_view text) = nullptr;
+
+    // Operations the pointer handling calls in other input areas (the menus, the text views and the
+    // control keys fill them); an empty field means nothing is there to take the input.
+    // The pointer moves with the left button held after a press in a text view.
+    void (*textDrag)(AppHost& host, double x, double y) = nullptr;
+    // Opens the drop-down menu of a RibbonMenu view at (x, y).
+    void (*ribbonMenuOpen)(AppHost& host, uint64_t view, double x, double y) = nullptr;
+    void (*tableSelectRow)(AppHost& host, uint64_t table, int64_t row, bool extend, bool toggle) = nullptr;
+    // mode 0 collapses, 1 expands, 2 toggles.
+    void (*treeSetExpanded)(AppHost& host, uint64_t tree, int64_t row, int mode) = nullptr;
+    void (*tableActivateRow)(AppHost& host, uint64_t table, int64_t row) = nullptr;
+    // One step of a Slider or Stepper (+1 or -1); whether the view was one.
+    bool (*stepValue)(AppHost& host, uint64_t view, double direction) = nullptr;
 };
 void ui_set_script_input(const ScriptInput* input);
 const ScriptInput& ui_script_input();
