@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <variant>
@@ -88,6 +89,50 @@ struct TextFocus {
     int64_t caret = 0;
 };
 
+// An input method's composition in progress: phase 0 text without caret, 1 text with caret, 2 none.
+struct Composition {
+    uint8_t phase = 2;
+    uint64_t caret = 0; // byte offset into text
+    rt::Str text;
+};
+
+// One undo step of a plain text view: the text and selection as they were before an edit.
+struct TextUndoStep {
+    rt::Str text;
+    int64_t anchor = 0;
+    int64_t caret = 0;
+};
+struct TextUndoHistory {
+    std::vector<TextUndoStep> undo;
+    std::vector<TextUndoStep> redo;
+    rt::Str lastText;     // the text this history last saw; another text means an outside change
+    bool wordRun = false; // the last recorded edit inserted only identifier characters
+};
+
+// Keyboard focus and text editing state of a window, beside textFocus and controlFocus.
+struct KeyboardState {
+    std::optional<uint64_t> lastEdited; // the text view edited last (undo targets it without focus)
+    bool focusIndicator = false;        // the control focus came from the keyboard
+    bool shiftHeld = false;             // the Shift flag of the key being handled
+    // The pointer selection's granularity (0 character, 1 word, 2 whole text) and the range the
+    // first click picked, which a drag keeps selected.
+    uint64_t granularity = 0;
+    uint64_t granularityStart = 0;
+    uint64_t granularityEnd = 0;
+    double singleLineScroll = 0; // horizontal scroll of a focused single-line view
+    Composition composition;
+    // What the caret was at the last visibility check; a difference means the caret moved.
+    struct {
+        uint64_t view = 0;
+        int64_t anchor = -1;
+        int64_t caret = -1;
+        uint64_t length = 0;
+    } caretFollow;
+    std::unordered_map<uint64_t, TextUndoHistory> undo;
+    // Table and tree cursors: table key to (anchor row, cursor row).
+    std::unordered_map<uint64_t, std::pair<uint64_t, uint64_t>> tableCursors;
+};
+
 // The help-text hover state of a window: phase 0 waiting, 1 done (shown or dismissed), 2 nothing to
 // show. `text` is the shown tooltip's text, empty while none is shown.
 struct TooltipState {
@@ -107,6 +152,7 @@ struct WindowView {
     bool hasTree = false; // the window's tree has been built at least once
     TextFocus textFocus;
     std::optional<uint64_t> controlFocus;
+    KeyboardState keyboard;
     TooltipState tooltip;
     std::optional<uint64_t> hoveredPointerView;
     bool animationsOn = false;

@@ -8,6 +8,7 @@
 #include "ui/anim.hpp"
 #include "ui/canvas.hpp"
 #include "ui/controls.hpp"
+#include "ui/input_keys.hpp"
 #include "ui/layout.hpp"
 #include "ui/scene3d.hpp"
 #include "ui/table.hpp"
@@ -194,6 +195,7 @@ void ui_build_round(AppHost& host) {
     for (WindowView& w : host.parked)
         collect(w);
     host.seenViews = std::move(fresh);
+    ui_rich_histories_keep_only(host.seenViews);
 
     rt::Set<uint64_t> seen;
     for (uint64_t k : host.seenViews)
@@ -239,6 +241,13 @@ bool ui_layout_round(AppHost& host) {
         LayoutContext ctx;
         ctx.text = w.text;
         ctx.maps = &w.maps;
+        // A composition in progress is laid out in place of the focused view's selection.
+        if (v.textFocus.focused && v.keyboard.composition.phase != 2) {
+            ctx.compositionOwner = v.textFocus.key;
+            ctx.compositionStart = std::min(v.textFocus.anchor, v.textFocus.caret);
+            ctx.compositionEnd = std::max(v.textFocus.anchor, v.textFocus.caret);
+            ctx.compositionText = v.keyboard.composition.text;
+        }
         ui_layout_window(ctx, root, w.clientWidth, w.clientHeight, band);
 
         if (host.scrollRequest && carryOutScroll(*host.scrollRequest, v)) {
@@ -304,6 +313,8 @@ void ui_rebuild(AppHost& host) {
                 v.controlFocus.reset();
             ui_completion_settle(host);
             ui_menu_layout(host);
+            // The caret stays inside its (possibly changed) text and in sight.
+            ui_caret_into_view(host);
             if (!v.hasTree) return;
             ui_window_animate(v.key, v.window.tree.root, v.window.clientWidth, v.window.clientHeight,
                               &v.window.maps, ui_app_time(), v.animationsOn);

@@ -2,6 +2,7 @@
 
 #include "ui/completion_popup.hpp"
 #include "ui/host_menus.hpp"
+#include "ui/input_keys.hpp"
 #include "ui/input_pointer.hpp"
 
 namespace ui {
@@ -15,8 +16,10 @@ void ui_input_install() {
         ui_menu_input_fill(table);
         ui_completion_input_fill(table);
         ui_pointer_input_fill(table);
+        ui_keyboard_input_fill(table);
     }
     ui_set_script_input(&table);
+    ui_keyboard_install();
 }
 
 } // namespace ui

@@ -7,6 +7,7 @@
 #include "rt/env.hpp"
 #include "ui/controls.hpp"
 #include "ui/events.hpp"
+#include "ui/input_keys.hpp"
 #include "ui/markdown.hpp"
 #include "ui/table.hpp"
 #include "ui/tree.hpp"
@@ -76,11 +77,8 @@ void textAreaClick(AppHost& host, const ViewNode& n, double x, double y) {
     if (host.view.textFocus.focused && host.view.textFocus.key == n.key) return;
     bool placesCaret = n.kind == ViewKind::Text || n.kind == ViewKind::RichTextEditor;
     if (placesCaret) {
-        if (auto textPress = ui_script_input().textPress) {
-            textPress(host, x, y, 1);
-            return;
-        }
-        if (n.kind == ViewKind::Text) return;
+        ui_text_press(host, n.key, x, y, false, 1);
+        return;
     }
     focusTextEnd(host, n);
 }
@@ -313,6 +311,8 @@ void ui_pointer_down(AppHost& host, double x, double y) {
         }
     }
     if (!keepControlFocus) {
+        // A click ends showing where the keyboard focus is.
+        host.view.keyboard.focusIndicator = false;
         if (!hit.hit()) {
             host.view.controlFocus.reset();
             host.view.keyOwner = root ? ui_key_target_at(*root, x, y) : std::nullopt;

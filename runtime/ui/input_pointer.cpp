@@ -6,6 +6,7 @@
 #include "ui/input_pointer.hpp"
 
 #include "ui/events.hpp"
+#include "ui/input_keys.hpp"
 #include "ui/layout.hpp"
 #include "ui/menu.hpp"
 #include "ui/tree.hpp"
@@ -286,7 +287,6 @@ PointerEnding ui_pointer_moved(AppHost& host, double x, double y) {
     double previousX = p.x, previousY = p.y;
     p.x = x;
     p.y = y;
-    const ScriptInput& in = ui_script_input();
     if (ui_menu_takes_pointer(host, x, y)) {
         p.inside = true;
         p.insideX = x;
@@ -348,7 +348,7 @@ PointerEnding ui_pointer_moved(AppHost& host, double x, double y) {
         updateCursor(host, x, y);
     }
     if (d.textSelection) {
-        if (in.textDrag) in.textDrag(host, x, y);
+        ui_text_drag(host, x, y);
         redraw = true;
     }
     HitResult hit = ui_hit_test(host, x, y);
@@ -407,15 +407,12 @@ PointerEnding press(AppHost& host, uint32_t button) {
     HitResult hit = ui_hit_test(host, x, y);
     ActiveDrag& d = p.drag;
     switch (hit.kind) {
-    case HitKind::TextArea:
-        if (in.textPress) {
-            uint32_t clicks = countClick(p, x, y);
-            in.textPress(host, x, y, static_cast<int>(clicks));
-            d.textSelection = true;
-            return {true, true};
-        }
-        // Without caret placement by the text layer, the release focuses the view as a click does.
-        break;
+    case HitKind::TextArea: {
+        uint32_t clicks = countClick(p, x, y);
+        ui_text_press(host, hit.key, x, y, shiftOf(p.modifiers), static_cast<int>(clicks));
+        d.textSelection = true;
+        return {true, true};
+    }
     case HitKind::DragHandler:
         d.dragHandler = true;
         d.dragHandlerKey = hit.key;

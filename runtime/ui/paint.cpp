@@ -528,6 +528,7 @@ std::optional<rt::List<CanvasCommand>> ui_paint_window_frame(AppHost& host, doub
         state.caret = host.view.textFocus.caret;
     }
     state.focused = host.view.controlFocus;
+    state.focusRing = host.view.keyboard.focusIndicator;
     if (uint64_t highlighted = svc::ui_highlight_key()) state.hoverTarget = highlighted;
     state.toggleAnimations = ui_knob_positions(host.view.key);
     rt::List<CanvasCommand> commands;

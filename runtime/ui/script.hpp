@@ -99,6 +99,10 @@ struct ScriptInput {
                            int button, int clicks, uint32_t modifiers) = nullptr;
     void (*pointerDown)(AppHost& host, double x, double y) = nullptr;
     void (*textPress)(AppHost& host, double x, double y, int clicks) = nullptr;
+    // A left press on the text view `view` with the shift flag (real input knows both), and the
+    // moves that extend its selection while the button stays down.
+    void (*textPressView)(AppHost& host, uint64_t view, double x, double y, bool shift, int clicks) = nullptr;
+    void (*textDrag)(AppHost& host, double x, double y) = nullptr;
     void (*pointerTrack)(AppHost& host, double x, double y) = nullptr;
     void (*pointerHover)(AppHost& host, double x, double y, double dx, double dy,
                          uint32_t modifiers) = nullptr;
@@ -142,11 +146,12 @@ struct ScriptInput {
     // Replaces the focused text view's selection with `text` as one typed edit (undo step, change
     // notice); the completion popup inserts its chosen item through it.
     void (*textEditInsert)(AppHost& host, std::string_view text) = nullptr;
+    // Bold, italic or underline ("b", "i", "u") with the command key in a focused rich text
+    // editor; true when it took the key.
+    bool (*richFormat)(AppHost& host, std::string_view key) = nullptr;
 
     // Operations the pointer handling calls in other input areas (the menus, the text views and the
     // control keys fill them); an empty field means nothing is there to take the input.
-    // The pointer moves with the left button held after a press in a text view.
-    void (*textDrag)(AppHost& host, double x, double y) = nullptr;
     // Opens the drop-down menu of a RibbonMenu view at (x, y).
     void (*ribbonMenuOpen)(AppHost& host, uint64_t view, double x, double y) = nullptr;
     void (*tableSelectRow)(AppHost& host, uint64_t table, int64_t row, bool extend, bool toggle) = nullptr;

@@ -6,6 +6,7 @@
 
 #include "ui/app.hpp"
 #include "ui/events.hpp"
+#include "ui/input_keys.hpp"
 #include "ui/input_pointer.hpp"
 #include "ui/services.hpp"
 #include "ui/tree.hpp"
@@ -87,16 +88,8 @@ void redrawRequested(AppHost& host) {
     ui_fling_step(host);
 }
 
-bool imeWanted(AppHost& host) {
-    const TextFocus& focus = host.view.textFocus;
-    if (!focus.focused || !host.view.hasTree) return false;
-    const ViewNode* n = ui_find_node(host.view.window.tree.root, focus.key);
-    return n && (n->kind == ViewKind::TextField || n->kind == ViewKind::CodeEditor ||
-                 n->kind == ViewKind::RichTextEditor);
-}
-
 void tail(AppHost& host) {
-    bool allowed = imeWanted(host);
+    bool allowed = ui_focus_allows_composition(host);
     PointerState& p = host.view.pointer;
     if (allowed != p.imeAllowed) {
         p.imeAllowed = allowed;
@@ -104,8 +97,7 @@ void tail(AppHost& host) {
         if (shell && shell->setImeAllowed && host.native.window)
             shell->setImeAllowed(host.native.window, allowed);
         // A composition cannot outlive the permission to compose.
-        if (!allowed)
-            if (auto preedit = ui_script_input().imePreedit) preedit(host, "");
+        if (!allowed) host.view.keyboard.composition = Composition();
     }
     ui_frame_step(host);
 }
@@ -269,16 +261,7 @@ struct Dispatch {
     }
     Ending operator()(const WindowEvent::Focused& e) const { return e.focused ? kRedrawTail : kTail; }
     Ending operator()(const WindowEvent::Keyboard& e) const {
-        std::string_view name = !e.named.empty() ? std::string_view(e.named) : std::string_view(e.characters);
-        if (e.unnamed || name.empty()) return kStop;
-        const ScriptInput& in = ui_script_input();
-        uint32_t modifiers = host.view.pointer.modifiers;
-        if (e.pressed) {
-            if (in.keyPress) in.keyPress(host, name, e.text, modifiers, e.repeat);
-        } else if (in.keyUp) {
-            in.keyUp(host, name, modifiers);
-        }
-        return kRedrawTail;
+        return ui_keyboard_event(host, e, host.view.pointer.modifiers) ? kRedrawTail : kStop;
     }
     Ending operator()(const WindowEvent::ModifiersChanged& e) const {
         // The Control key is the command key here, so it sets both; the logo key is not read.
@@ -290,11 +273,11 @@ struct Dispatch {
     Ending operator()(const WindowEvent::ImeEnabled&) const { return kTail; }
     Ending operator()(const WindowEvent::ImeDisabled&) const { return kTail; }
     Ending operator()(const WindowEvent::ImePreedit& e) const {
-        if (auto preedit = ui_script_input().imePreedit) preedit(host, e.text);
+        ui_ime_preedit(host, e.text, e.caret ? std::optional<uint64_t>(e.caret->second) : std::nullopt);
         return kRedrawTail;
     }
     Ending operator()(const WindowEvent::ImeCommit& e) const {
-        if (auto input = ui_script_input().textInput) input(host, e.text);
+        ui_text_input(host, e.text);
         return kRedrawTail;
     }
     Ending operator()(const WindowEvent::CursorMoved& e) const {

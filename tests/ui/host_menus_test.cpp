@@ -394,10 +394,11 @@ constinit std::vector<Chord>* gChords = nullptr;
 TEST_F(HostMenusTest, EditingChordsOfItemsGoToTheFocusedText) {
     std::vector<Chord> chords;
     gChords = &chords;
+    start();
+    // After the host is set up: it installs the keyboard's own routine.
     ui::ui_set_key_for_focus([](ui::AppHost&, std::string_view key, bool command, bool shift) {
         gChords->push_back({std::string(key), command, shift});
     });
-    start();
     host.view.textFocus = ui::TextFocus{true, 5, 0, 0};
     ui::ui_menu_bar_open(host, 2);
     pressRow(0, 0); // Copy Path, cmd+c
