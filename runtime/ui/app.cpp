@@ -8,6 +8,7 @@
 #include "ui/icons.hpp"
 #include "ui/input.hpp"
 #include "ui/input_pointer.hpp"
+#include "ui/linux/gtk_shell.hpp"
 #include "ui/paint.hpp"
 #include "ui/script.hpp"
 #include "ui/services.hpp"
@@ -490,6 +491,8 @@ void ui_run_app(const rt::StringObject* title, double width, double height, uint
             host.scripted = true;
             code = ui_script_run(host, *script);
         } else {
+            // The desktop's shell, unless one was installed before (tests bring their own).
+            if (!ui_shell()) ui_set_shell(&ui_gtk_shell());
             code = runInteractive(host);
         }
     }

@@ -545,4 +545,8 @@ void ui_paint_install() {
     ui_set_window_frame_composer(&ui_paint_window_frame);
 }
 
+Rgba8 ui_window_background() {
+    return svc::ui_is_dark() ? Rgba8{28, 28, 30, 255} : Rgba8{255, 255, 255, 255};
+}
+
 } // namespace ui

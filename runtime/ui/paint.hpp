@@ -133,6 +133,8 @@ std::optional<rt::List<CanvasCommand>> ui_paint_window_frame(AppHost& host, doub
 void ui_paint_host_overlays(PaintContext& context, AppHost& host);
 // Installs the painter as the script driver's window frame composer.
 void ui_paint_install();
+// The colour under a window's frame in the current appearance.
+Rgba8 ui_window_background();
 
 // ---- kinds drawn in other files ----
 

@@ -8,6 +8,7 @@
 #include "rt/env.hpp"
 #include "rt/files.hpp"
 #include "ui/describe.hpp"
+#include "ui/paint.hpp"
 #include "ui/picture.hpp"
 #include "ui/render.hpp"
 #include "ui/services.hpp"
@@ -275,8 +276,7 @@ Failure snapshotCommand(AppHost& host, std::string_view arguments) {
         return static_cast<uint32_t>(std::isnan(v) ? 0 : v);
     };
     uint32_t w = pixels(host.view.window.clientWidth), h = pixels(host.view.window.clientHeight);
-    Rgba8 background = svc::ui_is_dark() ? Rgba8{28, 28, 30, 255} : Rgba8{255, 255, 255, 255};
-    rt::Bytes rgba = ui_render_to_rgba(*commands, w, h, background);
+    rt::Bytes rgba = ui_render_to_rgba(*commands, w, h, ui_window_background());
     if (rgba.size() < static_cast<int64_t>(w) * h * 4 || w == 0 || h == 0) return failed;
     if (!ui_image_encode(arguments, w, h, rgba)) return failed;
     return kDone;
@@ -337,6 +337,10 @@ uint32_t ScriptDriver::modifiers() const {
 
 void ui_set_window_frame_composer(WindowFrameComposer composer) {
     gComposer = composer;
+}
+
+WindowFrameComposer ui_window_frame_composer() {
+    return gComposer;
 }
 
 void ui_script_answer_push(ScriptAnswer answer) {

@@ -167,6 +167,7 @@ const ScriptInput& ui_script_input();
 // The window's frame as one command list at a scale factor (the window painter installs it).
 using WindowFrameComposer = std::optional<rt::List<CanvasCommand>> (*)(AppHost& host, double scale);
 void ui_set_window_frame_composer(WindowFrameComposer composer);
+WindowFrameComposer ui_window_frame_composer();
 
 // The key name and shift flag that type a character on a US keyboard.
 std::pair<std::string, bool> ui_key_for_char(std::string_view character);

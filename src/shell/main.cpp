@@ -1,10 +1,30 @@
-// The Zedarez program: the runtime starts the application's main on its guarded first thread.
+// The Zedarez program: the runtime starts the application's main on its guarded first thread, and
+// the main hands a frame to the host, which opens the main window (or, under ROVIR_SCRIPT, runs the
+// script headless). Closing the window ends the program.
+#include "rt/rt.hpp"
 #include "rt/startup.hpp"
+#include "ui/app.hpp"
+#include "ui/views.hpp"
+
+using namespace rt::literals;
 
 namespace {
 
-void appMain() {}
+// Until the application frame is in place the window shows its name and a short note.
+void frame() {
+    using namespace ui::views;
+    vstack(8, 0, [] {
+        text("Zedarez"_s).font(17);
+        text("The drawing workspace is not available in this version yet."_s);
+    }).padding(24);
+}
+
+void appMain() {
+    ui::runApp("Zedarez"_s, 1440, 900, 0, [] { frame(); });
+}
 
 } // namespace
 
-int main() { return rt_main(appMain); }
+int main() {
+    return rt_main(appMain);
+}
