@@ -774,24 +774,6 @@ private:
         return true;
     }
 
-    static void appendUtf8(std::string& s, uint32_t cp) {
-        if (cp < 0x80) {
-            s += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            s += static_cast<char>(0xC0 | (cp >> 6));
-            s += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            s += static_cast<char>(0xE0 | (cp >> 12));
-            s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            s += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            s += static_cast<char>(0xF0 | (cp >> 18));
-            s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            s += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-
     // A string starting at the opening quote, into a node whose tag is already set.
     bool string(JsonNode& out) {
         const char* open = p_;
@@ -873,7 +855,7 @@ private:
                     cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                     q += 6;
                 }
-                appendUtf8(scratch_, cp);
+                rt::appendUtf8(scratch_, cp);
                 q += 6;
                 continue;
             }

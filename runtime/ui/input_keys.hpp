@@ -173,9 +173,13 @@ void ui_tree_set_expanded(AppHost& host, uint64_t tree, uint64_t row, int mode);
 void ui_table_activate_row(AppHost& host, uint64_t table, uint64_t row);
 bool ui_step_value(AppHost& host, uint64_t view, double direction);
 
-
 // Fills the keyboard and text fields of the input table.
 void ui_keyboard_input_fill(ScriptInput& table);
+
+// The focused text view's selection as the editing routines take it (with the pointer selection's
+// granularity), and writing it back into the window.
+TextSelection ui_text_selection_of(const WindowView& v);
+void ui_text_selection_write(WindowView& v, const TextSelection& s);
 // Sends the editing chords of menu items to the focused view through the key road.
 void ui_keyboard_install();
 

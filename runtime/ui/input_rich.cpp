@@ -37,25 +37,6 @@ uint64_t clampTo(int64_t offset, uint64_t length) {
     return static_cast<uint64_t>(std::clamp<int64_t>(offset, 0, static_cast<int64_t>(length)));
 }
 
-TextSelection selectionOf(const WindowView& v) {
-    TextSelection s;
-    s.dragMode = v.keyboard.granularity;
-    s.wordStart = v.keyboard.granularityStart;
-    s.wordEnd = v.keyboard.granularityEnd;
-    s.view = v.textFocus.key;
-    s.anchor = static_cast<uint64_t>(std::max<int64_t>(v.textFocus.anchor, 0));
-    s.caret = static_cast<uint64_t>(std::max<int64_t>(v.textFocus.caret, 0));
-    return s;
-}
-
-void writeSelection(WindowView& v, const TextSelection& s) {
-    v.keyboard.granularity = s.dragMode;
-    v.keyboard.granularityStart = s.wordStart;
-    v.keyboard.granularityEnd = s.wordEnd;
-    v.textFocus.anchor = static_cast<int64_t>(s.anchor);
-    v.textFocus.caret = static_cast<int64_t>(s.caret);
-}
-
 } // namespace
 
 void ui_set_rich_document_access(const RichDocumentAccess& access) {
@@ -124,11 +105,11 @@ void ui_rich_edit_apply(AppHost& host, ViewNode& editor, const EditCommand& comm
         v.textFocus.anchor = v.textFocus.caret = static_cast<int64_t>(caret);
         return;
     }
-    TextSelection s = selectionOf(v);
+    TextSelection s = ui_text_selection_of(v);
     std::optional<rt::Str> changed =
         ui_edit_apply(before.text, ui_edit_layout_of(editor, before.text), s, command, clipboard, true);
     if (!changed) {
-        writeSelection(v, s);
+        ui_text_selection_write(v, s);
         ui_caret_into_view(host);
         return;
     }
@@ -149,7 +130,7 @@ void ui_rich_edit_apply(AppHost& host, ViewNode& editor, const EditCommand& comm
     RichText next = before;
     ui_rich_replace(next, p, oldText.size() - suffix, newText.substr(p, newText.size() - suffix - p), style);
     ui_rich_commit(host, key, next, snapshot, wordRun);
-    writeSelection(v, s);
+    ui_text_selection_write(v, s);
 }
 
 void ui_rich_undo_redo(AppHost& host, ViewNode& editor, bool redo) {

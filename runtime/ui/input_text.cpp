@@ -52,25 +52,6 @@ std::string codeEditorText(AppHost& host, std::string_view text, std::string_vie
     return std::string(text);
 }
 
-TextSelection selectionOf(const WindowView& v) {
-    TextSelection s;
-    s.dragMode = v.keyboard.granularity;
-    s.wordStart = v.keyboard.granularityStart;
-    s.wordEnd = v.keyboard.granularityEnd;
-    s.view = v.textFocus.key;
-    s.anchor = static_cast<uint64_t>(std::max<int64_t>(v.textFocus.anchor, 0));
-    s.caret = static_cast<uint64_t>(std::max<int64_t>(v.textFocus.caret, 0));
-    return s;
-}
-
-void writeSelection(WindowView& v, const TextSelection& s) {
-    v.keyboard.granularity = s.dragMode;
-    v.keyboard.granularityStart = s.wordStart;
-    v.keyboard.granularityEnd = s.wordEnd;
-    v.textFocus.anchor = static_cast<int64_t>(s.anchor);
-    v.textFocus.caret = static_cast<int64_t>(s.caret);
-}
-
 void applySelectableText(AppHost& host, const ViewNode& node, const EditCommand& command) {
     EditCommand c = command;
     switch (c.kind) {
@@ -87,10 +68,10 @@ void applySelectableText(AppHost& host, const ViewNode& node, const EditCommand&
     }
     std::optional<rt::Str> text = ui_view_text(node);
     if (!text) return;
-    TextSelection s = selectionOf(host.view);
+    TextSelection s = ui_text_selection_of(host.view);
     Clipboard clipboard;
     ui_edit_apply(*text, ui_edit_layout_of(node, *text), s, c, clipboard, true);
-    writeSelection(host.view, s);
+    ui_text_selection_write(host.view, s);
     host.needsRebuild = true;
 }
 
@@ -106,7 +87,7 @@ void applyPlainText(AppHost& host, ViewNode& node, const EditCommand& command) {
     if (secure && (command.kind == EditKind::Copy || command.kind == EditKind::Cut)) return;
     bool wordRun = command.kind == EditKind::Insert && ui_is_identifier_text(command.text.view());
     bool multiline = node.kind == ViewKind::CodeEditor || (field && field->lines > 1);
-    TextSelection before = selectionOf(v), s = before;
+    TextSelection before = ui_text_selection_of(v), s = before;
     Clipboard clipboard;
     std::optional<rt::Str> changed =
         ui_edit_apply(old, ui_edit_layout_of(node, old), s, command, clipboard, multiline);
@@ -129,7 +110,7 @@ void applyPlainText(AppHost& host, ViewNode& node, const EditCommand& command) {
         v.keyboard.lastEdited = node.key;
         host.needsRebuild = true;
     }
-    writeSelection(v, s);
+    ui_text_selection_write(v, s);
     Closure change = ui_text_change_closure(node);
     ui_code_line_update(host);
     if (!changed) ui_caret_into_view(host);
@@ -218,6 +199,25 @@ void ui_text_edit_apply(AppHost& host, const EditCommand& command) {
 
 void ui_code_line_update(AppHost&) {
     // Code editors carry no current-line binding in this toolkit: nothing to refresh.
+}
+
+TextSelection ui_text_selection_of(const WindowView& v) {
+    TextSelection s;
+    s.dragMode = v.keyboard.granularity;
+    s.wordStart = v.keyboard.granularityStart;
+    s.wordEnd = v.keyboard.granularityEnd;
+    s.view = v.textFocus.key;
+    s.anchor = static_cast<uint64_t>(std::max<int64_t>(v.textFocus.anchor, 0));
+    s.caret = static_cast<uint64_t>(std::max<int64_t>(v.textFocus.caret, 0));
+    return s;
+}
+
+void ui_text_selection_write(WindowView& v, const TextSelection& s) {
+    v.keyboard.granularity = s.dragMode;
+    v.keyboard.granularityStart = s.wordStart;
+    v.keyboard.granularityEnd = s.wordEnd;
+    v.textFocus.anchor = static_cast<int64_t>(s.anchor);
+    v.textFocus.caret = static_cast<int64_t>(s.caret);
 }
 
 } // namespace ui

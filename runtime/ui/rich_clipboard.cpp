@@ -62,24 +62,6 @@ char32_t decode(std::string_view s, size_t& i) {
     return c;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 bool whiteSpace(char32_t c) {
     return u_isUWhiteSpace(static_cast<UChar32>(c));
 }
@@ -527,7 +509,7 @@ rt::Str ui_html_unescape(std::string_view text) {
         size_t semi = text.find(';', i + 1);
         if (semi != std::string_view::npos && semi - i <= 10 && semi - i - 1 >= 2) {
             if (std::optional<char32_t> c = entity(text.substr(i + 1, semi - i - 1))) {
-                appendUtf8(out, *c);
+                rt::appendUtf8(out, *c);
                 i = semi + 1;
                 continue;
             }
