@@ -5,6 +5,7 @@
 
 #include "rt/env.hpp"
 #include "ui/anim.hpp"
+#include "ui/dialogs.hpp"
 #include "ui/icons.hpp"
 #include "ui/input.hpp"
 #include "ui/input_pointer.hpp"
@@ -367,7 +368,9 @@ std::optional<double> ui_app_idle(AppHost& host) {
     if (ui_timers_fire()) host.needsRebuild = true;
     // A knob still on its way needs the next frame: the pass runs with the rebuild.
     if (ui_animations_running()) host.needsRebuild = true;
-    if (ui_tooltip_update(host) && gShell && gShell->requestRedraw && host.native.window)
+    bool overlaysChanged = ui_tooltip_update(host);
+    if (ui_toast_update(host)) overlaysChanged = true;
+    if (overlaysChanged && gShell && gShell->requestRedraw && host.native.window)
         gShell->requestRedraw(host.native.window);
     ui_frame_step(host);
     std::optional<double> deadline = ui_timers_earliest_due();
@@ -379,6 +382,8 @@ std::optional<double> ui_app_idle(AppHost& host) {
         double t = host.view.tooltip.since + 0.6;
         if (!deadline || t < *deadline) deadline = t;
     }
+    // A toast goes away on time without any input.
+    if (std::optional<double> t = ui_toast_deadline(); t && (!deadline || *t < *deadline)) deadline = t;
     return deadline;
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "rt/rt.hpp"
+#include "ui/caret_area.hpp"
 #include "ui/completion_popup.hpp"
 #include "ui/host.hpp"
 #include "ui/host_menus.hpp"
@@ -154,6 +155,7 @@ struct WindowView {
     std::optional<uint64_t> controlFocus;
     KeyboardState keyboard;
     TooltipState tooltip;
+    std::optional<ShownTooltip> toast; // the toast as laid out in this window (text and box)
     std::optional<uint64_t> hoveredPointerView;
     bool animationsOn = false;
     HostMenus menus;            // the open host menu and the geometry of the drawn bar and popups
@@ -172,6 +174,7 @@ struct NativePart {
     rt::Str titleApplied;
     double lastPointerX = 0;
     double lastPointerY = 0;
+    std::optional<CaretRect> imeArea; // the input method's cursor area last sent
 };
 
 struct TrayDeclaration {
@@ -182,6 +185,8 @@ struct TrayDeclaration {
 };
 
 struct AppHost;
+struct FileDialogSetup;
+struct MessageBoxRequest;
 
 // The window and event-loop shell of the interactive run (GTK on this platform). The host calls
 // these; the shell calls ui_app_resumed, ui_app_idle and the window-event handlers back.
@@ -214,6 +219,15 @@ struct ShellOps {
     std::pair<double, double> (*contentOrigin)(NativeWindow* window) = nullptr;
     void (*setImeAllowed)(NativeWindow* window, bool allowed) = nullptr;
     void (*setCursor)(NativeWindow* window, uint8_t shape) = nullptr;
+    // Modal dialogs over `parent` (null: none). The chosen path's bytes, none when dismissed; a save
+    // dialog proposes `name` when it is not empty. A message box answers with a MessageBoxAnswer and,
+    // for a button of its own, fills in its label.
+    std::optional<std::string> (*fileDialog)(NativeWindow* parent, const FileDialogSetup& setup, bool save,
+                                             std::string_view name) = nullptr;
+    std::optional<std::string> (*folderDialog)(NativeWindow* parent, std::string_view title) = nullptr;
+    int (*messageBox)(NativeWindow* parent, const MessageBoxRequest& request, std::string& label) = nullptr;
+    // The input method's cursor area in logical window coordinates.
+    void (*setImeArea)(NativeWindow* window, double x, double y, double width, double height) = nullptr;
 };
 // Installs the shell of the interactive run (the platform layer does it before ui_run_app).
 void ui_set_shell(const ShellOps* shell);

@@ -122,14 +122,12 @@ void ui_fling_step(AppHost& host) {
     double now = ui_app_time();
     double step = std::min(now - t.fling->lastStep, 0.05);
     t.fling->lastStep = now;
+    // The step moves by the speed it started with; the last step, which stops the fling, moves too.
+    TouchState::Fling f = *t.fling;
     double decay = std::exp(-4 * step);
     t.fling->vx *= decay;
     t.fling->vy *= decay;
-    if (std::hypot(t.fling->vx, t.fling->vy) < 20) {
-        t.fling.reset();
-        return;
-    }
-    TouchState::Fling f = *t.fling;
+    if (std::hypot(t.fling->vx, t.fling->vy) < 20) t.fling.reset();
     ui_wheel(host, f.x, f.y, f.vx * step, f.vy * step, host.view.pointer.modifiers);
 }
 

@@ -1,8 +1,10 @@
-// What the host draws over a window's views: the open list of a pop-up picker, the colour panel of
-// a colour picker, the code-completion list, the drawn menu bar and the open menu popups, each from
-// the state the rebuild pass and the input handling left.
+// What the host draws over a window's views: the open list of a pop-up picker, the popup of a
+// collapsed ribbon group, the colour panel of a colour picker, the preview of a drag, the
+// code-completion list, the drawn menu bar and the open menu popups, the toast and the tooltip, each
+// from the state the rebuild pass and the input handling left.
 #include "ui/app.hpp"
 #include "ui/controls.hpp"
+#include "ui/input_pointer.hpp"
 #include "ui/paint.hpp"
 #include "ui/tree.hpp"
 
@@ -73,6 +75,55 @@ void paintPickerList(PaintContext& context, const ViewNode& picker, const Overla
             ui_paint_icon(context, "check", {o.x + 5.5, o.y + (o.height - 11) / 2, 11, 11}, c.accent);
         ui_paint_view(context, option);
     }
+}
+
+// The popup of a collapsed ribbon group: its commands in a panel, the group's title at the bottom.
+void paintRibbonPopup(PaintContext& context, const ViewNode& group, const OverlayColours& c) {
+    const Rect& f = group.layout.popup;
+    shadow(context, {f.x - 1.5, f.y + 1.5, f.width + 3, f.height + 3}, 7.5, 26);
+    panel(context, clampSize(f), 6, c);
+    for (const ViewNode& child : group.children)
+        ui_paint_view(context, child);
+    if (const svc::TextLayout& title = group.layout.text)
+        ui_paint_text(context, title, f.x + (f.width - title.width()) / 2,
+                      f.y + 75 + (18 - title.height()) / 2, std::nullopt);
+}
+
+// The dragged view, translucent in a panel under the pointer where it was grabbed.
+void paintDragPreview(PaintContext& context, const ViewNode& source, const DndState& dnd,
+                      const OverlayColours& c) {
+    rt::List<CanvasCommand> picture;
+    PaintContext own;
+    own.commands = &picture;
+    own.window = context.window;
+    own.scale = context.scale;
+    ui_paint_view(own, source);
+    const Rect& frame = source.layout.frame;
+    Rect preview{dnd.x - dnd.grabX, dnd.y - dnd.grabY, frame.width, frame.height};
+    Rect clip = clampSize({preview.x - 8, preview.y - 8, preview.width + 16, preview.height + 16});
+    ui_paint_push_round_rect_layer(*context.commands, 0.8f, ui_paint_device_transform(context), clip, 0);
+    shadow(context, {preview.x - 2, preview.y + 1, preview.width + 4, preview.height + 4}, 7, 30);
+    panel(context, clampSize(preview), 6, c);
+    double s = context.scale;
+    Affine2D shift = Affine2D::translation((preview.x - frame.x) * s, (preview.y - frame.y) * s);
+    context.commands->push(ui_picture_command(picture, shift));
+    ui_paint_pop_layer(*context.commands);
+}
+
+// The toast: a dark pill with its text.
+void paintToast(PaintContext& context, const ShownTooltip& toast) {
+    Rect r{toast.x, toast.y, toast.width, toast.height};
+    shadow(context, {r.x - 1, r.y + 1, r.width + 2, r.height + 2}, 1 + r.height / 2, 30);
+    ui_paint_fill_round_rect(context, clampSize(r), r.height / 2, hex(0x2c2c2e, 240));
+    ui_paint_text(context, toast.layout, r.x + 16, r.y + 8, std::nullopt);
+}
+
+// The tooltip: its help text in a small panel.
+void paintTooltip(PaintContext& context, const ShownTooltip& tip, const OverlayColours& c) {
+    Rect r{tip.x, tip.y, tip.width, tip.height};
+    shadow(context, {r.x - 1, r.y + 1, r.width + 2, r.height + 2}, 6, 26);
+    panel(context, clampSize(r), 5, c);
+    ui_paint_text(context, tip.layout, r.x + 8, r.y + 5, std::nullopt);
 }
 
 // The colour panel of the colour picker whose popup is open: its first child.
@@ -168,17 +219,28 @@ void ui_paint_host_overlays(PaintContext& context, AppHost& host) {
             if (const ViewNode* picker = ui_find_node(root, window.maps.openPicker);
                 picker && picker->kind == ViewKind::Picker)
                 paintPickerList(context, *picker, c);
+        const DropDownState& dropDown = ui_drop_down_state();
+        if (dropDown.open)
+            if (const ViewNode* group = ui_find_node(root, dropDown.owner);
+                group && group->kind == ViewKind::RibbonGroup && group->layout.collapsed)
+                paintRibbonPopup(context, *group, c);
         const ColourPickerState& colour = colourPickerState();
         if (colour.open)
             if (const ViewNode* picker = ui_find_node(root, colour.picker);
                 picker && picker->kind == ViewKind::ColorPicker)
                 paintColourPanel(context, *picker);
+        const DndState& dnd = host.view.pointer.dnd;
+        if (dnd.phase != 2)
+            if (const ViewNode* source = ui_find_node(root, dnd.source))
+                paintDragPreview(context, *source, dnd, c);
     }
     if (host.view.completion.layout.open) paintCompletionList(context, host.view.completion.layout, c);
     const MenuLayout& menus = host.view.menus.layout;
     if (menus.bar.present) paintMenuBar(context, menus.bar, c);
     for (const MenuPopupLayout& popup : menus.popups)
         paintMenuPopup(context, popup, c);
+    if (host.view.toast) paintToast(context, *host.view.toast);
+    if (host.view.tooltip.shown) paintTooltip(context, *host.view.tooltip.shown, c);
 }
 
 } // namespace ui

@@ -8,6 +8,7 @@
 #include "rt/env.hpp"
 #include "rt/files.hpp"
 #include "ui/describe.hpp"
+#include "ui/dialogs.hpp"
 #include "ui/paint.hpp"
 #include "ui/picture.hpp"
 #include "ui/render.hpp"
@@ -242,6 +243,8 @@ void dumpCommand(AppHost& host, bool withFrames) {
         print(lines);
     }
     if (host.view.tooltip.shown) print("Tooltip " + std::string(host.view.tooltip.text.view()) + "\n");
+    ui_toast_update(host);
+    if (host.view.toast) print("Notice " + std::string(host.view.toast->text.view()) + "\n");
     if (std::string completions = ui_completions_text(host); !completions.empty()) print(completions);
 }
 

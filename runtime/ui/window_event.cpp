@@ -86,6 +86,8 @@ void redrawRequested(AppHost& host) {
             host.title = *title;
         }
     ui_fling_step(host);
+    // A fling still under way asks for the next frame.
+    if (host.view.pointer.touch.fling) redrawCurrent(host);
 }
 
 void tail(AppHost& host) {

@@ -5,6 +5,10 @@
 
 #include "ui/app.hpp"
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 typedef struct _GtkWidget GtkWidget;
 
 namespace ui {
@@ -27,5 +31,14 @@ void ui_gtk_clipboard_store();
 GtkWidget* ui_gtk_area_new(WindowKey key);
 // Makes the drawing areas' accessibles the accessibility bridge of the windows.
 void ui_gtk_access_install();
+
+// The toplevel that a modal dialog belongs to: the window's, or the active window's when it is null;
+// null when there is none.
+GtkWidget* ui_gtk_dialog_parent(NativeWindow* window);
+// The desktop's file chooser and message dialog, modal (see ShellOps).
+std::optional<std::string> ui_gtk_file_dialog(NativeWindow* parent, const FileDialogSetup& setup, bool save,
+                                              std::string_view name);
+std::optional<std::string> ui_gtk_folder_dialog(NativeWindow* parent, std::string_view title);
+int ui_gtk_message_box(NativeWindow* parent, const MessageBoxRequest& request, std::string& label);
 
 } // namespace ui

@@ -277,6 +277,8 @@ void paintFrame(AppHost& host, NativeWindow* w, cairo_t* cr) {
         // Assistive technology that follows the window gets the tree of what was just painted.
         rt::Str title = *key == 0 ? host.title : host.native.titleApplied;
         ui_access_paint_update(*key, host.view, title.view(), s);
+        // The input method's candidates open next to the caret of what was just painted.
+        ui_ime_area_update(host);
     }
     cairo_destroy(fcr);
     cairo_surface_flush(w->frame);
@@ -788,6 +790,15 @@ void setImeAllowed(NativeWindow* w, bool allowed) {
     }
 }
 
+void setImeArea(NativeWindow* w, double x, double y, double width, double height) {
+    if (!alive(w) || !w->im) return;
+    // The area is in the drawing area's coordinates, which count logical pixels as the host does.
+    GdkRectangle area{static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)),
+                      std::max(1, static_cast<int>(std::ceil(width))),
+                      std::max(1, static_cast<int>(std::ceil(height)))};
+    gtk_im_context_set_cursor_location(w->im, &area);
+}
+
 void setCursor(NativeWindow* w, uint8_t shape) {
     if (!alive(w)) return;
     const char* name = ui_gtk_cursor_name(shape);
@@ -818,6 +829,10 @@ constexpr ShellOps kShell{
     .contentOrigin = contentOrigin,
     .setImeAllowed = setImeAllowed,
     .setCursor = setCursor,
+    .fileDialog = ui_gtk_file_dialog,
+    .folderDialog = ui_gtk_folder_dialog,
+    .messageBox = ui_gtk_message_box,
+    .setImeArea = setImeArea,
 };
 
 } // namespace
@@ -832,6 +847,12 @@ GtkNestedWait::~GtkNestedWait() {
         s.redrawAfterWait = false;
         redrawAll();
     }
+}
+
+GtkWidget* ui_gtk_dialog_parent(NativeWindow* window) {
+    ShellState& s = state();
+    if (!window && s.host) window = s.host->native.window;
+    return window && alive(window) ? window->window : nullptr;
 }
 
 const ShellOps& ui_gtk_shell() {
