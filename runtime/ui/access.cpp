@@ -2,6 +2,7 @@
 // bridge is sent, and the queue of actions coming back from assistive technology.
 #include "ui/access.hpp"
 
+#include "ui/input_keys.hpp"
 #include "ui/layout.hpp"
 #include "ui/mod.hpp"
 #include "ui/table.hpp"
@@ -244,8 +245,8 @@ void ui_access_add_view(const ViewNode& v, size_t parentIndex, std::vector<Acces
         children = 3;
         break;
     case ViewKind::RichTextEditor:
-        // The editor's document is not kept on the view yet, so there is no text to report.
         a = nodeOf(v, AccessRole::Editor);
+        if (std::optional<RichText> doc = ui_rich_document_of(v)) a.value = doc->text;
         if (const rt::Str* l = label(v)) a.name = *l;
         a.actionable = true;
         break;

@@ -10,6 +10,7 @@
 #include "ui/controls.hpp"
 #include "ui/input_keys.hpp"
 #include "ui/layout.hpp"
+#include "ui/rich_editor.hpp"
 #include "ui/scene3d.hpp"
 #include "ui/table.hpp"
 #include "ui/tree.hpp"
@@ -36,6 +37,8 @@ int64_t viewTextLength(const ViewNode& n) {
     if (const auto* f = n.as<FieldPayload>()) return ui_binding_text(f->binding).byteSize();
     if (n.kind == ViewKind::CodeEditor)
         if (const auto* e = n.as<EditorPayload>()) return ui_binding_text(e->binding).byteSize();
+    if (n.kind == ViewKind::RichTextEditor)
+        if (std::optional<RichText> doc = ui_rich_document_of(n)) return doc->text.byteSize();
     return 0;
 }
 
@@ -196,6 +199,8 @@ void ui_build_round(AppHost& host) {
         collect(w);
     host.seenViews = std::move(fresh);
     ui_rich_histories_keep_only(host.seenViews);
+    std::erase_if(ui_tree_visible_rows(),
+                  [&](const auto& entry) { return !host.seenViews.count(entry.first); });
 
     rt::Set<uint64_t> seen;
     for (uint64_t k : host.seenViews)
@@ -299,6 +304,7 @@ void ui_rebuild(AppHost& host) {
             host.needsRebuild = true;
         }
         ui_requests_apply(host);
+        ui_rich_requests_apply(host);
         for (int round = 0; round < 4; ++round) {
             for (int build = 0; build < 8 && (host.needsRebuild || !host.view.hasTree); ++build)
                 ui_build_round(host);

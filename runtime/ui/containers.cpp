@@ -338,6 +338,15 @@ void ui_code_completion_item(const rt::StringObject* name, const rt::StringObjec
     p->completions.push_back(CompletionItem{borrowText(name), borrowText(detail), borrowText(kind)});
 }
 
+void ui_rich_text_editor(uint64_t editorKey, UiInvoke documentInvoke, rt::RecordObject* document,
+                         double baseSize, UiInvoke changeInvoke, rt::RecordObject* change) {
+    RichEditorPayload p{editorKey, Closure::adopt(documentInvoke, document),
+                        std::isfinite(baseSize) && baseSize > 0 ? baseSize : 14,
+                        Closure::adopt(changeInvoke, change)};
+    if (!ui_building()) return;
+    addLeaf(ViewKind::RichTextEditor, std::move(p));
+}
+
 void ui_web_view(const rt::StringObject* url) {
     if (!ui_building()) return;
     addLeaf(ViewKind::WebView, WebViewPayload{borrowText(url)});

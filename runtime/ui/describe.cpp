@@ -6,6 +6,7 @@
 #include "ui/access.hpp"
 #include "ui/canvas.hpp"
 #include "ui/controls.hpp"
+#include "ui/input_keys.hpp"
 #include "ui/layout.hpp"
 #include "ui/mod.hpp"
 #include "ui/scene3d.hpp"
@@ -203,6 +204,46 @@ std::string selectedText(std::string_view source, const TextFocus& focus) {
     return std::string(source.substr(static_cast<size_t>(lo), static_cast<size_t>(hi - lo)));
 }
 
+// Character index of a byte offset (the number of characters before it).
+uint64_t charIndex(std::string_view text, uint64_t offset) {
+    uint64_t count = 0;
+    for (size_t i = 0; i < std::min<uint64_t>(offset, text.size()); ++i)
+        if ((static_cast<uint8_t>(text[i]) & 0xC0) != 0x80) ++count;
+    return count;
+}
+
+std::string richEditorText(const ViewNode& n, const WindowView& w) {
+    RichText doc = ui_rich_document_of(n).value_or(RichText{});
+    std::string_view text = doc.text.view();
+    std::vector<std::string> runs;
+    for (const RichRun& r : doc.runs) {
+        const RichStyle& s = r.style;
+        std::vector<std::string> attrs;
+        if (s.bold) attrs.emplace_back("bold");
+        if (s.italic) attrs.emplace_back("italic");
+        if (s.underline) attrs.emplace_back("underline");
+        if (s.strikethrough) attrs.emplace_back("strikethrough");
+        if (s.size) attrs.push_back("size " + ui_plain_number(*s.size));
+        if (s.color) attrs.push_back("color " + std::string(s.color->view()));
+        if (s.font) attrs.push_back("font " + ui_quoted(s.font->view()));
+        std::string run =
+            std::to_string(charIndex(text, r.start)) + ".." + std::to_string(charIndex(text, r.end)) + " ";
+        for (size_t i = 0; i < attrs.size(); ++i)
+            run += (i ? " " : "") + attrs[i];
+        runs.push_back(std::move(run));
+    }
+    std::string out = "RichTextEditor " + ui_quoted(text) + " runs " + stringList(runs);
+    if (w.textFocus.focused && w.textFocus.key == n.key) {
+        auto clamp = [&](int64_t o) {
+            return static_cast<uint64_t>(std::clamp<int64_t>(o, 0, static_cast<int64_t>(text.size())));
+        };
+        uint64_t a = clamp(w.textFocus.anchor), c = clamp(w.textFocus.caret);
+        out += " selected " + std::to_string(charIndex(text, std::min(a, c))) + ".." +
+               std::to_string(charIndex(text, std::max(a, c)));
+    }
+    return out;
+}
+
 std::string tableText(const ViewNode& n) {
     const auto* p = n.as<TablePayload>();
     const TableModel* m = p ? p->model.get() : nullptr;
@@ -281,7 +322,7 @@ std::string kindText(const ViewNode& n, const WindowView& w) {
         return "VideoPlayer " + ui_quoted(p ? p->path.view() : "") + " can't be played";
     }
     case ViewKind::RichTextEditor:
-        return "RichTextEditor " + ui_quoted("") + " runs []";
+        return richEditorText(n, w);
     case ViewKind::Icon: {
         const auto* p = n.as<IconPayload>();
         if (p && p->hasName) return "Icon " + std::string(p->name.view());
@@ -327,7 +368,14 @@ std::string kindText(const ViewNode& n, const WindowView& w) {
     case ViewKind::TableRow: {
         const auto* p = n.as<TableRowPayload>();
         std::string out = "Row ";
-        out += p && p->tree ? integerList({p->row}) : std::to_string(p ? p->row : 0);
+        if (p && p->tree) {
+            std::vector<int64_t> path(p->path.begin(), p->path.end());
+            if (path.empty()) path.push_back(p->row);
+            out += integerList(path);
+            if (p->hasChildren) out += p->expanded ? " expanded" : " collapsed";
+        } else {
+            out += std::to_string(p ? p->row : 0);
+        }
         if (p && p->selected) out += " selected";
         return out;
     }

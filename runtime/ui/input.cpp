@@ -4,6 +4,7 @@
 #include "ui/host_menus.hpp"
 #include "ui/input_keys.hpp"
 #include "ui/input_pointer.hpp"
+#include "ui/rich_editor.hpp"
 
 namespace ui {
 
@@ -17,6 +18,7 @@ void ui_input_install() {
         ui_completion_input_fill(table);
         ui_pointer_input_fill(table);
         ui_keyboard_input_fill(table);
+        ui_rich_editor_input_fill(table);
     }
     ui_set_script_input(&table);
     ui_keyboard_install();

@@ -357,9 +357,17 @@ void ui_tree_set_expanded(AppHost& host, uint64_t tree, uint64_t row, int mode) 
 void ui_table_activate_row(AppHost& host, uint64_t table, uint64_t row) {
     ViewNode* n = ui_find_view(host, table);
     const TableModel* m = modelOf(n);
-    // A tree's activation takes a row path, which this closure form cannot carry: trees activate nothing
-    // here.
-    if (!m || !m->onActivate || m->tree) return;
+    if (!m || !m->onActivate) return;
+    if (m->tree) {
+        // A tree's activation takes the row's path.
+        if (const TreeRow* r = visibleRow(table, row)) {
+            std::vector<uint64_t> path = r->path;
+            Closure activate = m->onActivate;
+            activate.call<void>(static_cast<const uint64_t*>(path.data()), static_cast<int64_t>(path.size()));
+        }
+        host.needsRebuild = true;
+        return;
+    }
     if (row < static_cast<uint64_t>(std::max<int64_t>(m->rowCount, 0))) {
         Closure activate = m->onActivate;
         activate.call<void>(static_cast<int64_t>(row));

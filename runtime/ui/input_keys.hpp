@@ -107,8 +107,8 @@ struct RichSnapshot {
 };
 
 // How the host reads and replaces the document a RichTextEditor node holds, and finds its change
-// closure (called with the document's JSON text). The rich editor view fills this in; until then
-// rich editors show no text to the editing operations.
+// closure (called with the document's JSON text). Without an installed access the editor views' own
+// is used: the document behind the view's binding and the change closure it was built with.
 struct RichDocumentAccess {
     std::optional<RichText> (*get)(const ViewNode& editor) = nullptr;
     void (*set)(ViewNode& editor, const RichText& document) = nullptr;
@@ -125,7 +125,7 @@ void ui_rich_set_document(AppHost& host, uint64_t editor, const RichText& docume
 // Applies one edit command to a text-focused rich text editor.
 void ui_rich_edit_apply(AppHost& host, ViewNode& editor, const EditCommand& command);
 void ui_rich_undo_redo(AppHost& host, ViewNode& editor, bool redo);
-// Drops the histories of editors that are in no window any more.
+// Drops the histories and remembered selections of editors that are in no window any more.
 void ui_rich_histories_keep_only(const std::unordered_set<uint64_t>& seen);
 size_t ui_rich_history_depth(uint64_t editor, bool redo);
 

@@ -2,6 +2,7 @@
 // paste in rich and plain form, and the editor's own undo history of whole-document snapshots, in
 // which consecutive typing in one editor forms one step.
 #include "ui/input_keys.hpp"
+#include "ui/rich_editor.hpp"
 
 #include <algorithm>
 #include <unordered_map>
@@ -27,7 +28,13 @@ RichState& richState() {
     return state;
 }
 
+// An access installed by the caller (tests hand-make editors with it) wins over the views' own.
 RichDocumentAccess gAccess;
+
+const RichDocumentAccess& access() {
+    static const RichDocumentAccess views = ui_rich_editor_access();
+    return gAccess.get ? gAccess : views;
+}
 
 bool continuation(std::string_view text, size_t at) {
     return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
@@ -44,16 +51,17 @@ void ui_set_rich_document_access(const RichDocumentAccess& access) {
 }
 
 std::optional<RichText> ui_rich_document_of(const ViewNode& editor) {
-    if (editor.kind != ViewKind::RichTextEditor || !gAccess.get) return std::nullopt;
-    return gAccess.get(editor);
+    if (editor.kind != ViewKind::RichTextEditor) return std::nullopt;
+    return access().get(editor);
 }
 
 void ui_rich_set_document(AppHost& host, uint64_t editor, const RichText& document) {
     ViewNode* n = ui_find_view(host, editor);
-    if (n && n->kind == ViewKind::RichTextEditor && gAccess.set) {
+    const RichDocumentAccess& a = access();
+    if (n && n->kind == ViewKind::RichTextEditor && a.set) {
         // Later events of the same frame see the new document.
-        gAccess.set(*n, document);
-        Closure change = gAccess.change ? gAccess.change(*n) : Closure();
+        a.set(*n, document);
+        Closure change = a.change ? a.change(*n) : Closure();
         if (change) {
             rt::Str json = ui_rich_to_json(document);
             change.call<void>(
@@ -162,6 +170,7 @@ void ui_rich_undo_redo(AppHost& host, ViewNode& editor, bool redo) {
 
 void ui_rich_histories_keep_only(const std::unordered_set<uint64_t>& seen) {
     std::erase_if(richState().histories, [&](const auto& entry) { return !seen.count(entry.first); });
+    ui_rich_selections_keep_only(seen);
 }
 
 size_t ui_rich_history_depth(uint64_t editor, bool redo) {

@@ -370,11 +370,8 @@ Size measureLeaf(LayoutContext& ctx, ViewNode& node, double iw, double ih) {
         out.markdown = p ? ui_markdown_layout_hook(ctx, *p, node.style, W) : MarkdownLayout{};
         return {W, out.markdown.height};
     }
-    case ViewKind::RichTextEditor: {
-        double W = finite(iw) ? std::max(iw, 80.0) : 320;
-        out.extraHeight = 12;
-        return {W, finite(ih) ? std::max(ih, 60.0) : 200};
-    }
+    case ViewKind::RichTextEditor:
+        return measureRichEditor(ctx, node, iw, ih);
     case ViewKind::CodeEditor:
         return measureCodeEditor(ctx, node, iw, ih);
     default:
@@ -384,6 +381,7 @@ Size measureLeaf(LayoutContext& ctx, ViewNode& node, double iw, double ih) {
 }
 
 void placeLeaf(LayoutContext& ctx, ViewNode& node, const Rect& inner) {
+    if (node.kind == ViewKind::RichTextEditor) placeRichEditor(ctx, node);
     if (node.kind != ViewKind::TextField) return;
     const auto* p = node.as<FieldPayload>();
     if (!p || p->lines <= 1) return;

@@ -54,6 +54,9 @@ Size measureColorPicker(LayoutContext& ctx, ViewNode& node, double iw, double ih
 void placeColorPicker(LayoutContext& ctx, ViewNode& node);
 Size measureDisclosure(LayoutContext& ctx, ViewNode& node, double iw, double ih);
 void placeDisclosure(LayoutContext& ctx, ViewNode& node, const Rect& inner);
+// rich text editors: the document's runs laid out at the width, and again at the placed width
+Size measureRichEditor(LayoutContext& ctx, ViewNode& node, double iw, double ih);
+void placeRichEditor(LayoutContext& ctx, ViewNode& node);
 // Lays a Text out again at a new width (a vertical stack's placement).
 void relayoutText(LayoutContext& ctx, ViewNode& node, double width);
 

@@ -169,6 +169,10 @@ void ui_code_editor(ui::UiInvoke bindingInvoke, rt::RecordObject* binding, ui::U
 void ui_code_completions(ui::UiInvoke requestInvoke, rt::RecordObject* request, int64_t anchor);
 void ui_code_completion_item(const rt::StringObject* name, const rt::StringObject* detail,
                              const rt::StringObject* kind);
+// A rich text editor over the application's RichText (the binding yields its address); the change
+// closure takes the edited document's JSON text.
+void ui_rich_text_editor(uint64_t editorKey, ui::UiInvoke documentInvoke, rt::RecordObject* document,
+                         double baseSize, ui::UiInvoke changeInvoke, rt::RecordObject* change);
 void ui_web_view(const rt::StringObject* url);
 void ui_video_player(const rt::StringObject* path);
 

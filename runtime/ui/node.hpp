@@ -201,7 +201,7 @@ struct CompletionItem {
     rt::Str kind;
     bool operator==(const CompletionItem&) const = default;
 };
-struct EditorPayload { // CodeEditor and RichTextEditor
+struct EditorPayload { // CodeEditor
     Closure binding;
     Closure change;
     // A code editor that offers completions: the request closure (takes the caret's byte offset as
@@ -209,6 +209,12 @@ struct EditorPayload { // CodeEditor and RichTextEditor
     Closure completionRequest;
     std::vector<CompletionItem> completions;
     int64_t completionAnchor = -1;
+};
+struct RichEditorPayload {
+    uint64_t editorKey = 0; // the key application calls address the editor by
+    Closure document;       // the address of the application's RichText
+    double baseSize = 14;   // the size that unsized text has, in points
+    Closure change;         // takes the document's JSON text (a string object it then owns)
 };
 struct TabViewPayload {
     Closure selection; // the address of the selected value, compared with the children's tags
@@ -263,6 +269,10 @@ struct TableRowPayload {
     bool selected = false;
     bool tree = false;
     int64_t depth = 0;
+    // A tree row: its path of child indexes from the top level down, and its disclosure state.
+    std::vector<uint64_t> path;
+    bool hasChildren = false;
+    bool expanded = false;
 };
 struct SliderPayload {
     Closure binding; // the address of a double
@@ -343,7 +353,7 @@ using Payload =
                  CanvasPayload, TablePayload, TableRowPayload, SliderPayload, StepperPayload,
                  ColorPickerPayload, SwatchPayload, DisclosurePayload, LazyStackPayload, MenuItemPayload,
                  TitlePayload, PopoverPayload, WindowPayload, RibbonPayload, RibbonGroupPayload,
-                 RibbonButtonPayload>;
+                 RibbonButtonPayload, RichEditorPayload>;
 
 // ---- modifier records ----
 

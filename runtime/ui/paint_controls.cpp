@@ -357,6 +357,12 @@ void paintTableRow(PaintContext& context, const ViewNode& node, const Rect& c) {
         uint32_t stripe = (ui_paint_colour(19) & 0x00FFFFFFu) | (127u << 24);
         ui_paint_fill_round_rect(context, c, 0, stripe);
     }
+    // A tree row with children shows its disclosure triangle where the pointer finds it.
+    if (p->tree && p->hasChildren) {
+        double x = c.x + 16 * static_cast<double>(p->depth) + 6;
+        ui_paint_icon(context, p->expanded ? "chevron-down" : "chevron-right",
+                      {x, c.y + (c.height - 12) / 2, 12, 12}, node.style.colour);
+    }
 }
 
 } // namespace

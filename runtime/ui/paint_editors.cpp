@@ -2,6 +2,8 @@
 // the video player; and the caret and scroll-bar geometry they share with text fields.
 #include "ui/paint.hpp"
 
+#include "ui/input_keys.hpp"
+#include "ui/rich.hpp"
 #include "ui/text_service.hpp"
 
 #include <algorithm>
@@ -133,6 +135,33 @@ void paintCodeEditor(PaintContext& context, const ViewNode& node) {
     editorBorder(context, node, c);
 }
 
+// Underlines and strike lines are drawn over the laid-out text, one bar per line of each run.
+void paintRichDecorations(PaintContext& context, const ViewNode& node, const svc::TextLayout& text, double ox,
+                          double oy) {
+    std::optional<RichText> doc = ui_rich_document_of(node);
+    if (!doc) return;
+    for (const RichRun& r : doc->runs) {
+        const RichStyle& s = r.style;
+        if (!s.underline && !s.strikethrough) continue;
+        double size = s.size.value_or(node.style.size);
+        uint32_t colour = node.style.colour;
+        if (s.color)
+            if (std::optional<uint32_t> c = ui_rich_color_rgba(*s.color)) colour = *c;
+        double thickness = std::max(1.0, size / 14);
+        CaretGeometry g =
+            ui_text_caret_geometry(text, static_cast<int64_t>(r.start), static_cast<int64_t>(r.end));
+        for (const Rect& b : g.selection) {
+            double y1 = b.y + b.height;
+            if (s.underline)
+                ui_paint_fill_round_rect(context, {ox + b.x, oy + y1 - 0.16 * size, b.width, thickness}, 0,
+                                         colour);
+            if (s.strikethrough)
+                ui_paint_fill_round_rect(context, {ox + b.x, oy + y1 - 0.55 * size, b.width, thickness}, 0,
+                                         colour);
+        }
+    }
+}
+
 void paintRichTextEditor(PaintContext& context, const ViewNode& node) {
     Rect c = ui_paint_content(node);
     ui_paint_fill_round_rect(context, c, 6, ui_paint_colour(22));
@@ -143,6 +172,7 @@ void paintRichTextEditor(PaintContext& context, const ViewNode& node) {
         double ox = c.x + 8, oy = c.y + 6 - voff;
         paintCaretAndSelection(context, node, text, ox, oy, 2, 1.2 * node.style.size);
         ui_paint_text(context, text, ox, oy, std::nullopt);
+        paintRichDecorations(context, node, text, ox, oy);
         ui_paint_pop_layer(*context.commands);
         ui_paint_scroll_thumbs(context, node);
     }

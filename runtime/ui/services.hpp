@@ -111,6 +111,20 @@ struct ColourRun {
     uint32_t colour = 0;
 };
 
+// A run with its own font over bytes [start, end) of a styled text: family (when set), size (0 keeps
+// the base size), weight, slant and colour (when set).
+struct StyleRun {
+    int64_t start = 0;
+    int64_t end = 0;
+    bool hasFamily = false;
+    FontFamily family;
+    double size = 0;
+    float weight = 400.0f;
+    uint8_t italic = 0;
+    bool hasColour = false;
+    uint32_t colour = 0;
+};
+
 struct TextLayoutRequest {
     std::string_view text;
     TextBaseStyle style;
@@ -122,6 +136,9 @@ struct TextLayoutRequest {
     bool wrap = false;
     double wrapWidth = 0;
     uint8_t alignment = 0; // 0 leading, 1 centre, 2 trailing
+    // Styled runs (rich text): a measurer that draws only one font may ignore them.
+    const StyleRun* styleRuns = nullptr;
+    int64_t styleRunCount = 0;
 };
 
 // The window's text layout service.

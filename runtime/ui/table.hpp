@@ -80,4 +80,11 @@ void ui_table(int64_t rowCount, double rowHeight, ui::UiInvoke selectionInvoke, 
               ui::UiInvoke sortColumnInvoke, rt::RecordObject* sortColumn, ui::UiInvoke sortAscendingInvoke,
               rt::RecordObject* sortAscending, ui::UiInvoke onSortInvoke, rt::RecordObject* onSort,
               uint8_t multipleSelection, ui::UiInvoke onActivateInvoke, rt::RecordObject* onActivate);
+// A tree over the columns collected since ui_table_begin: `rootCount` top-level rows; the child-count
+// closure takes a row's path (const uint64_t* indexes, int64_t length) and returns how many children
+// it has; the cell closures and the activation closure take the same path. The selection binding
+// holds the path of the selected row (an rt::List<int64_t>), empty for none.
+void ui_tree(int64_t rootCount, double rowHeight, ui::UiInvoke childCountInvoke, rt::RecordObject* childCount,
+             ui::UiInvoke selectionInvoke, rt::RecordObject* selection, ui::UiInvoke onActivateInvoke,
+             rt::RecordObject* onActivate);
 }

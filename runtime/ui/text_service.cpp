@@ -27,6 +27,21 @@ svc::TextLayout serviceLayout(void*, const svc::TextLayoutRequest& r) {
         run.color = c.colour;
         runs.push_back(run);
     }
+    for (int64_t i = 0; i < r.styleRunCount; ++i) {
+        const svc::StyleRun& sr = r.styleRuns[i];
+        FontFamilyRef f = sr.hasFamily ? ui_font_family(svc::fontFamilyName(sr.family).view()) : family;
+        LayoutRun run;
+        run.fontKind = f.kind;
+        run.fontIndex = f.index;
+        run.size = sr.size > 0 ? sr.size : r.style.size;
+        run.weight = sr.weight;
+        run.italic = sr.italic;
+        run.start = sr.start > 0 ? static_cast<uint64_t>(sr.start) : 0;
+        run.end = sr.end > 0 ? static_cast<uint64_t>(sr.end) : 0;
+        run.hasColor = sr.hasColour ? 1 : 0;
+        run.color = sr.colour;
+        runs.push_back(run);
+    }
     TextLayout t = ui_text_layout(cache, r.text, key, r.colour, runs, r.fixedLineHeight ? 1 : 0, r.lineHeight,
                                   r.wrap, r.wrapWidth, r.alignment);
     std::vector<svc::TextLine> lines;

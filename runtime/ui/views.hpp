@@ -26,7 +26,12 @@
 #include <cmath>
 #include <new>
 #include <optional>
+#include <span>
 #include <utility>
+
+namespace ui {
+struct RichText;
+}
 
 namespace ui::views {
 
@@ -461,6 +466,21 @@ inline Modify codeEditor(rt::Lens<rt::Str> text) {
     return {};
 }
 
+// A rich text editor showing and editing `document`; `editorKey` names it to ui_rich_format_queue.
+// Every edit writes the document back and hands its JSON text to `onChange`.
+inline Modify richTextEditor(uint64_t editorKey, rt::Lens<RichText> document, double baseSize = 14,
+                             rt::Fn<void(rt::Str)> onChange = {}) {
+    detail::Passed b = detail::bind(document), c;
+    if (onChange) {
+        rt::Fn<void(rt::StringObject*)> f = [onChange](rt::StringObject* json) {
+            onChange(rt::Str::adopt(json));
+        };
+        c = detail::pass(std::move(f));
+    }
+    ui_rich_text_editor(editorKey, b.invoke, b.object, baseSize, c.invoke, c.object);
+    return {};
+}
+
 // Completions offered by the code editor just added: items made for the word starting at `anchor`,
 // and the closure the host calls with the caret's byte offset when the user starts a word.
 inline void codeCompletions(int64_t anchor, rt::Fn<void(int64_t)> request,
@@ -594,6 +614,74 @@ private:
     rt::Lens<bool> sortAscending_;
     rt::Fn<void()> onSort_;
     rt::Fn<void(int64_t)> onActivate_;
+};
+
+// A tree: the columns of a table over rows that have children. A row is named by its path of child
+// indexes from the top level down; `childCount` tells how many children a row has. The host expands
+// and collapses rows (the disclosure triangle, Left and Right) and calls `onActivate` on Enter or a
+// double click.
+//
+//     TreeView(3).column("Name"_s, [](TreePath p) { text(nameAt(p)); })
+//         .children([](TreePath p) { return childCountAt(p); }).build();
+using TreePath = std::span<const uint64_t>;
+class TreeView {
+public:
+    explicit TreeView(int64_t topLevelRows, double rowHeight = 24)
+        : rows_(topLevelRows), rowHeight_(rowHeight) {
+        ui_table_begin();
+    }
+    TreeView(const TreeView&) = delete;
+    TreeView& operator=(const TreeView&) = delete;
+
+    TreeView& column(const rt::Str& title, rt::Fn<void(TreePath)> cell,
+                     std::optional<double> width = std::nullopt, int32_t alignment = 0) {
+        rt::Fn<void(const uint64_t*, int64_t)> f = [cell](const uint64_t* p, int64_t n) {
+            cell(TreePath(p, static_cast<size_t>(n)));
+        };
+        detail::Passed c = detail::pass(std::move(f));
+        ui_table_column(title.raw(), detail::flag(width.has_value()), width.value_or(0), alignment, nullptr,
+                        nullptr, c.invoke, c.object);
+        return *this;
+    }
+    TreeView& children(rt::Fn<int64_t(TreePath)> count) {
+        children_ = std::move(count);
+        return *this;
+    }
+    // The path of the selected row; empty when none is.
+    TreeView& selection(rt::Lens<rt::List<int64_t>> path) {
+        selection_ = path;
+        return *this;
+    }
+    TreeView& onActivate(rt::Fn<void(TreePath)> activate) {
+        onActivate_ = std::move(activate);
+        return *this;
+    }
+    Modify build() {
+        detail::Passed k, a;
+        if (children_) {
+            rt::Fn<int64_t(const uint64_t*, int64_t)> f = [count = children_](const uint64_t* p, int64_t n) {
+                return count(TreePath(p, static_cast<size_t>(n)));
+            };
+            k = detail::pass(std::move(f));
+        }
+        if (onActivate_) {
+            rt::Fn<void(const uint64_t*, int64_t)> f = [activate = onActivate_](const uint64_t* p,
+                                                                                int64_t n) {
+                activate(TreePath(p, static_cast<size_t>(n)));
+            };
+            a = detail::pass(std::move(f));
+        }
+        detail::Passed s = detail::bind(selection_);
+        ui_tree(rows_, rowHeight_, k.invoke, k.object, s.invoke, s.object, a.invoke, a.object);
+        return {};
+    }
+
+private:
+    int64_t rows_;
+    double rowHeight_;
+    rt::Fn<int64_t(TreePath)> children_;
+    rt::Lens<rt::List<int64_t>> selection_;
+    rt::Fn<void(TreePath)> onActivate_;
 };
 
 } // namespace ui::views
