@@ -10,10 +10,15 @@
 #include "ui/input.hpp"
 #include "ui/input_pointer.hpp"
 #include "ui/linux/gtk_shell.hpp"
+#include "ui/linux/media_gst.hpp"
+#include "ui/linux/tray_indicator.hpp"
+#include "ui/linux/webview_webkit.hpp"
+#include "ui/media.hpp"
 #include "ui/paint.hpp"
 #include "ui/script.hpp"
 #include "ui/services.hpp"
 #include "ui/text_service.hpp"
+#include "ui/tray.hpp"
 #include "ui/tree.hpp"
 
 #include <sys/stat.h>
@@ -129,6 +134,9 @@ int runInteractive(AppHost& host) {
         if (n.window && shell->closeWindow) shell->closeWindow(n.window);
     host.native.window = nullptr;
     host.natives.clear();
+    ui_tray_end();
+    ui_video_players_drop();
+    ui_webview_reset();
     return code;
 }
 
@@ -339,6 +347,8 @@ void ui_frame_step(AppHost& host) {
         if (shell->setVisible) shell->setVisible(main, visibility == 1);
         if (visibility == 1 && shell->present) shell->present(main);
     }
+    // The icon goes up once the main window is there.
+    if (main) ui_tray_apply(host);
 }
 
 // ---- event loop handlers ----
@@ -363,9 +373,13 @@ void ui_app_resumed(AppHost& host) {
 
 std::optional<double> ui_app_idle(AppHost& host) {
     ui_touch_release_deferred(host);
+    ui_native_drain(host);
     ui_completion_wake_consumed();
     if (ui_drain_completions()) host.needsRebuild = true;
     if (ui_timers_fire()) host.needsRebuild = true;
+    bool videos = false;
+    ui_each_window(host, [&](WindowView&) { videos = ui_media_tick(host) || videos; });
+    if (videos) redrawAll(host);
     // A knob still on its way needs the next frame: the pass runs with the rebuild.
     if (ui_animations_running()) host.needsRebuild = true;
     bool overlaysChanged = ui_tooltip_update(host);
@@ -374,7 +388,7 @@ std::optional<double> ui_app_idle(AppHost& host) {
         gShell->requestRedraw(host.native.window);
     ui_frame_step(host);
     std::optional<double> deadline = ui_timers_earliest_due();
-    if (ui_animations_running()) {
+    if (ui_animations_running() || videos) {
         double next = ui_app_time() + 1.0 / 60;
         if (!deadline || next < *deadline) deadline = next;
     }
@@ -498,6 +512,9 @@ void ui_run_app(const rt::StringObject* title, double width, double height, uint
         } else {
             // The desktop's shell, unless one was installed before (tests bring their own).
             if (!ui_shell()) ui_set_shell(&ui_gtk_shell());
+            ui_media_set_engine_factory(&ui_gst_engine_open);
+            if (TrayShell* tray = ui_indicator_tray()) ui_tray_set_shell(tray);
+            ui_webview_set_engine(&ui_webkit_engine());
             code = runInteractive(host);
         }
     }

@@ -4,6 +4,7 @@
 #include "ui/app.hpp"
 
 #include "ui/describe.hpp"
+#include "ui/tray.hpp"
 #include "ui/tree.hpp"
 
 #include <algorithm>
@@ -223,6 +224,7 @@ void ui_menu_text(const std::vector<MenuEntry>& entries, int level, std::string&
 // ---- the menu bar ----
 
 void ui_menu_bar_assemble(AppHost& host) {
+    ui_tray_assemble(host);
     std::vector<MenuEntry> list;
     const ViewNode* bar = nullptr;
     const ViewNode* root = nullptr;

@@ -11,6 +11,7 @@
 #include "ui/input_keys.hpp"
 #include "ui/layout.hpp"
 #include "ui/rich_editor.hpp"
+#include "ui/media.hpp"
 #include "ui/scene3d.hpp"
 #include "ui/table.hpp"
 #include "ui/tree.hpp"
@@ -210,6 +211,7 @@ void ui_build_round(AppHost& host) {
     pruneWindowMaps(host.view, host.seenViews);
     for (WindowView& w : host.parked)
         pruneWindowMaps(w, host.seenViews);
+    ui_video_sync(host);
 
     WindowKey active = host.view.key;
     const ColourPickerState& colour = colourPickerState();

@@ -352,9 +352,27 @@ void ui_web_view(const rt::StringObject* url) {
     addLeaf(ViewKind::WebView, WebViewPayload{borrowText(url)});
 }
 
+void ui_web_view_html(const rt::StringObject* html) {
+    if (!ui_building()) return;
+    addLeaf(ViewKind::WebView, WebViewPayload{rt::Str(), borrowText(html)});
+}
+
 void ui_video_player(const rt::StringObject* path) {
     if (!ui_building()) return;
     addLeaf(ViewKind::VideoPlayer, VideoPayload{borrowText(path)});
+}
+
+void ui_video_options(UiInvoke playingInvoke, rt::RecordObject* playing, UiInvoke timeInvoke,
+                      rt::RecordObject* time, double volume, uint8_t loop) {
+    Closure play = Closure::adopt(playingInvoke, playing);
+    Closure at = Closure::adopt(timeInvoke, time);
+    ViewNode* v = ui_building() ? ui_last_view() : nullptr;
+    VideoPayload* p = v && v->kind == ViewKind::VideoPlayer ? v->as<VideoPayload>() : nullptr;
+    if (!p) return;
+    p->playing = std::move(play);
+    p->time = std::move(at);
+    p->volume = volume;
+    p->loop = loop != 0;
 }
 
 } // extern "C"

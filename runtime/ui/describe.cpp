@@ -8,6 +8,7 @@
 #include "ui/controls.hpp"
 #include "ui/input_keys.hpp"
 #include "ui/layout.hpp"
+#include "ui/media.hpp"
 #include "ui/mod.hpp"
 #include "ui/scene3d.hpp"
 #include "ui/table.hpp"
@@ -131,6 +132,14 @@ std::string integerList(const std::vector<int64_t>& items) {
         out += std::to_string(items[i]);
     }
     return out + "]";
+}
+
+// The first `count` characters of a UTF-8 text.
+std::string firstCharacters(std::string_view text, size_t count) {
+    size_t at = 0;
+    for (size_t n = 0; n < count && at < text.size(); ++n)
+        at += static_cast<size_t>(svc::utf8Length(static_cast<unsigned char>(text[at])));
+    return std::string(text.substr(0, std::min(at, text.size())));
 }
 
 std::string bindingText(const Closure& binding) {
@@ -315,11 +324,11 @@ std::string kindText(const ViewNode& n, const WindowView& w) {
     case ViewKind::WebView: {
         const auto* p = n.as<WebViewPayload>();
         if (p && !p->url.empty()) return "WebView " + ui_quoted(p->url.view());
-        return "WebView html " + ui_quoted("");
+        return "WebView html " + ui_quoted(p ? firstCharacters(p->html.view(), 40) : "");
     }
     case ViewKind::VideoPlayer: {
         const auto* p = n.as<VideoPayload>();
-        return "VideoPlayer " + ui_quoted(p ? p->path.view() : "") + " can't be played";
+        return "VideoPlayer " + ui_quoted(p ? p->path.view() : "") + " " + ui_video_status(n.key);
     }
     case ViewKind::RichTextEditor:
         return richEditorText(n, w);

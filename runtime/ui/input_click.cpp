@@ -9,6 +9,8 @@
 #include "ui/events.hpp"
 #include "ui/input_keys.hpp"
 #include "ui/markdown.hpp"
+#include "ui/media.hpp"
+#include "ui/paint.hpp"
 #include "ui/table.hpp"
 #include "ui/tree.hpp"
 
@@ -254,9 +256,17 @@ void act(AppHost& host, const ViewNode& root, const ViewNode& n, const HitResult
         host.view.controlFocus = n.key;
         break;
     }
+    case HitKind::Video: {
+        const auto* p = n.as<VideoPayload>();
+        VideoGeometry g = ui_video_geometry(n);
+        ui_video_press(n.key, hit.part, x, g.seek.x, g.seek.width, p ? p->playing : Closure(),
+                       p ? p->time : Closure());
+        host.needsRebuild = true;
+        break;
+    }
     default:
         // Drags, pointer views, the popover's background and the drop-down's empty space belong to
-        // the press and move handling; video players have no player behind them here.
+        // the press and move handling.
         break;
     }
 }

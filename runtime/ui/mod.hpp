@@ -174,7 +174,18 @@ void ui_code_completion_item(const rt::StringObject* name, const rt::StringObjec
 void ui_rich_text_editor(uint64_t editorKey, ui::UiInvoke documentInvoke, rt::RecordObject* document,
                          double baseSize, ui::UiInvoke changeInvoke, rt::RecordObject* change);
 void ui_web_view(const rt::StringObject* url);
+// A WebView that shows an HTML text instead of an address.
+void ui_web_view_html(const rt::StringObject* html);
 void ui_video_player(const rt::StringObject* path);
+// Opens the tray icon declaration of the view added last (its tooltip, built-in icon name and
+// whether closing the main window hides it into the tray); its menu views follow, then the end.
+void ui_tray_icon_begin(const rt::StringObject* tooltip, const rt::StringObject* iconName,
+                        uint8_t keepRunning);
+void ui_tray_icon_end(void);
+// The playing binding (a bool), the time binding (a double, seconds), the volume (0 to 1) and the
+// loop flag of the VideoPlayer added last; the bindings are optional.
+void ui_video_options(ui::UiInvoke playingInvoke, rt::RecordObject* playing, ui::UiInvoke timeInvoke,
+                      rt::RecordObject* time, double volume, uint8_t loop);
 
 // ---- menus, popovers, windows, tab view, ribbon, status bar ----
 void ui_tab_view_begin(ui::UiInvoke selectionInvoke, rt::RecordObject* selection, ui::UiInvoke changeInvoke,

@@ -223,9 +223,14 @@ struct TabViewPayload {
 };
 struct WebViewPayload {
     rt::Str url;
+    rt::Str html; // shown when url is empty
 };
 struct VideoPayload {
     rt::Str path;
+    Closure playing; // optional: the address of a bool, the application wants the video to play
+    Closure time;    // optional: the address of a double, the position it wants (seconds)
+    double volume = 1;
+    bool loop = false;
 };
 struct IconPayload { // Icon (named) and Svg
     rt::Str svg;
@@ -404,7 +409,9 @@ struct ViewNode;
 
 struct TrayIcon {
     Boxed<ViewNode> menu;
-    rt::Str text;
+    rt::Str text;             // the tooltip
+    rt::Str iconName;         // a built-in icon
+    bool keepRunning = false; // closing the main window hides it into the tray
 };
 
 // Fields that few views use, allocated on first use.

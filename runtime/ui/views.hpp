@@ -460,6 +460,22 @@ inline Modify colorPicker(rt::Lens<UiColor> colour, rt::Fn<void()> onChange = {}
     ui_color_picker(b.invoke, b.object, c.invoke, c.object);
     return {};
 }
+// A web page by address (or file path), or by HTML text when the address is empty.
+inline Modify webView(const rt::Str& url, const rt::Str& html = rt::Str()) {
+    if (url.empty() && !html.empty())
+        ui_web_view_html(html.raw());
+    else
+        ui_web_view(url.raw());
+    return {};
+}
+// A video file; the optional bindings follow the player (playing flag, position in seconds).
+inline Modify videoPlayer(const rt::Str& path, rt::Lens<bool> playing = {}, rt::Lens<double> time = {},
+                          double volume = 1, bool loop = false) {
+    ui_video_player(path.raw());
+    detail::Passed p = detail::bind(playing), t = detail::bind(time);
+    ui_video_options(p.invoke, p.object, t.invoke, t.object, volume, detail::flag(loop));
+    return {};
+}
 inline Modify codeEditor(rt::Lens<rt::Str> text) {
     detail::Passed b = detail::bind(text);
     ui_code_editor(b.invoke, b.object, nullptr, nullptr);
@@ -498,6 +514,14 @@ template <class B> void menuList(int32_t which, B&& body) {
     ui_menu_list_begin(which);
     body();
     ui_menu_list_end(which);
+}
+// Declares the tray icon on the view just added: tooltip, built-in icon, whether closing the main
+// window hides it into the tray, and the menu (menu views) the body builds.
+template <class B>
+void trayIcon(const rt::Str& tooltip, const rt::Str& iconName, bool keepRunning, B&& body) {
+    ui_tray_icon_begin(tooltip.raw(), iconName.raw(), detail::flag(keepRunning));
+    body();
+    ui_tray_icon_end();
 }
 template <class B> void menu(const rt::Str& title, B&& body) {
     ui_menu_begin(title.raw());

@@ -40,5 +40,8 @@ std::optional<std::string> ui_gtk_file_dialog(NativeWindow* parent, const FileDi
                                               std::string_view name);
 std::optional<std::string> ui_gtk_folder_dialog(NativeWindow* parent, std::string_view title);
 int ui_gtk_message_box(NativeWindow* parent, const MessageBoxRequest& request, std::string& label);
+// The top-level window and the drawing area of an open native window (web views are placed over
+// the area); false when the window is gone.
+bool ui_gtk_native_widgets(NativeWindow* window, GtkWidget** toplevel, GtkWidget** area);
 
 } // namespace ui

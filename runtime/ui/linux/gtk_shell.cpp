@@ -14,6 +14,7 @@
 #include "ui/render.hpp"
 #include "ui/script.hpp"
 #include "ui/services.hpp"
+#include "ui/webview.hpp"
 
 #include <gtk/gtk.h>
 
@@ -274,6 +275,10 @@ void paintFrame(AppHost& host, NativeWindow* w, cairo_t* cr) {
         std::optional<rt::List<CanvasCommand>> commands =
             compose ? compose(host, s) : ui_paint_window_frame(host, s);
         if (commands) ui_paint_commands(*commands, fcr, w->cache);
+        // Browsers of WebView views follow their views' places.
+        if (host.view.hasTree)
+            ui_webview_sync(host.view.window.tree.root, w, host.view.window.clientWidth,
+                            host.view.window.clientHeight, s);
         // Assistive technology that follows the window gets the tree of what was just painted.
         rt::Str title = *key == 0 ? host.title : host.native.titleApplied;
         ui_access_paint_update(*key, host.view, title.view(), s);
@@ -861,6 +866,13 @@ const ShellOps& ui_gtk_shell() {
 
 GtkWidget* ui_gtk_window_widget(NativeWindow* window) {
     return alive(window) ? window->window : nullptr;
+}
+
+bool ui_gtk_native_widgets(NativeWindow* window, GtkWidget** toplevel, GtkWidget** area) {
+    if (!alive(window)) return false;
+    *toplevel = window->window;
+    *area = window->area;
+    return true;
 }
 
 uint64_t ui_gtk_frames_painted() {
