@@ -285,6 +285,19 @@ void ui_frame_step(AppHost& host) {
         if (code == static_cast<uint8_t>(MenuRole::Minimize) && shell->minimise) shell->minimise(w);
         if (code == static_cast<uint8_t>(MenuRole::Zoom) && shell->isMaximised && shell->setMaximised)
             shell->setMaximised(w, !shell->isMaximised(w));
+        // Hiding the application puts all of its windows away; Show All brings them back. The
+        // desktop has no hiding of other applications to ask for, so Hide Others does nothing.
+        bool hide = code == static_cast<uint8_t>(MenuRole::Hide);
+        bool showAll = code == static_cast<uint8_t>(MenuRole::ShowAll);
+        if (hide || showAll) {
+            std::vector<NativeWindow*> all = {w};
+            for (const NativePart& n : host.natives)
+                if (n.window) all.push_back(n.window);
+            for (NativeWindow* each : all) {
+                if (hide && shell->minimise) shell->minimise(each);
+                if (showAll && shell->present) shell->present(each);
+            }
+        }
     }
     ui_requests_apply(host);
     if (host.quitRequested) {
@@ -382,13 +395,18 @@ std::optional<double> ui_app_idle(AppHost& host) {
     if (videos) redrawAll(host);
     // A knob still on its way needs the next frame: the pass runs with the rebuild.
     if (ui_animations_running()) host.needsRebuild = true;
+    // A fading view is drawn again, frame after frame, until its transition ends.
+    bool fading = host.view.transitions.animating ||
+                  std::any_of(host.parked.begin(), host.parked.end(),
+                              [](const WindowView& w) { return w.transitions.animating; });
+    if (fading) host.needsRebuild = true;
     bool overlaysChanged = ui_tooltip_update(host);
     if (ui_toast_update(host)) overlaysChanged = true;
     if (overlaysChanged && gShell && gShell->requestRedraw && host.native.window)
         gShell->requestRedraw(host.native.window);
     ui_frame_step(host);
     std::optional<double> deadline = ui_timers_earliest_due();
-    if (ui_animations_running() || videos) {
+    if (ui_animations_running() || videos || fading) {
         double next = ui_app_time() + 1.0 / 60;
         if (!deadline || next < *deadline) deadline = next;
     }

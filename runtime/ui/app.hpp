@@ -20,6 +20,7 @@
 #include "ui/mod.hpp"
 #include "ui/node.hpp"
 #include "ui/pointer_state.hpp"
+#include "ui/transitions.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -69,6 +70,12 @@ struct MenuEntry {
     Closure action;
     bool checked = false;
 };
+
+// The first command entry, in order and depth first, whose shortcut is exactly this key text and
+// these three flags. Submenus are entered only when enabled; dividers, disabled items and items
+// without a shortcut never match.
+const MenuEntry* ui_menu_find_shortcut(const std::vector<MenuEntry>& entries, std::string_view key,
+                                       bool command, bool shift, bool alt);
 
 // "cmd+", "shift+", "alt+" as set, then the key text.
 std::string ui_shortcut_text(const MenuShortcut& shortcut);
@@ -163,6 +170,11 @@ struct WindowView {
     // The view that keys without a focused text view go to (set by presses and clicks).
     std::optional<uint64_t> keyOwner;
     PointerState pointer;
+    FrameTransitions transitions; // the last painted frame and the views fading out of it
+    // The last current-line value seen per code editor: only a different value moves the caret.
+    std::unordered_map<uint64_t, int64_t> codeLineSeen;
+    // A line to scroll into view once (view key, byte offset of the line's start).
+    std::optional<std::pair<uint64_t, int64_t>> lineReveal;
 };
 
 // The native part of one window. The shell behind the interactive run owns the native windows;
@@ -300,11 +312,22 @@ std::vector<DeclaredWindow> ui_declared_windows(AppHost& host);
 
 // Applies the per-thread requests: close the innermost popover, quit.
 void ui_requests_apply(AppHost& host);
+// Asks for one undo (false) or redo (true) in the active window at the start of the next pass.
+void ui_request_undo_redo(bool redo);
+// The start of every rebuild pass: the undo or redo request, the end of a table cell edit, and a
+// replacement frame function.
+void ui_requests_before_build(AppHost& host);
+// Notes that the cell editor holds the focus (after a pass built and focused it), so that losing the
+// focus before the next pass still ends the edit.
+void ui_cell_edit_focus_note(AppHost& host);
 // One frame step of the interactive run.
 void ui_frame_step(AppHost& host);
 
 // ---- the rebuild pass ----
 
+// Scrolls the view of the window's pending line reveal so that the line sits a third of the way
+// down; the request is used up.
+void ui_line_reveal(WindowView& v);
 // Builds, commits and lays out every window until the trees settle.
 void ui_rebuild(AppHost& host);
 // One run of the frame function and the reconciliation of everything keyed by view identity.
@@ -314,6 +337,15 @@ bool ui_layout_round(AppHost& host);
 // Hands a built frame to the windows: the main window gets the root, each Window node becomes the
 // tree of the secondary window with its key.
 void ui_commit_tree(AppHost& host, FrameResult&& frame);
+
+// Code editor bindings, once per build round for every window: a changed current-line value moves
+// the caret to that line's start (only reveals the line while a key owner holds the keys), and a
+// text changed by the application becomes one undo step.
+void ui_code_bindings_apply(AppHost& host);
+// The byte offset where 1-based line `line` starts: 0 up to line 1, the text's end past the last line.
+int64_t ui_line_start_offset(std::string_view text, int64_t line);
+// The byte offset of the first character (code point) that differs; the shorter length for a prefix.
+int64_t ui_first_difference(std::string_view a, std::string_view b);
 
 // ---- menus, windows and files by name ----
 

@@ -152,6 +152,22 @@ void keyForFocus(AppHost& host, std::string_view key, bool command, bool shift) 
 
 // ---- shortcuts ----
 
+const MenuEntry* ui_menu_find_shortcut(const std::vector<MenuEntry>& entries, std::string_view key,
+                                       bool command, bool shift, bool alt) {
+    for (const MenuEntry& e : entries) {
+        if (e.kind == MenuEntry::Kind::Submenu) {
+            if (!e.enabled) continue;
+            if (const MenuEntry* found = ui_menu_find_shortcut(e.entries, key, command, shift, alt))
+                return found;
+        } else if (e.kind == MenuEntry::Kind::Command && e.enabled && e.shortcut &&
+                   e.shortcut->key.view() == key && e.shortcut->command == command &&
+                   e.shortcut->shift == shift && e.shortcut->alt == alt) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
 std::string ui_shortcut_text(const MenuShortcut& shortcut) {
     std::string out;
     if (shortcut.command) out += "cmd+";

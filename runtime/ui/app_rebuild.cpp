@@ -9,6 +9,7 @@
 #include "ui/canvas.hpp"
 #include "ui/controls.hpp"
 #include "ui/input_keys.hpp"
+#include "ui/input_pointer.hpp"
 #include "ui/layout.hpp"
 #include "ui/rich_editor.hpp"
 #include "ui/media.hpp"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ui {
 
@@ -132,7 +134,38 @@ bool anyWindowHas(AppHost& host, uint64_t key) {
     return false;
 }
 
+bool collapsedGroupShown(AppHost& host, uint64_t key) {
+    bool found = false;
+    auto look = [&](WindowView& w) {
+        if (!w.hasTree) return;
+        if (const ViewNode* n = ui_find_node(w.window.tree.root, key); n && n->layout.collapsed) found = true;
+    };
+    look(host.view);
+    for (WindowView& w : host.parked)
+        look(w);
+    return found;
+}
+
 } // namespace
+
+// A line that a current-line binding asked to see comes to rest a third of the way down its view.
+void ui_line_reveal(WindowView& v) {
+    std::optional<std::pair<uint64_t, int64_t>> request = std::exchange(v.lineReveal, std::nullopt);
+    if (!request || !v.hasTree) return;
+    const ViewNode* n = ui_find_node(v.window.tree.root, request->first);
+    if (!n || !n->layout.text) return;
+    const svc::TextLayout& text = n->layout.text;
+    int64_t line = 0;
+    for (int64_t i = 0; i < text.lineCount(); ++i)
+        if (text.line(i).start <= request->second) line = i;
+    double top = static_cast<double>(line) * text.lineHeight(), bottom = top + text.lineHeight();
+    if (!(bottom > top)) return;
+    double band =
+        std::max(std::max(n->layout.frame.height - n->padding.top - n->padding.bottom, 0.0) - 20, 1.0);
+    double offset = std::max(std::min(top - band / 3, std::max(text.height() - band, 0.0)), 0.0);
+    v.window.maps.verticalScroll[n->key] = offset;
+    v.window.maps.horizontalScroll[n->key] = 0;
+}
 
 // ---- commit ----
 
@@ -230,6 +263,7 @@ void ui_build_round(AppHost& host) {
         host.needsRebuild = true;
         c = Closure();
     }
+    ui_code_bindings_apply(host);
     ui_requests_apply(host);
 }
 
@@ -301,10 +335,7 @@ void ui_rebuild(AppHost& host) {
     if (host.rebuilding) return;
     host.rebuilding = true;
     for (;;) {
-        if (Closure f = ui_take_pending_frame()) {
-            host.frame = std::move(f);
-            host.needsRebuild = true;
-        }
+        ui_requests_before_build(host);
         ui_requests_apply(host);
         ui_rich_requests_apply(host);
         for (int round = 0; round < 4; ++round) {
@@ -314,15 +345,19 @@ void ui_rebuild(AppHost& host) {
         }
         host.scrollRequest.reset();
         (void)ui_take_scroll_request();
+        ui_cell_edit_focus_note(host);
 
         std::vector<WindowKey> animated;
         ui_each_window(host, [&](WindowView& v) {
-            if (v.controlFocus && (!v.hasTree || !ui_find_node(v.window.tree.root, *v.controlFocus)))
+            // Text focus wins over control focus; a control that left the tree loses it.
+            if (v.textFocus.focused ||
+                (v.controlFocus && (!v.hasTree || !ui_find_node(v.window.tree.root, *v.controlFocus))))
                 v.controlFocus.reset();
-            ui_completion_settle(host);
-            ui_menu_layout(host);
             // The caret stays inside its (possibly changed) text and in sight.
             ui_caret_into_view(host);
+            ui_line_reveal(v);
+            ui_completion_settle(host);
+            ui_menu_layout(host);
             if (!v.hasTree) return;
             ui_window_animate(v.key, v.window.tree.root, v.window.clientWidth, v.window.clientHeight,
                               &v.window.maps, ui_app_time(), v.animationsOn);
@@ -338,6 +373,9 @@ void ui_rebuild(AppHost& host) {
             }
             colour.hexFieldPresent = false;
         }
+        // A ribbon group's drop-down stays open only while its group is still shown collapsed.
+        DropDownState& drop = ui_drop_down_state();
+        if (drop.open && !collapsedGroupShown(host, drop.owner)) drop = DropDownState();
         if (ui_open_files_deliver(host)) continue;
         break;
     }

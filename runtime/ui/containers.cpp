@@ -330,6 +330,14 @@ void ui_code_completions(UiInvoke requestInvoke, rt::RecordObject* request, int6
     p->completionAnchor = anchor;
 }
 
+void ui_code_editor_line(UiInvoke lineInvoke, rt::RecordObject* line) {
+    Closure closure = Closure::adopt(lineInvoke, line);
+    ViewNode* v = ui_building() ? ui_last_view() : nullptr;
+    EditorPayload* p = v && v->kind == ViewKind::CodeEditor ? v->as<EditorPayload>() : nullptr;
+    if (!p) return;
+    p->line = std::move(closure);
+}
+
 void ui_code_completion_item(const rt::StringObject* name, const rt::StringObject* detail,
                              const rt::StringObject* kind) {
     ViewNode* v = ui_building() ? ui_last_view() : nullptr;

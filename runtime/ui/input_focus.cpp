@@ -15,17 +15,8 @@ namespace {
 
 const MenuEntry* findMenuShortcut(const std::vector<MenuEntry>& entries, std::string_view key,
                                   uint32_t modifiers) {
-    for (const MenuEntry& e : entries) {
-        if (e.kind == MenuEntry::Kind::Submenu) {
-            if (const MenuEntry* found = findMenuShortcut(e.entries, key, modifiers)) return found;
-        } else if (e.kind == MenuEntry::Kind::Command && e.enabled && e.shortcut &&
-                   e.shortcut->key.view() == key && e.shortcut->command == ((modifiers & kModCommand) != 0) &&
-                   e.shortcut->shift == ((modifiers & kModShift) != 0) &&
-                   e.shortcut->alt == ((modifiers & kModAlt) != 0)) {
-            return &e;
-        }
-    }
-    return nullptr;
+    return ui_menu_find_shortcut(entries, key, (modifiers & kModCommand) != 0, (modifiers & kModShift) != 0,
+                                 (modifiers & kModAlt) != 0);
 }
 
 bool isEditingLetter(std::string_view key) {

@@ -51,17 +51,8 @@ KeyModifiers modifiersOf(uint32_t word) {
 }
 
 bool matchesMenuShortcut(const std::vector<MenuEntry>& entries, std::string_view key, uint32_t modifiers) {
-    for (const MenuEntry& e : entries) {
-        if (e.kind == MenuEntry::Kind::Submenu) {
-            if (matchesMenuShortcut(e.entries, key, modifiers)) return true;
-        } else if (e.kind == MenuEntry::Kind::Command && e.enabled && e.shortcut &&
-                   e.shortcut->key.view() == key && e.shortcut->command == ((modifiers & kModCommand) != 0) &&
-                   e.shortcut->shift == ((modifiers & kModShift) != 0) &&
-                   e.shortcut->alt == ((modifiers & kModAlt) != 0)) {
-            return true;
-        }
-    }
-    return false;
+    return ui_menu_find_shortcut(entries, key, (modifiers & kModCommand) != 0, (modifiers & kModShift) != 0,
+                                 (modifiers & kModAlt) != 0) != nullptr;
 }
 
 // Escape first ends what is floating over the window: an in-window drag, a picker's list or the

@@ -197,8 +197,24 @@ void ui_text_edit_apply(AppHost& host, const EditCommand& command) {
     }
 }
 
-void ui_code_line_update(AppHost&) {
-    // Code editors carry no current-line binding in this toolkit: nothing to refresh.
+void ui_code_line_update(AppHost& host) {
+    WindowView& v = host.view;
+    if (!v.textFocus.focused) return;
+    ViewNode* node = ui_find_view(host, v.textFocus.key);
+    const auto* p = node && node->kind == ViewKind::CodeEditor ? node->as<EditorPayload>() : nullptr;
+    auto* slot = p && p->line ? static_cast<int64_t*>(p->line.address()) : nullptr;
+    if (!slot) return;
+    rt::Str text = ui_binding_text(p->binding);
+    std::string_view t = text.view();
+    size_t caret =
+        static_cast<size_t>(std::clamp<int64_t>(v.textFocus.caret, 0, static_cast<int64_t>(t.size())));
+    int64_t line =
+        1 + static_cast<int64_t>(std::count(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(caret), '\n'));
+    if (line == *slot) return;
+    *slot = line;
+    // The editor's own caret move is not an outside change of the binding.
+    v.codeLineSeen[node->key] = line;
+    host.needsRebuild = true;
 }
 
 TextSelection ui_text_selection_of(const WindowView& v) {

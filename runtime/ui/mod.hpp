@@ -167,6 +167,9 @@ void ui_code_editor(ui::UiInvoke bindingInvoke, rt::RecordObject* binding, ui::U
 // Completions of the code editor just added: the request closure (called with the caret's byte
 // offset, an int64_t) and the word start its items were made for; then one call per item.
 void ui_code_completions(ui::UiInvoke requestInvoke, rt::RecordObject* request, int64_t anchor);
+// The current-line binding of the code editor just added: the address of an int64_t, the 1-based
+// line. A new value moves the caret to the start of that line; the caret's own moves write it back.
+void ui_code_editor_line(ui::UiInvoke lineInvoke, rt::RecordObject* line);
 void ui_code_completion_item(const rt::StringObject* name, const rt::StringObject* detail,
                              const rt::StringObject* kind);
 // A rich text editor over the application's RichText (the binding yields its address); the change
@@ -219,6 +222,8 @@ void ui_font(double size, uint8_t hasSize, int32_t weightIndex, uint8_t hasWeigh
 void ui_foreground(int32_t selector, const rt::RecordObject* colour);
 void ui_background(int32_t selector, const rt::RecordObject* colour, double cornerRadius);
 void ui_opacity(double opacity);
+// The view fades out over this many seconds when it leaves the tree (0 or less: it vanishes at once).
+void ui_exit_transition(double seconds);
 void ui_clipped(uint8_t clipped);
 void ui_disabled(uint8_t disabled);
 void ui_cursor(int32_t shape);

@@ -162,6 +162,10 @@ void ui_opacity(double opacity) {
     if (ViewNode* v = ui_last_view()) v->opacity = std::isnan(opacity) ? 1.0 : std::clamp(opacity, 0.0, 1.0);
 }
 
+void ui_exit_transition(double seconds) {
+    if (ViewNode* v = ui_last_view()) v->exitDuration = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+}
+
 void ui_clipped(uint8_t clipped) {
     if (ViewNode* v = ui_last_view()) v->clipsContent = clipped != 0;
 }

@@ -209,6 +209,7 @@ struct EditorPayload { // CodeEditor
     Closure completionRequest;
     std::vector<CompletionItem> completions;
     int64_t completionAnchor = -1;
+    Closure line; // optional, code editors: the address of the current line (an int64_t, from 1)
 };
 struct RichEditorPayload {
     uint64_t editorKey = 0; // the key application calls address the editor by
@@ -547,6 +548,7 @@ struct ViewNode {
     bool disabled = false;
     bool clipsContent = false;
     bool autofocus = false;
+    double exitDuration = 0; // seconds the view fades out for when it leaves the tree; 0: none
     Boxed<NodeExtras> extras;
 
     ViewTextStyle style;

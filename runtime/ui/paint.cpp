@@ -9,11 +9,13 @@
 #include "ui/script.hpp"
 #include "ui/services.hpp"
 #include "ui/text_service.hpp"
+#include "ui/transitions.hpp"
 #include "ui/uicolor.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <unordered_set>
 
 namespace ui {
 
@@ -440,7 +442,12 @@ void ui_paint_view(PaintContext& context, const ViewNode& node) {
         if (outside && !moved) return;
     }
     if (node.hidden) return;
+    uint64_t first = context.commands ? static_cast<uint64_t>(context.commands->size()) : 0;
     ui_paint_view_body(context, node);
+    // A view that fades out when it leaves the tree needs to know which commands drew it.
+    if (node.exitDuration > 0 && context.window && context.window->recordTransitions && context.commands)
+        context.transitions.push_back(TransitionRecord{
+            node.key, first, static_cast<uint64_t>(context.commands->size()), node.exitDuration});
 }
 
 void ui_paint_view_body(PaintContext& context, const ViewNode& node) {
@@ -507,6 +514,17 @@ void ui_paint_view_body(PaintContext& context, const ViewNode& node) {
 
 // ---- the host ----
 
+namespace {
+
+void collectShown(const ViewNode& node, std::unordered_set<uint64_t>& out) {
+    if (node.hidden) return;
+    out.insert(node.key);
+    for (const ViewNode& c : node.children)
+        collectShown(c, out);
+}
+
+} // namespace
+
 std::optional<rt::List<CanvasCommand>> ui_paint_window_frame(AppHost& host, double scale) {
     if (!host.view.hasTree) return std::nullopt;
     const HostWindow& window = host.view.window;
@@ -531,14 +549,34 @@ std::optional<rt::List<CanvasCommand>> ui_paint_window_frame(AppHost& host, doub
     state.focusRing = host.view.keyboard.focusIndicator;
     if (uint64_t highlighted = svc::ui_highlight_key()) state.hoverTarget = highlighted;
     state.toggleAnimations = ui_knob_positions(host.view.key);
-    rt::List<CanvasCommand> commands;
+    state.recordTransitions = host.view.animationsOn;
+    rt::List<CanvasCommand> painted;
     PaintContext context;
-    context.commands = &commands;
+    context.commands = &painted;
     context.window = &state;
     context.scale = scale;
     ui_paint_view(context, window.tree.root);
-    ui_paint_host_overlays(context, host);
+
+    // Views that were drawn last frame and are no longer shown start fading out.
+    std::unordered_set<uint64_t> shown;
+    if (!host.view.transitions.spans.empty()) collectShown(window.tree.root, shown);
+    rt::List<CanvasCommand> commands;
+    ui_frame_compose(
+        host.view.transitions, std::move(painted), std::move(context.transitions), host.view.animationsOn,
+        [&](uint64_t key) { return shown.count(key) != 0; }, ui_app_time(), scale, window.clientWidth,
+        window.clientHeight, commands);
+
+    PaintContext overlays;
+    overlays.commands = &commands;
+    overlays.window = &state;
+    overlays.scale = scale;
+    ui_paint_host_overlays(overlays, host);
     return commands;
+}
+
+void ui_render_window(rt::List<CanvasCommand>& out, AppHost& host, double scale) {
+    std::optional<rt::List<CanvasCommand>> commands = ui_paint_window_frame(host, scale);
+    out = commands ? std::move(*commands) : rt::List<CanvasCommand>();
 }
 
 void ui_paint_install() {

@@ -128,6 +128,8 @@ std::optional<Ref<SvgPicture>> ui_paint_svg_picture(std::string_view svg, uint32
 
 // The active window's frame as one command list at a scale; none before the window has a tree.
 std::optional<rt::List<CanvasCommand>> ui_paint_window_frame(AppHost& host, double scale);
+// The same into `out` (emptied when the window has no tree yet).
+void ui_render_window(rt::List<CanvasCommand>& out, AppHost& host, double scale);
 // Draws what the host lays over the views of the active window: the completion list, the drawn
 // menu bar and the open menu popups.
 void ui_paint_host_overlays(PaintContext& context, AppHost& host);

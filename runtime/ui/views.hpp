@@ -136,6 +136,10 @@ public:
         ui_opacity(value);
         return *this;
     }
+    Modify& exitTransition(double seconds) {
+        ui_exit_transition(seconds);
+        return *this;
+    }
     Modify& clipped(bool on = true) {
         ui_clipped(detail::flag(on));
         return *this;
@@ -479,6 +483,14 @@ inline Modify videoPlayer(const rt::Str& path, rt::Lens<bool> playing = {}, rt::
 inline Modify codeEditor(rt::Lens<rt::Str> text) {
     detail::Passed b = detail::bind(text);
     ui_code_editor(b.invoke, b.object, nullptr, nullptr);
+    return {};
+}
+// A code editor whose current line (from 1) the application can read and set.
+inline Modify codeEditor(rt::Lens<rt::Str> text, rt::Lens<int64_t> line) {
+    detail::Passed b = detail::bind(text);
+    ui_code_editor(b.invoke, b.object, nullptr, nullptr);
+    detail::Passed l = detail::bind(line);
+    ui_code_editor_line(l.invoke, l.object);
     return {};
 }
 
