@@ -36,6 +36,17 @@ struct Entry {
     double scale = 1;
 };
 
+// The address, content and placement the frame gives an entry.
+void takeFrame(Entry& e, const FrameItem& item) {
+    e.url = item.url;
+    e.html = item.html;
+    e.x = item.x;
+    e.y = item.y;
+    e.width = item.width;
+    e.height = item.height;
+    e.visible = item.visible;
+}
+
 struct Registry {
     std::unordered_map<uint64_t, Entry> entries;
     WebEnvState state = WebEnvState::NotStarted;
@@ -152,24 +163,12 @@ void ui_webview_sync(const ViewNode& root, NativeWindow* parent, double contentW
                 e.html.view() == item.html.view() && e.x == item.x && e.y == item.y &&
                 e.width == item.width && e.height == item.height)
                 continue;
-            e.url = item.url;
-            e.html = item.html;
-            e.x = item.x;
-            e.y = item.y;
-            e.width = item.width;
-            e.height = item.height;
-            e.visible = item.visible;
+            takeFrame(e, item);
             apply(e, false);
             continue;
         }
         Entry e;
-        e.url = item.url;
-        e.html = item.html;
-        e.x = item.x;
-        e.y = item.y;
-        e.width = item.width;
-        e.height = item.height;
-        e.visible = item.visible;
+        takeFrame(e, item);
         e.parent = parent;
         e.scale = scale;
         r.entries.emplace(key, std::move(e));

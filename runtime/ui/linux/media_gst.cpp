@@ -3,6 +3,7 @@
 // A playbin element plays the file; its video goes into an appsink that keeps the newest frame as
 // RGBA, which the video step takes when it asks for a frame.
 #include "ui/linux/media_gst.hpp"
+#include "ui/linux/dl_symbol.hpp"
 
 #include <dlfcn.h>
 #include <glib-object.h>
@@ -62,31 +63,29 @@ struct Library {
     void (*bufferUnmap)(void*, MapInfo*) = nullptr;
 };
 
-template <class F> bool find(void* handle, const char* name, F& out) {
-    out = reinterpret_cast<F>(dlsym(handle, name));
-    return out != nullptr;
-}
-
 // The library, opened and started once per process; ok false when anything is missing.
 const Library& library() {
     static const Library lib = [] {
         Library l;
         void* h = dlopen("libgstreamer-1.0.so.0", RTLD_NOW | RTLD_LOCAL);
         if (!h) return l;
-        bool all =
-            find(h, "gst_init_check", l.initCheck) && find(h, "gst_element_factory_make", l.factoryMake) &&
-            find(h, "gst_element_set_state", l.setState) &&
-            find(h, "gst_element_query_position", l.queryPosition) &&
-            find(h, "gst_element_query_duration", l.queryDuration) &&
-            find(h, "gst_element_seek_simple", l.seekSimple) && find(h, "gst_element_get_bus", l.getBus) &&
-            find(h, "gst_bus_pop_filtered", l.busPopFiltered) &&
-            find(h, "gst_mini_object_unref", l.miniObjectUnref) &&
-            find(h, "gst_object_unref", l.objectUnref) && find(h, "gst_caps_from_string", l.capsFromString) &&
-            find(h, "gst_sample_get_buffer", l.sampleGetBuffer) &&
-            find(h, "gst_sample_get_caps", l.sampleGetCaps) &&
-            find(h, "gst_caps_get_structure", l.capsGetStructure) &&
-            find(h, "gst_structure_get_int", l.structureGetInt) && find(h, "gst_buffer_map", l.bufferMap) &&
-            find(h, "gst_buffer_unmap", l.bufferUnmap);
+        bool all = ui_dl_find(h, "gst_init_check", l.initCheck) &&
+                   ui_dl_find(h, "gst_element_factory_make", l.factoryMake) &&
+                   ui_dl_find(h, "gst_element_set_state", l.setState) &&
+                   ui_dl_find(h, "gst_element_query_position", l.queryPosition) &&
+                   ui_dl_find(h, "gst_element_query_duration", l.queryDuration) &&
+                   ui_dl_find(h, "gst_element_seek_simple", l.seekSimple) &&
+                   ui_dl_find(h, "gst_element_get_bus", l.getBus) &&
+                   ui_dl_find(h, "gst_bus_pop_filtered", l.busPopFiltered) &&
+                   ui_dl_find(h, "gst_mini_object_unref", l.miniObjectUnref) &&
+                   ui_dl_find(h, "gst_object_unref", l.objectUnref) &&
+                   ui_dl_find(h, "gst_caps_from_string", l.capsFromString) &&
+                   ui_dl_find(h, "gst_sample_get_buffer", l.sampleGetBuffer) &&
+                   ui_dl_find(h, "gst_sample_get_caps", l.sampleGetCaps) &&
+                   ui_dl_find(h, "gst_caps_get_structure", l.capsGetStructure) &&
+                   ui_dl_find(h, "gst_structure_get_int", l.structureGetInt) &&
+                   ui_dl_find(h, "gst_buffer_map", l.bufferMap) &&
+                   ui_dl_find(h, "gst_buffer_unmap", l.bufferUnmap);
         if (!all || !l.initCheck(nullptr, nullptr, nullptr)) return l;
         l.ok = true;
         return l;

@@ -4,6 +4,7 @@
 // indicator opens its menu on a click; a middle click (its secondary activation) shows the main
 // window, as a left click on the icon does elsewhere.
 #include "ui/linux/tray_indicator.hpp"
+#include "ui/linux/dl_symbol.hpp"
 
 #include "ui/picture.hpp"
 
@@ -31,11 +32,6 @@ struct Library {
     void (*setTitle)(void*, const char*) = nullptr;
     void (*setSecondaryTarget)(void*, GtkWidget*) = nullptr;
 };
-
-template <class F> bool find(void* handle, const char* name, F& out) {
-    out = reinterpret_cast<F>(dlsym(handle, name));
-    return out != nullptr;
-}
 
 // Fills a GTK menu; a chosen item posts its path through the native queue.
 struct GtkMenuSink : TrayMenuSink {
@@ -153,13 +149,13 @@ TrayShell* ui_indicator_tray() {
     static IndicatorTray* tray = []() -> IndicatorTray* {
         void* h = dlopen("libayatana-appindicator3.so.1", RTLD_NOW | RTLD_LOCAL);
         if (!h) return nullptr;
-        bool all = find(h, "app_indicator_new", lib.create) &&
-                   find(h, "app_indicator_set_status", lib.setStatus) &&
-                   find(h, "app_indicator_set_menu", lib.setMenu) &&
-                   find(h, "app_indicator_set_icon_full", lib.setIcon);
+        bool all = ui_dl_find(h, "app_indicator_new", lib.create) &&
+                   ui_dl_find(h, "app_indicator_set_status", lib.setStatus) &&
+                   ui_dl_find(h, "app_indicator_set_menu", lib.setMenu) &&
+                   ui_dl_find(h, "app_indicator_set_icon_full", lib.setIcon);
         if (!all) return nullptr;
-        find(h, "app_indicator_set_title", lib.setTitle);
-        find(h, "app_indicator_set_secondary_activate_target", lib.setSecondaryTarget);
+        ui_dl_find(h, "app_indicator_set_title", lib.setTitle);
+        ui_dl_find(h, "app_indicator_set_secondary_activate_target", lib.setSecondaryTarget);
         return new IndicatorTray(lib);
     }();
     return tray;

@@ -7,6 +7,7 @@
 // for new windows are left unanswered (so none opens), developer tools are off, and pages from files
 // may not read other files. Widget changes never happen inside a paint: they wait for GTK's idle.
 #include "ui/linux/webview_webkit.hpp"
+#include "ui/linux/dl_symbol.hpp"
 
 #include "ui/linux/gtk_internal.hpp"
 
@@ -30,19 +31,15 @@ struct Library {
     GObject* (*settings)(GtkWidget*) = nullptr;
 };
 
-template <class F> bool find(void* handle, const char* name, F& out) {
-    out = reinterpret_cast<F>(dlsym(handle, name));
-    return out != nullptr;
-}
-
 const Library& library() {
     static const Library lib = [] {
         Library l;
         void* h = dlopen("libwebkit2gtk-4.1.so.0", RTLD_NOW | RTLD_LOCAL);
         if (!h) return l;
-        l.ok = find(h, "webkit_web_view_new", l.create) && find(h, "webkit_web_view_load_uri", l.loadUri) &&
-               find(h, "webkit_web_view_load_html", l.loadHtml) &&
-               find(h, "webkit_web_view_get_settings", l.settings);
+        l.ok = ui_dl_find(h, "webkit_web_view_new", l.create) &&
+               ui_dl_find(h, "webkit_web_view_load_uri", l.loadUri) &&
+               ui_dl_find(h, "webkit_web_view_load_html", l.loadHtml) &&
+               ui_dl_find(h, "webkit_web_view_get_settings", l.settings);
         return l;
     }();
     return lib;
