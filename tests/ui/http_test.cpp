@@ -498,6 +498,10 @@ TEST_F(HttpTest, AWindowlessProgramWaitsForEveryTransferAndProgram) {
     ui::spawnProcess(
         "sh"_s, args, false, [](rt::Str line) { gLog->events.push_back(std::string(line.view())); },
         [](int32_t code) { gLog->events.push_back("exit " + std::to_string(code)); });
+    // A program that is still running does not hold the pump; one that has ended does, until its
+    // exit is delivered. Let this one end first so that the result does not depend on timing.
+    for (int i = 0; i < 10000 && !ui::ui_process_ended_undelivered(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ui::ui_pump_after_main();
     std::vector<std::string> got = log.events;
     std::sort(got.begin(), got.end());
