@@ -66,8 +66,9 @@ void focusTextEnd(AppHost& host, const ViewNode& n) {
         end = ui_binding_text(f->binding).byteSize();
     else if (const auto* e = n.as<EditorPayload>(); e && n.kind == ViewKind::CodeEditor)
         end = ui_binding_text(e->binding).byteSize();
-    host.view.textFocus = TextFocus{true, n.key, end, end};
-    host.view.window.textFocus = n.key;
+    // A field that takes focus starts unscrolled and with character selection, whatever the last
+    // focused field left behind.
+    ui_text_focus_set(host, n.key, end, end);
 }
 
 void textAreaClick(AppHost& host, const ViewNode& n, double x, double y) {
@@ -278,6 +279,9 @@ bool ui_is_double_click(uint64_t table, int64_t row, double now, const RowClick&
 }
 
 void ui_pointer_down(AppHost& host, double x, double y) {
+    // A row of the open completion list takes the click before anything under it.
+    if (const ScriptInput& in = ui_script_input(); in.completionPress && in.completionPress(host, x, y))
+        return;
     const ViewNode* root = ui_active_root(host);
     HitResult hit = ui_hit_test(host, x, y);
     if (hit.kind != HitKind::TextArea) ui_clear_text_focus(host);
@@ -308,6 +312,7 @@ void ui_pointer_down(AppHost& host, double x, double y) {
     bool keepControlFocus = false;
     if (colour.open && hit.kind != HitKind::Swatch && hit.kind != HitKind::PopoverContent) {
         if (hit.kind == HitKind::TextArea && colour.hexFieldPresent && hit.key == colour.hexField) {
+            host.view.keyboard.focusIndicator = false;
             host.view.keyOwner.reset();
             keepControlFocus = true;
         } else if (!(hit.kind == HitKind::ColorPicker && hit.key == colour.picker)) {

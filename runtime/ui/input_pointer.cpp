@@ -381,7 +381,9 @@ PointerEnding press(AppHost& host, uint32_t button) {
         redrawAll(host);
         return {false, false};
     }
-    if (!p.capture.held) {
+    // The completion list lies over the editor: a press on it is the list's, not a view's below it.
+    bool onCompletion = in.completionContains && in.completionContains(host, x, y);
+    if (!p.capture.held && !onCompletion) {
         if (std::optional<uint64_t> view = ui_pointer_target_at(host, x, y)) {
             uint32_t clicks = countClick(p, x, y);
             ui_clear_text_focus(host);
@@ -396,6 +398,7 @@ PointerEnding press(AppHost& host, uint32_t button) {
         }
     }
     if (button != 0) return {};
+    if (onCompletion && in.completionPress && in.completionPress(host, x, y)) return {true, true};
     ScrollbarHit bar = ui_scrollbar_hit(host, x, y);
     if (bar.axis != 2) {
         p.drag.scrollbarKey = bar.key;

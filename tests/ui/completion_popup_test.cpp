@@ -2,7 +2,9 @@
 // typing, the popup's keys, accepting a row, its laid-out rows and presses on them.
 #include "ui/app.hpp"
 #include "ui/completion_popup.hpp"
+#include "ui/input_pointer.hpp"
 #include "ui/views.hpp"
+#include "ui/window_event.hpp"
 #include "view_test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -244,6 +246,27 @@ TEST_F(CompletionTest, ThePopupIsLaidOutBelowTheWordAndAPressAcceptsARow) {
     ui::ui_rebuild(host);
     EXPECT_FALSE(host.view.completion.layout.open);
     EXPECT_FALSE(ui::ui_completion_contains(host, r.x + 5, r.y + 2));
+}
+
+TEST_F(CompletionTest, ClicksOnARowAcceptItAndNotTheEditorBelow) {
+    typed("v", "v");
+    supply({item("v1"), item("v2")});
+    ui::Rect r = host.view.completion.layout.rect;
+    ASSERT_TRUE(host.view.completion.layout.open);
+    // A left press of the pointer on the second row.
+    ui::ui_window_event(host, host.native.window, {ui::WindowEvent::CursorMoved{r.x + 5, r.y + 4 + 22 + 3}});
+    ui::ui_window_event(host, host.native.window, {ui::WindowEvent::MouseButton{true, 0}});
+    ui::ui_window_event(host, host.native.window, {ui::WindowEvent::MouseButton{false, 0}});
+    EXPECT_EQ(editor.text.view(), "v2");
+    EXPECT_FALSE(popup().open);
+    // The script's click on the first row.
+    typed("v", "v");
+    supply({item("v1"), item("v2")});
+    r = host.view.completion.layout.rect;
+    ASSERT_TRUE(host.view.completion.layout.open);
+    ui::ui_pointer_down(host, r.x + 5, r.y + 4 + 3);
+    EXPECT_EQ(editor.text.view(), "v1");
+    EXPECT_FALSE(popup().open);
 }
 
 } // namespace

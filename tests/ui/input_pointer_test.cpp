@@ -3,6 +3,7 @@
 // the wheel, and the window-event dispatch around them.
 #include "rt/startup.hpp"
 #include "ui/app.hpp"
+#include "ui/controls.hpp"
 #include "ui/input_pointer.hpp"
 #include "ui/markdown.hpp"
 #include "ui/tree.hpp"
@@ -204,6 +205,54 @@ TEST_F(PointerTest, ClickOnTextFieldFocusesItWithTheCaretAtTheEnd) {
     clickAt(midX(go), midY(go));
     EXPECT_FALSE(host.view.textFocus.focused);
     EXPECT_FALSE(host.view.pointer.imeAllowed);
+}
+
+TEST_F(PointerTest, ClickFocusesAFieldUnscrolledWhateverTheLastFocusedFieldLeft) {
+    static rt::Str longText, shortText;
+    longText = rt::Str(std::string(200, 'w'));
+    shortText = "ab"_s;
+    start([] {
+        vstack(10, 0, [] {
+            textField("Long"_s, rt::Lens<rt::Str>::of(longText)).frame(Frame().width(100));
+            textField("Short"_s, rt::Lens<rt::Str>::of(shortText)).frame(Frame().width(100));
+            button("Go"_s, [] {});
+        });
+    });
+    ui::Rect a = frameAt({0, 0}), b = frameAt({0, 1}), go = frameAt({0, 2});
+    // The script's click: the caret goes to the end of the long text, which scrolls it.
+    ui::ui_pointer_down(host, midX(a), midY(a));
+    ui::ui_rebuild(host);
+    ASSERT_GT(host.view.keyboard.singleLineScroll, 0);
+    host.view.keyboard.granularity = 2;
+    ui::ui_pointer_down(host, midX(go), midY(go));
+    ui::ui_pointer_down(host, midX(b), midY(b));
+    EXPECT_EQ(host.view.textFocus.key, root().children[0].children[1].key);
+    EXPECT_EQ(host.view.textFocus.caret, 2);
+    EXPECT_EQ(host.view.keyboard.singleLineScroll, 0);
+    EXPECT_EQ(host.view.keyboard.granularity, 0);
+}
+
+TEST_F(PointerTest, ClickOnTheOpenColourPickersHexFieldHidesTheFocusIndicator) {
+    static ui::UiColor colour = ui::UiColor::rgb(255, 0, 0);
+    start([] { vstack([] { colorPicker(rt::Lens<ui::UiColor>::of(colour)); }); }, 400, 600);
+    ui::Rect picker = frameAt({0, 0});
+    ui::ui_pointer_down(host, midX(picker), midY(picker));
+    ui::ui_rebuild(host);
+    const ui::ColourPickerState& s = ui::colourPickerState();
+    ASSERT_TRUE(s.open);
+    ASSERT_TRUE(s.hexFieldPresent);
+    const ui::ViewNode* hex = ui::ui_find_node(root(), s.hexField);
+    ASSERT_NE(hex, nullptr);
+    double x = midX(hex->layout.frame), y = midY(hex->layout.frame);
+    ui::HitResult onHex = ui::ui_hit_test(host, x, y);
+    ASSERT_EQ(onHex.kind, ui::HitKind::TextArea);
+    ASSERT_EQ(onHex.key, s.hexField);
+    host.view.controlFocus = s.picker;
+    host.view.keyboard.focusIndicator = true;
+    ui::ui_pointer_down(host, x, y);
+    EXPECT_FALSE(host.view.keyboard.focusIndicator);
+    EXPECT_EQ(host.view.controlFocus, std::optional<uint64_t>(s.picker));
+    EXPECT_TRUE(host.view.textFocus.focused);
 }
 
 TEST_F(PointerTest, ClickCountsRepeatWithinTimeAndDistance) {
