@@ -211,6 +211,24 @@ void ui_webview_controller_completed(uint64_t key, WebBrowser* browser) {
     apply(it->second, true);
 }
 
+void ui_webview_window_closed(NativeWindow* parent) {
+    Registry& r = registry();
+    for (auto it = r.entries.begin(); it != r.entries.end();) {
+        if (it->second.parent == parent) {
+            closeBrowser(it->second.browser);
+            it = r.entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool ui_webview_awaits_browser(uint64_t key, NativeWindow* parent) {
+    auto& entries = registry().entries;
+    auto it = entries.find(key);
+    return it != entries.end() && it->second.parent == parent && !it->second.browser;
+}
+
 size_t ui_webview_count() {
     return registry().entries.size();
 }

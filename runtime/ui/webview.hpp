@@ -58,6 +58,12 @@ void ui_webview_sync(const ViewNode& root, NativeWindow* parent, double contentW
 // The engine's answers.
 void ui_webview_env_completed(bool ok);
 void ui_webview_controller_completed(uint64_t key, WebBrowser* browser);
+// A native window is going away: the browsers inside it are closed and its views forgotten, so that
+// nothing later reaches the window or the widgets it held.
+void ui_webview_window_closed(NativeWindow* parent);
+// Whether the view with this key, inside `parent`, still waits for a browser (an engine checks it
+// before it acts on a request it deferred, since the window may have closed meanwhile).
+bool ui_webview_awaits_browser(uint64_t key, NativeWindow* parent);
 
 // The address a view's url stands for: unchanged when it names a scheme, else a file address.
 std::string ui_webview_address(std::string_view url);

@@ -200,6 +200,24 @@ TEST_F(WebViewTest, ABrowserArrivingForAViewThatIsGoneIsClosedAtOnce) {
     ui::ui_webview_controller_completed(2, nullptr); // a failed request: nothing
 }
 
+TEST_F(WebViewTest, AClosedWindowClosesItsBrowsersAndDropsItsPendingRequests) {
+    ready(webView(1, "https://a.example", "", {0, 0, 100, 100}));
+    sync({webView(2, "about:blank", "", {0, 0, 10, 10}), webView(3, "about:blank", "", {0, 0, 10, 10})},
+         kOther);
+    ui::ui_webview_controller_completed(2, new FakeBrowser(2));
+    EXPECT_TRUE(ui::ui_webview_awaits_browser(3, kOther));
+    EXPECT_FALSE(ui::ui_webview_awaits_browser(3, kWindow)); // asked for by another window
+    calls.lines.clear();
+    ui::ui_webview_window_closed(kOther);
+    EXPECT_EQ(calls.lines, std::vector<std::string>{"2 close"});
+    EXPECT_EQ(ui::ui_webview_count(), 1u);
+    EXPECT_TRUE(ui::ui_webview_has_browser(1));
+    // The request made for the closed window must not reach it any more.
+    EXPECT_FALSE(ui::ui_webview_awaits_browser(3, kOther));
+    ui::ui_webview_controller_completed(3, new FakeBrowser(3));
+    EXPECT_EQ(calls.lines.back(), "3 close");
+}
+
 TEST_F(WebViewTest, AFailedEnvironmentIsFinal) {
     sync({webView(1, "https://a.example", "", {0, 0, 100, 100})});
     testing::internal::CaptureStderr();

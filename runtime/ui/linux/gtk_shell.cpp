@@ -715,6 +715,8 @@ void closeWindow(NativeWindow* w) {
     ShellState& s = state();
     w->closing = true;
     s.windows.erase(std::remove(s.windows.begin(), s.windows.end(), w), s.windows.end());
+    // Browsers inside the window would otherwise keep pointing at its widgets once they are gone.
+    ui_webview_window_closed(w);
     if (w->im) {
         g_signal_handlers_disconnect_by_data(w->im, w);
         gtk_im_context_set_client_window(w->im, nullptr);

@@ -184,6 +184,8 @@ public:
 
 private:
     static void makeBrowser(NativeWindow* parent, uint64_t key) {
+        // The window may have closed since the request: its views are then gone from the registry.
+        if (!ui_webview_awaits_browser(key, parent)) return;
         const Library& lib = library();
         GtkWidget* layer = browserLayer(parent);
         if (!layer) return;
