@@ -435,9 +435,16 @@ gboolean onKey(GtkWidget*, GdkEventKey* e, gpointer data) {
     if (w->closing) return TRUE;
     // While a text view has the focus, the input method sees the key first; what it composes
     // arrives through its preedit and commit signals instead.
-    if (w->imAllowed && w->im && gtk_im_context_filter_keypress(w->im, e)) {
-        state().due = true;
-        return TRUE;
+    if (w->imAllowed && w->im) {
+        // A commit can run the host synchronously, and the host may close this window, which drops
+        // the window's reference on the input context while it is still filtering.
+        GtkIMContext* im = GTK_IM_CONTEXT(g_object_ref(w->im));
+        bool taken = gtk_im_context_filter_keypress(im, e);
+        g_object_unref(im);
+        if (taken) {
+            state().due = true;
+            return TRUE;
+        }
     }
     deliver(w, WindowEvent{ui_gtk_keyboard(e->keyval, pressed, repeat)});
     return TRUE; // keys never move GTK's own focus: the host has its own
