@@ -204,7 +204,12 @@ void onBodyChunkReady(Completion& m) {
 
 void onRequestDone(Completion& m) {
     auto it = requests().find(m.id);
-    if (it == requests().end()) return;
+    if (it == requests().end()) {
+        // A cancelled worker may have appended a last piece after the cancellation dropped its entry;
+        // this is its final word, so nothing of it may stay behind.
+        dropPieces(m.id);
+        return;
+    }
     if (it->second.chunk) {
         Closure chunk = it->second.chunk;
         deliverPieces(m.id, chunk);
