@@ -284,7 +284,7 @@ void ui_pointer_down(AppHost& host, double x, double y) {
         return;
     const ViewNode* root = ui_active_root(host);
     HitResult hit = ui_hit_test(host, x, y);
-    if (hit.kind != HitKind::TextArea) ui_clear_text_focus(host);
+    if (hit.kind != HitKind::TextArea) ui_text_focus_clear(host);
     WindowMaps& maps = host.view.window.maps;
     if (maps.openPicker != 0) {
         bool samePicker = (hit.kind == HitKind::Option || hit.kind == HitKind::DropDownPicker) &&
@@ -319,7 +319,7 @@ void ui_pointer_down(AppHost& host, double x, double y) {
             colour.open = false;
             if (colour.hexFieldPresent && host.view.textFocus.focused &&
                 host.view.textFocus.key == colour.hexField)
-                ui_clear_text_focus(host);
+                ui_text_focus_clear(host);
             colour.hexFieldPresent = false;
             colour.hexField = 0;
             host.needsRebuild = true;

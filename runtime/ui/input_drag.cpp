@@ -2,6 +2,7 @@
 // width, a split's divider and a scroll bar's offset; dragging a payload from one view to another
 // inside the window; and a file dropped on the window from outside. Results are stored where the
 // next frame reads them (bindings and the window's maps).
+#include "ui/input_keys.hpp"
 #include "ui/input_pointer.hpp"
 
 #include "ui/events.hpp"
@@ -187,7 +188,7 @@ void ui_dnd_begin(AppHost& host, uint64_t source, double x, double y) {
     d.grabX = x - n->layout.frame.x;
     d.grabY = y - n->layout.frame.y;
     p.pressTarget = false;
-    ui_clear_text_focus(host);
+    ui_text_focus_clear(host);
     ui_tooltip_hide(host);
     ui_dnd_over(host, x, y);
 }

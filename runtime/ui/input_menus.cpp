@@ -4,6 +4,7 @@
 #include "ui/app.hpp"
 #include "ui/describe.hpp"
 #include "ui/host_menus.hpp"
+#include "ui/input_keys.hpp"
 #include "ui/menu.hpp"
 #include "ui/mod.hpp"
 #include "ui/script.hpp"
@@ -14,11 +15,6 @@ namespace {
 
 bool inside(const Rect& r, double x, double y) {
     return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
-}
-
-void clearTextFocus(WindowView& v) {
-    v.textFocus = TextFocus();
-    v.window.textFocus = 0;
 }
 
 const ViewNode* ownerView(AppHost& host, uint64_t key) {
@@ -159,7 +155,7 @@ bool ui_press_overlays(AppHost& host, double x, double y, bool secondary) {
         std::vector<ViewNode*> popovers = ui_popover_list(host);
         size_t dismissed = 0;
         auto settleDismissed = [&] {
-            clearTextFocus(v);
+            ui_text_focus_clear(host);
             host.needsRebuild = true;
         };
         for (size_t i = popovers.size(); i > 0; --i) {

@@ -118,16 +118,11 @@ const ViewNode* ui_active_find(AppHost& host, uint64_t key) {
     return root ? ui_find_node(*root, key) : nullptr;
 }
 
-void ui_clear_text_focus(AppHost& host) {
-    host.view.textFocus = TextFocus();
-    host.view.window.textFocus = 0;
-}
-
 bool ui_close_popover(AppHost& host, bool focusToo) {
     std::vector<ViewNode*> popovers = ui_popover_list(host);
     if (popovers.empty()) return false;
     ViewNode& innermost = *popovers.back();
-    if (focusToo && anchoredToFocus(host, innermost)) ui_clear_text_focus(host);
+    if (focusToo && anchoredToFocus(host, innermost)) ui_text_focus_clear(host);
     if (const auto* p = innermost.as<PopoverPayload>())
         if (auto* shown = static_cast<bool*>(p->shown.address())) *shown = false;
     host.needsRebuild = true;
@@ -142,7 +137,7 @@ void ui_pointer_deliver(AppHost& host, uint64_t view, uint32_t phase, double x, 
     const ViewNode* n = root ? ui_find_node(*root, view) : nullptr;
     if (!n || !n->handler(kOnPointer)) return;
     if (phase == kPointerPress) {
-        ui_clear_text_focus(host);
+        ui_text_focus_clear(host);
         host.view.keyOwner = ui_key_target_at(*root, x, y);
     }
     PointerEvent event;
@@ -386,7 +381,7 @@ PointerEnding press(AppHost& host, uint32_t button) {
     if (!p.capture.held && !onCompletion) {
         if (std::optional<uint64_t> view = ui_pointer_target_at(host, x, y)) {
             uint32_t clicks = countClick(p, x, y);
-            ui_clear_text_focus(host);
+            ui_text_focus_clear(host);
             host.view.controlFocus.reset();
             // A pointer view inside the popover keeps it open; one outside it dismisses it.
             const ViewNode* layer = ui_layer_at(host, x, y);
@@ -506,7 +501,7 @@ PointerEnding release(AppHost& host, uint32_t button) {
     p.pressKey = 0;
     HitResult hit = ui_hit_test(host, x, y);
     if (!hit.hit()) {
-        ui_clear_text_focus(host);
+        ui_text_focus_clear(host);
         // A click on empty space leaves an open picker list or drop-down as well, as a click on a
         // view does; otherwise only a click on some view could close them.
         WindowMaps& maps = host.view.window.maps;

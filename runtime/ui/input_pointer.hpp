@@ -156,7 +156,6 @@ bool ui_is_double_click(uint64_t table, int64_t row, double now, const RowClick&
 void ui_pointer_input_fill(ScriptInput& table);
 
 // Internal helpers shared by the pointer files.
-void ui_clear_text_focus(AppHost& host);
 const ViewNode* ui_active_root(AppHost& host);
 const ViewNode* ui_active_find(AppHost& host, uint64_t key);
 // Closes the innermost open popover; true when one was open. `focusToo`: also drop text focus

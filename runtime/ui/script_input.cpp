@@ -1,6 +1,7 @@
 // The script commands that play the pointer and the keyboard, and finding views by the label a
 // person reads on screen. The commands turn their arguments into points and keys and hand them to
 // the same operations that real input reaches.
+#include "ui/input_keys.hpp"
 #include "ui/script.hpp"
 
 #include "ui/describe.hpp"
@@ -180,11 +181,6 @@ Search closableTab(const ViewNode& n, std::string_view title, ScriptPoint& point
     return Search::Continue;
 }
 
-void clearTextFocus(AppHost& host) {
-    host.view.textFocus = TextFocus();
-    host.view.window.textFocus = 0;
-}
-
 ScriptHit hitAt(AppHost& host, double x, double y) {
     const ScriptInput& in = ui_script_input();
     return in.hitTest ? in.hitTest(host, x, y) : ScriptHit{};
@@ -322,7 +318,7 @@ Failure click(AppHost& host, ScriptDriver& driver, std::string_view arguments) {
         driver.pointerX = point->x;
         driver.pointerY = point->y;
     } else if (ScriptHit hit = hitAt(host, point->x, point->y); hit.kind == 9) {
-        clearTextFocus(host);
+        ui_text_focus_clear(host);
         deliver(host, hit.key, 0, point->x, point->y, 0, 0, 0, 1, driver.modifiers());
         deliver(host, hit.key, 1, point->x, point->y, 0, 0, 0, 1, driver.modifiers());
         driver.pointerX = point->x;
@@ -347,14 +343,14 @@ Failure doubleOrRightClick(AppHost& host, ScriptDriver& driver, std::string_view
     uint32_t mods = driver.modifiers();
     if (right) {
         if (hit.kind != 9) return failed;
-        clearTextFocus(host);
+        ui_text_focus_clear(host);
         deliver(host, hit.key, 0, point->x, point->y, 0, 0, 1, 1, mods);
         deliver(host, hit.key, 1, point->x, point->y, 0, 0, 1, 1, mods);
         return kDone;
     }
     switch (hit.kind) {
     case 9:
-        clearTextFocus(host);
+        ui_text_focus_clear(host);
         for (int clicks = 1; clicks <= 2; ++clicks) {
             deliver(host, hit.key, 0, point->x, point->y, 0, 0, 0, clicks, mods);
             deliver(host, hit.key, 1, point->x, point->y, 0, 0, 0, clicks, mods);
@@ -388,7 +384,7 @@ Failure press(AppHost& host, ScriptDriver& driver, std::string_view arguments, s
     driver.pointerY = point->y;
     ScriptHit hit = hitAt(host, point->x, point->y);
     if (hit.kind == 9) {
-        clearTextFocus(host);
+        ui_text_focus_clear(host);
         deliver(host, hit.key, 0, point->x, point->y, 0, 0, button, 1, driver.modifiers());
         driver.held = true;
         driver.heldView = hit.key;
@@ -505,7 +501,7 @@ Failure drag(AppHost& host, ScriptDriver& driver, std::string_view arguments) {
         std::optional<PointerTarget> target = ui_pointer_target_at(*root, x, y, dx, dy);
         if (target && target->hasHandler) {
             uint32_t mods = driver.modifiers();
-            clearTextFocus(host);
+            ui_text_focus_clear(host);
             deliver(host, target->key, 0, x, y, 0, 0, 0, 1, mods);
             deliver(host, target->key, 3, x + dx, y + dy, dx, dy, 0, 0, mods);
             deliver(host, target->key, 1, x + dx, y + dy, 0, 0, 0, 1, mods);
