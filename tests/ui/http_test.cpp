@@ -1,5 +1,6 @@
 // HTTP requests, downloads and text fetches against a server on 127.0.0.1 and local files: what the
 // closures receive, in which order, and what cancellation and failures leave behind.
+#include "drain_until.hpp"
 #include "local_http_server.hpp"
 #include "ui/app.hpp"
 #include "ui/http.hpp"
@@ -58,15 +59,7 @@ std::string header(const ui::HttpResponse& r, const char* name) {
     return v ? text(*v) : "<none>";
 }
 
-// Drains the completion queue until `done` holds (or a generous real-time bound passes).
-template <class F> bool drainUntil(F done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        if (!ui::ui_drain_completions()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using uitest::drainUntil;
 
 class HttpTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 // External programs: their output lines and exit codes as the UI thread receives them, programs that
 // can't start, what their standard input is, and the end of our own process.
+#include "drain_until.hpp"
 #include "ui/app.hpp"
 #include "ui/process.hpp"
 
@@ -23,14 +24,7 @@ struct Log {
 };
 constinit Log* gLog = nullptr;
 
-template <class F> bool drainUntil(F done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        if (!ui::ui_drain_completions()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using uitest::drainUntil;
 
 class ProcessTest : public ::testing::Test {
 protected:
