@@ -9,11 +9,13 @@ namespace rt {
 
 std::string_view relativeSourcePath(const char* fileName) {
     std::string_view path(fileName ? fileName : "");
-#ifdef ZED_SOURCE_ROOT
-    std::string_view root(ZED_SOURCE_ROOT);
-    if (path.substr(0, root.size()) == root) path.remove_prefix(root.size());
-#endif
-    while (path.substr(0, 2) == "./") path.remove_prefix(2);
+    // The compiler names sources relative to the build folder when the compiler cache hands it
+    // relative paths ("../../src/..."); the build folders live inside the checkout.
+    for (;;) {
+        if (path.substr(0, 2) == "./") path.remove_prefix(2);
+        else if (path.substr(0, 3) == "../") path.remove_prefix(3);
+        else break;
+    }
     return path;
 }
 
