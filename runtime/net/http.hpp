@@ -1,3 +1,7 @@
+// The runtime/net folder holds what talks to the world outside the window: HTTP, downloads and
+// external programs. It is not part of the toolkit, but its calls still live in namespace ui,
+// where the toolkit's host delivers their results.
+//
 // HTTP requests, downloads to a file and text fetches. Each transfer runs on a worker thread of its
 // own; its closures are called later on the UI thread, never inside the starting call. A transfer
 // can be cancelled at any time, after which none of its closures runs.

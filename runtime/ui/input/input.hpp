@@ -1,3 +1,6 @@
+// The ui/input folder holds input: window events, keys, pointer, focus, drag, wheel, text
+// editing and the caret area, the completion popup.
+//
 // Input: the operations that real pointer and keyboard input reach, gathered into the table the
 // window-event dispatch and the scripted driver share (ScriptInput in ui/script.hpp).
 //

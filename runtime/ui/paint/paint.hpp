@@ -1,3 +1,6 @@
+// The ui/paint folder holds painting: the view painter, the canvas and its command list, the
+// render interface the back end serves, pictures, SVG, icons and the 3D scene view.
+//
 // The view painter: turns a laid-out view tree into canvas commands, one list per frame.
 //
 // The host makes a PaintContext per window with an empty command list and paints the root; every

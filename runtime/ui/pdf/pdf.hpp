@@ -1,3 +1,5 @@
+// The ui/pdf folder holds the PDF writer and its font subsetter.
+//
 // PDF documents: recorded canvas pages written as a PDF 1.7 file whose texts are real PDF text in
 // embedded, subsetted TrueType fonts.
 //

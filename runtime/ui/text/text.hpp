@@ -1,3 +1,6 @@
+// The ui/text folder holds text: layout and the text service, rich text and its editor, Markdown
+// and syntax highlighting.
+//
 // Text layout: every text the toolkit measures or draws is laid out here, on Pango (HarfBuzz
 // shaping, FriBidi order, fontconfig fonts).
 //

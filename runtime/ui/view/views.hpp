@@ -1,3 +1,6 @@
+// The ui/view folder holds the view tree: nodes and their kinds, modifiers, the builder calls,
+// layout, controls, tables, trees and menus as data.
+//
 // The view calls as C++: containers take their contents as a body (a lambda), and modifiers chain
 // on the view just added.
 //
