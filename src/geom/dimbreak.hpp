@@ -5,7 +5,7 @@
 //     rt::List<geom::Primitive> cutters = geom::breakGeometry(drawing, entity, 0);
 #pragma once
 
-#include "core/types.hpp"
+#include "core/drawing_types.hpp"
 #include "geom/xform.hpp"
 
 namespace zed::geom {

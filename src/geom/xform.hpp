@@ -6,7 +6,7 @@
 //     geom::Primitive p = geom::transformPrimitive(e.kind, e.payload, t);
 #pragma once
 
-#include "core/types.hpp"
+#include "core/entity_types.hpp"
 #include "geom/types.hpp"
 
 namespace zed::geom {
