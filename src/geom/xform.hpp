@@ -33,4 +33,7 @@ core::EllipseData transformEllipse(double centerX, double centerY, double majorX
 Primitive transformPrimitive(core::EntityKind kind, const core::EntityPayload& payload,
                              const AffineTransform& t);
 
+// One closed LWPOLYLINE through the corners; nothing for 2 corners or fewer.
+rt::List<Primitive> closedOutline(const rt::List<Point2>& corners);
+
 } // namespace zed::geom
