@@ -1,9 +1,12 @@
-#include "core/document.hpp"
+#include "cmd/document.hpp"
 
 #include "core/drawing.hpp"
 #include "query/index.hpp"
 
-namespace zed::core {
+namespace zed::cmd {
+
+using namespace core;
+using query::DocumentState;
 
 namespace {
 
@@ -116,4 +119,4 @@ void purgeRecord(rt::Lens<DocumentState> document, const rt::Str& tableCode, con
     closeStepOutsideCommand(doc);
 }
 
-} // namespace zed::core
+} // namespace zed::cmd

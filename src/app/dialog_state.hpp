@@ -5,7 +5,7 @@
 //     d.dialogName = "IMAGEATTACH"_s;
 #pragma once
 
-#include "core/types.hpp"
+#include "core/table_types.hpp"
 
 namespace zed::app {
 

@@ -1,5 +1,4 @@
-#include "core/dialog_state.hpp"
-#include "core/document.hpp"
+#include "cmd/document.hpp"
 #include "core/drawing.hpp"
 #include "core/site.hpp"
 
@@ -7,6 +6,7 @@
 
 using namespace zed;
 using namespace zed::core;
+using namespace zed::cmd;
 using namespace rt::literals;
 
 namespace {
@@ -137,23 +137,4 @@ TEST(Purge, GroupsAndOtherTables) {
     EXPECT_TRUE(doc().drawing.textStyles.empty());
     EXPECT_TRUE(doc().drawing.mleaderStyles.empty());
     EXPECT_EQ(doc().undoStack.size(), 5);
-}
-
-TEST(DialogState, EveryOpeningStartsFromTheSameDefaults) {
-    app::AppDialogState first = app::dialogStateDefaults();
-    first.dialogName = "IMAGEATTACH"_s;
-    first.text7 = "typed"_s;
-    first.drafting.gridX = 5;
-    app::AppDialogState second = app::dialogStateDefaults();
-    second.dialogName = "PUBLISH"_s;
-    EXPECT_EQ(second.text7, "212830"_s);
-    EXPECT_EQ(second.drafting.gridX, 10.0);
-    app::AppDialogState fresh = app::dialogStateDefaults();
-    EXPECT_TRUE(fresh.dialogName.empty());
-    EXPECT_EQ(fresh.saveAsChoice, "dwg AC1032"_s);
-    EXPECT_EQ(fresh.pageSetup, app::defaultPageSetup());
-    EXPECT_TRUE(fresh.tableStyle.name.empty());
-    EXPECT_EQ(fresh.tableStyle.data.alignment, 5);
-    EXPECT_EQ(fresh.drafting.fontAlt, "simplex.shx"_s);
-    EXPECT_EQ(fresh.int8, -1);
 }

@@ -1,10 +1,10 @@
-#include "geom/dimbreak.hpp"
+#include "annot/dimbreak.hpp"
 
 #include "geom/testing.hpp"
 
 #include <gtest/gtest.h>
 
-namespace geom = zed::geom;
+namespace annot = zed::annot;
 namespace core = zed::core;
 using core::EntityKind;
 using geomtest::entityOf;
@@ -41,29 +41,29 @@ core::Drawing drawingWith(rt::Str name, rt::List<core::Entity> entities) {
 TEST(BreakGeometry, CurvesAndKindsWithoutCurves) {
     const core::Drawing d;
     const core::Entity line = entityOf(EntityKind::LINE, payload(core::LineData{0, 0, 1, 1}));
-    const auto out = geom::breakGeometry(d, line, 0);
+    const auto out = annot::breakGeometry(d, line, 0);
     ASSERT_EQ(out.size(), 1);
     EXPECT_EQ(out[0].kind, EntityKind::LINE);
     EXPECT_EQ(out[0].payload, line.payload);
-    EXPECT_TRUE(geom::breakGeometry(d, entityOf(EntityKind::POINT, payload(core::PointData{})), 0).empty());
+    EXPECT_TRUE(annot::breakGeometry(d, entityOf(EntityKind::POINT, payload(core::PointData{})), 0).empty());
     // A reference to a missing block gives no curves.
-    EXPECT_TRUE(geom::breakGeometry(d, insertOf("nope"_s, 1, 1, 0), 0).empty());
+    EXPECT_TRUE(annot::breakGeometry(d, insertOf("nope"_s, 1, 1, 0), 0).empty());
 }
 
 TEST(BreakGeometry, BlockContentsArePlacedAndArrayed) {
     const core::Entity circle = entityOf(EntityKind::CIRCLE, payload(core::CircleData{0, 0, 1}));
     const core::Entity attdef = entityOf(EntityKind::ATTDEF, payload(core::AttDefData{}));
     const core::Drawing d = drawingWith("B"_s, {circle, attdef});
-    auto out = geom::breakGeometry(d, insertOf("B"_s, 2, 1, 0), 0);
+    auto out = annot::breakGeometry(d, insertOf("B"_s, 2, 1, 0), 0);
     ASSERT_EQ(out.size(), 1); // the attribute definition contributes nothing
     EXPECT_EQ(out[0].kind, EntityKind::ELLIPSE);
-    out = geom::breakGeometry(d, insertOf("B"_s, 1, 1, 0.5), 0);
+    out = annot::breakGeometry(d, insertOf("B"_s, 1, 1, 0.5), 0);
     ASSERT_EQ(out.size(), 1);
     EXPECT_EQ(out[0].kind, EntityKind::CIRCLE);
 
     const core::Drawing lines =
         drawingWith("L"_s, {entityOf(EntityKind::LINE, payload(core::LineData{0, 0, 1, 0}))});
-    out = geom::breakGeometry(lines, insertOf("L"_s, 1, 1, 0, 3, 2), 0);
+    out = annot::breakGeometry(lines, insertOf("L"_s, 1, 1, 0, 3, 2), 0);
     ASSERT_EQ(out.size(), 6);
     // Row by row, columns within a row.
     const double expected[6][2] = {{0, 0}, {20, 0}, {0, 10}, {20, 10}, {0, 20}, {20, 20}};
@@ -73,7 +73,7 @@ TEST(BreakGeometry, BlockContentsArePlacedAndArrayed) {
         EXPECT_NEAR(l.startY, expected[i][1], 1e-12) << i;
     }
     // Counts of 0 count as 1.
-    EXPECT_EQ(geom::breakGeometry(lines, insertOf("L"_s, 1, 1, 0, 0, 0), 0).size(), 1);
+    EXPECT_EQ(annot::breakGeometry(lines, insertOf("L"_s, 1, 1, 0, 0, 0), 0).size(), 1);
 }
 
 TEST(BreakGeometry, SelfReferenceStopsAtTheDepthLimit) {
@@ -81,15 +81,5 @@ TEST(BreakGeometry, SelfReferenceStopsAtTheDepthLimit) {
     // are expanded, so the line comes out four times.
     core::Drawing d = drawingWith(
         "S"_s, {entityOf(EntityKind::LINE, payload(core::LineData{0, 0, 1, 0})), insertOf("S"_s, 1, 1, 0)});
-    EXPECT_EQ(geom::breakGeometry(d, insertOf("S"_s, 1, 1, 0), 0).size(), 4);
-}
-
-TEST(BreakGeometry, ClosedOutline) {
-    EXPECT_TRUE(geom::closedOutline({{0, 0}, {1, 0}}).empty());
-    const auto out = geom::closedOutline({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
-    ASSERT_EQ(out.size(), 1);
-    const auto& p = geomtest::as<core::PolylineData>(out[0].payload);
-    EXPECT_TRUE(p.closed);
-    EXPECT_EQ(p.vertices.size(), 4);
-    EXPECT_TRUE(p.bulges.empty());
+    EXPECT_EQ(annot::breakGeometry(d, insertOf("S"_s, 1, 1, 0), 0).size(), 4);
 }

@@ -1,19 +1,15 @@
-#include "geom/dimbreak.hpp"
+#include "annot/dimbreak.hpp"
 
 #include "core/tables.hpp"
 #include "geom/payload.hpp"
 
-namespace zed::geom {
+namespace zed::annot {
+
+using geom::AffineTransform;
+using geom::Primitive;
+namespace detail = geom::detail;
 
 using core::EntityKind;
-
-rt::List<Primitive> closedOutline(const rt::List<Point2>& corners) {
-    if (corners.size() <= 2) return {};
-    core::PolylineData outline;
-    outline.vertices = corners;
-    outline.closed = true;
-    return {Primitive{EntityKind::LWPOLYLINE, detail::makePayload(std::move(outline))}};
-}
 
 rt::List<Primitive> breakGeometry(const core::Drawing& drawing, const core::Entity& entity, int64_t depth) {
     switch (entity.kind) {
@@ -40,9 +36,10 @@ rt::List<Primitive> breakGeometry(const core::Drawing& drawing, const core::Enti
         rt::List<Primitive> out;
         for (int64_t r = 0; r < rows; ++r)
             for (int64_t c = 0; c < columns; ++c) {
-                const AffineTransform t = insertCellTransform(*insert, block->baseX, block->baseY, r, c);
+                const AffineTransform t =
+                    geom::insertCellTransform(*insert, block->baseX, block->baseY, r, c);
                 for (const Primitive& p : local)
-                    out.push(transformPrimitive(p.kind, p.payload, t));
+                    out.push(geom::transformPrimitive(p.kind, p.payload, t));
             }
         return out;
     }
@@ -53,4 +50,4 @@ rt::List<Primitive> breakGeometry(const core::Drawing& drawing, const core::Enti
     }
 }
 
-} // namespace zed::geom
+} // namespace zed::annot

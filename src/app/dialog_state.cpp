@@ -1,14 +1,14 @@
-#include "core/dialog_state.hpp"
+#include "app/dialog_state.hpp"
 
-#include "annot/dimvars.hpp"
 #include "core/drawing.hpp"
+#include "core/style_defaults.hpp"
 
 namespace zed::app {
 
 AppDialogState dialogStateDefaults() {
     AppDialogState d;
-    d.pageSetup = defaultPageSetup();
-    d.tableStyle = annot::tableStyleDefaults();
+    d.pageSetup = core::defaultPageSetup();
+    d.tableStyle = core::tableStyleDefaults();
     d.tableStyle.name = rt::Str();
     return d;
 }

@@ -2,19 +2,17 @@
 // to curve primitives in world coordinates (curves themselves, the contents of block references
 // carried through their placement and array cells).
 //
-//     rt::List<geom::Primitive> cutters = geom::breakGeometry(drawing, entity, 0);
+//     rt::List<geom::Primitive> cutters = annot::breakGeometry(drawing, entity, 0);
 #pragma once
 
-#include "core/types.hpp"
+#include "core/drawing_types.hpp"
 #include "geom/xform.hpp"
 
-namespace zed::geom {
+namespace zed::annot {
 
 // The entity as curve primitives. Block contents are expanded while depth is below 4, which also
 // ends blocks that insert themselves. Callers start with depth 0.
-rt::List<Primitive> breakGeometry(const core::Drawing& drawing, const core::Entity& entity, int64_t depth);
+rt::List<geom::Primitive> breakGeometry(const core::Drawing& drawing, const core::Entity& entity,
+                                        int64_t depth);
 
-// One closed LWPOLYLINE through the corners; nothing for 2 corners or fewer.
-rt::List<Primitive> closedOutline(const rt::List<Point2>& corners);
-
-} // namespace zed::geom
+} // namespace zed::annot
