@@ -4,6 +4,7 @@
 #include "rt/rt.hpp"
 #include "rt/startup.hpp"
 #include "ui/host/app.hpp"
+#include "ui/linux/backends.hpp"
 #include "ui/view/views.hpp"
 
 using namespace rt::literals;
@@ -20,6 +21,7 @@ void frame() {
 }
 
 void appMain() {
+    ui::ui_linux_install_backends();
     ui::runApp("Zedarez"_s, 1440, 900, 0, [] { frame(); });
 }
 
