@@ -2,7 +2,6 @@
 
 #include "geom/basics.hpp"
 #include "geom/nurbs.hpp"
-#include "geom/payload.hpp"
 #include "geom/vec.hpp"
 
 #include <algorithm>
@@ -13,7 +12,6 @@
 namespace zed::geom {
 
 using core::EntityKind;
-using detail::payloadAs;
 
 namespace {
 
@@ -257,31 +255,31 @@ Point2 unitDerivative(const PathSegment& seg, double u) {
 Path entityPath(core::EntityKind kind, const core::EntityPayload& payload) {
     switch (kind) {
     case EntityKind::LINE:
-        if (const auto* d = payloadAs<core::LineData>(payload))
+        if (const auto* d = core::payloadIf<core::LineData>(payload))
             return singleSegmentPath(lineSegment({d->startX, d->startY}, {d->endX, d->endY}), false,
                                      PathExtent::Bounded, PathShape::Line);
         return noGeometry(PathShape::Line);
     case EntityKind::RAY:
-        if (const auto* d = payloadAs<core::RayData>(payload)) return rayPath(*d, false);
+        if (const auto* d = core::payloadIf<core::RayData>(payload)) return rayPath(*d, false);
         return noGeometry(PathShape::Ray);
     case EntityKind::XLINE:
-        if (const auto* d = payloadAs<core::RayData>(payload)) return rayPath(*d, true);
+        if (const auto* d = core::payloadIf<core::RayData>(payload)) return rayPath(*d, true);
         return noGeometry(PathShape::ConstructionLine);
     case EntityKind::LWPOLYLINE:
-        if (const auto* d = payloadAs<core::PolylineData>(payload))
+        if (const auto* d = core::payloadIf<core::PolylineData>(payload))
             return polylinePath(d->vertices, d->bulges, d->closed, d->constantWidth, d->widths);
         return noGeometry(PathShape::Polyline);
     case EntityKind::CIRCLE:
-        if (const auto* d = payloadAs<core::CircleData>(payload)) return circlePath(*d);
+        if (const auto* d = core::payloadIf<core::CircleData>(payload)) return circlePath(*d);
         return noGeometry(PathShape::Circle);
     case EntityKind::ARC:
-        if (const auto* d = payloadAs<core::ArcData>(payload)) return arcPath(*d);
+        if (const auto* d = core::payloadIf<core::ArcData>(payload)) return arcPath(*d);
         return noGeometry(PathShape::Arc);
     case EntityKind::ELLIPSE:
-        if (const auto* d = payloadAs<core::EllipseData>(payload)) return ellipsePath(*d);
+        if (const auto* d = core::payloadIf<core::EllipseData>(payload)) return ellipsePath(*d);
         return noGeometry(PathShape::Ellipse);
     case EntityKind::SPLINE:
-        if (const auto* d = payloadAs<core::SplineData>(payload)) return splinePath(*d);
+        if (const auto* d = core::payloadIf<core::SplineData>(payload)) return splinePath(*d);
         return noGeometry(PathShape::Spline);
     default:
         return noGeometry(PathShape::None);

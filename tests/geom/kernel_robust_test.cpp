@@ -72,15 +72,15 @@ std::vector<core::Entity> hostileEntities() {
 TEST(KernelRobustness, EntityOperationsOnHostileShapes) {
     const auto all = hostileEntities();
     for (const core::Entity& a : all) {
-        (void)geom::selfIntersections(a.kind, a.payload);
+        (void)geom::selfIntersections(a.kind(), a.payload);
         for (double d : {-1.0, 0.0, 0.5, 3.0, kNaN, 1e300})
             (void)geom::offsetEntity(a, d, 1.0, 2.0);
         for (auto [from, to] : {std::pair{0.0, 1.0}, {-5.0, 1e300}, {kNaN, 2.0}, {3.0, -3.0}, {kInf, -kInf}})
-            (void)geom::subCurve(a.kind, a.payload, from, to);
-        (void)geom::splitAtDistances(a.kind, a.payload, {0.5, kNaN, kInf, -kInf, 1e300, -1, 2, 2});
+            (void)geom::subCurve(a.kind(), a.payload, from, to);
+        (void)geom::splitAtDistances(a.kind(), a.payload, {0.5, kNaN, kInf, -kInf, 1e300, -1, 2, 2});
         for (const core::Entity& b : all)
             for (bool extend : {false, true})
-                (void)geom::intersectEntities(a.kind, a.payload, b.kind, b.payload, extend);
+                (void)geom::intersectEntities(a.kind(), a.payload, b.kind(), b.payload, extend);
     }
 }
 
