@@ -42,8 +42,14 @@ inline int64_t pvSize(const PvNode* n) {
 }
 
 // The child that holds element i of an interior node; i becomes the index within that child.
+// Chunks are mostly full, so the search starts where a full tree would have the element and
+// usually reads one cache line of ends[].
 inline uint32_t pvChildFor(const PvInner* in, int64_t& i) {
-    uint32_t j = 0;
+    static_assert(kPvLeaf == 32 && kPvBranch == 32, "the first guess assumes 32-way chunks");
+    uint64_t guess = static_cast<uint64_t>(i) >> (5 * in->node.height);
+    uint32_t j = guess < in->node.count ? static_cast<uint32_t>(guess) : in->node.count - 1;
+    while (j > 0 && in->ends[j - 1] > i)
+        --j;
     while (in->ends[j] <= i)
         ++j;
     if (j > 0) i -= in->ends[j - 1];
