@@ -11,6 +11,7 @@ PvInner* pvInnerNew(uint16_t height) {
     in->node.height = height;
     in->node.capacity = kPvBranch;
     in->node.count = 0;
+    in->node.lastKey = 0;
     return in;
 }
 
@@ -28,7 +29,9 @@ void pvInnerRecount(PvInner* in, uint32_t from) {
     for (uint32_t j = from; j < in->node.count; ++j) {
         end += pvSize(in->child[j]);
         in->ends[j] = end;
+        in->lastKeys[j] = in->child[j]->lastKey;
     }
+    if (in->node.count > 0) in->node.lastKey = in->lastKeys[in->node.count - 1];
 }
 
 void pvInnerFree(ObjectHeader* object) {

@@ -24,8 +24,17 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 namespace rt {
+
+// An element type whose elements carry a key that ascends along the sequence declares
+// `static int64_t sequenceKey(const T&)`; the sequence then finds a key's position in O(log n)
+// (lowerBound). The key of an element must not change while it is in the sequence.
+template <class T>
+concept SequenceKeyed = requires(const T& v) {
+    { T::sequenceKey(v) } -> std::convertible_to<int64_t>;
+};
 
 namespace detail {
 
@@ -43,7 +52,12 @@ template <class T> struct PvLeaf {
         n->height = 0;
         n->capacity = static_cast<uint16_t>(capacity);
         n->count = 0;
+        n->lastKey = 0;
         return n;
+    }
+    // Refreshes the leaf's last key after a change.
+    static void rekey(PvNode* n) {
+        if constexpr (SequenceKeyed<T>) n->lastKey = n->count ? T::sequenceKey(data(n)[n->count - 1]) : INT64_MIN;
     }
     static void free(ObjectHeader* object) {
         auto* n = reinterpret_cast<PvNode*>(object);
@@ -62,6 +76,7 @@ template <class T> struct PvLeaf {
         for (uint32_t i = 0; i < n->count; ++i)
             ::new (static_cast<void*>(to + i)) T(from[i]);
         c->count = n->count;
+        c->lastKey = n->lastKey;
         return c;
     }
     // A leaf held by one holder only, moved bytewise into a larger block.
@@ -70,6 +85,7 @@ template <class T> struct PvLeaf {
         PvNode* g = make(capacity);
         std::memcpy(static_cast<void*>(data(g)), static_cast<const void*>(data(n)), sizeof(T) * n->count);
         g->count = n->count;
+        g->lastKey = n->lastKey;
         rt_free(n);
         return g;
     }
@@ -79,6 +95,7 @@ template <class T> struct PvLeaf {
         std::memmove(static_cast<void*>(d + i + 1), static_cast<const void*>(d + i), sizeof(T) * (n->count - i));
         std::memcpy(static_cast<void*>(d + i), bytes, sizeof(T));
         ++n->count;
+        rekey(n);
     }
 };
 
@@ -193,6 +210,35 @@ public:
             if (i++ >= start) out.push(v);
         }
         return out;
+    }
+
+    // Keyed sequences: the position of the first element whose key is at least `key` (size() when
+    // none), in one descent.
+    int64_t lowerBound(int64_t key) const
+        requires SequenceKeyed<T>
+    {
+        const Node* n = root();
+        if (!n) return 0;
+        int64_t base = 0;
+        while (n->height) {
+            const detail::PvInner* in = detail::asInner(n);
+            uint32_t lo = 0, hi = in->node.count - 1;
+            while (lo < hi) {
+                uint32_t mid = (lo + hi) / 2;
+                if (in->lastKeys[mid] < key) lo = mid + 1;
+                else hi = mid;
+            }
+            if (lo > 0) base += in->ends[lo - 1];
+            n = in->child[lo];
+        }
+        const T* d = Leaf::data(n);
+        uint32_t lo = 0, hi = n->count;
+        while (lo < hi) {
+            uint32_t mid = (lo + hi) / 2;
+            if (T::sequenceKey(d[mid]) < key) lo = mid + 1;
+            else hi = mid;
+        }
+        return base + lo;
     }
 
     // Calls f(pointer, count) for each chunk in order: the fastest way through every element.
@@ -370,6 +416,8 @@ private:
                         sizeof(T) * (n->count - half));
             right->count = n->count - half;
             n->count = half;
+            Leaf::rekey(n);
+            Leaf::rekey(right);
             if (at <= half)
                 Leaf::place(n, at, bytes);
             else
@@ -387,8 +435,7 @@ private:
         uniqueChild(in, j);
         Node* sibling = insertIn(in->child[j], i, bytes);
         if (!sibling) {
-            for (uint32_t k = j; k < in->node.count; ++k)
-                ++in->ends[k];
+            detail::pvInnerTouched(in, j, 1);
             return nullptr;
         }
         uint32_t count = in->node.count;
@@ -451,13 +498,13 @@ private:
             std::memmove(static_cast<void*>(d + i), static_cast<const void*>(d + i + 1),
                          sizeof(T) * (n->count - i - 1));
             --n->count;
+            Leaf::rekey(n);
             return;
         }
         detail::PvInner* in = detail::asInner(n);
         uint32_t j = detail::pvChildFor(in, i);
         eraseIn(uniqueChild(in, j), i, out);
-        for (uint32_t k = j; k < in->node.count; ++k)
-            --in->ends[k];
+        detail::pvInnerTouched(in, j, -1);
         rebalance(in, j);
     }
 
@@ -517,7 +564,10 @@ private:
         }
         from->count -= k;
         to->count += k;
-        if (from->height) {
+        if (from->height == 0) {
+            Leaf::rekey(from);
+            Leaf::rekey(to);
+        } else {
             detail::pvInnerRecount(detail::asInner(from), 0);
             detail::pvInnerRecount(detail::asInner(to), 0);
         }
@@ -539,7 +589,10 @@ private:
         }
         from->count -= k;
         to->count += k;
-        if (from->height) {
+        if (from->height == 0) {
+            Leaf::rekey(from);
+            Leaf::rekey(to);
+        } else {
             detail::pvInnerRecount(detail::asInner(from), 0);
             detail::pvInnerRecount(detail::asInner(to), 0);
         }
@@ -559,6 +612,7 @@ private:
                 make(start + x, static_cast<void*>(Leaf::data(leaf) + x));
                 leaf->count = static_cast<uint32_t>(x + 1);
             }
+            Leaf::rekey(leaf);
             level.push_back(leaf);
         }
         uint16_t height = 0;

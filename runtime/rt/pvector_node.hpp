@@ -22,11 +22,13 @@ struct PvNode {
     uint16_t height;   // 0 for a leaf
     uint16_t capacity; // elements a leaf has room for (kPvBranch for interior nodes)
     uint32_t count;    // elements of a leaf, children of an interior node
+    int64_t lastKey;   // keyed sequences: the key of the last element under the node
 };
 
 struct PvInner {
     PvNode node;
-    int64_t ends[kPvBranch]; // ends[j]: elements in children 0..j
+    int64_t ends[kPvBranch];     // ends[j]: elements in children 0..j
+    int64_t lastKeys[kPvBranch]; // keyed sequences: child j's lastKey
     PvNode* child[kPvBranch];
 };
 
@@ -60,8 +62,16 @@ inline uint32_t pvChildFor(const PvInner* in, int64_t& i) {
 PvInner* pvInnerNew(uint16_t height);
 // A copy of an interior node that holds its own reference to every child.
 PvInner* pvInnerCopy(const PvInner* in);
-// Recounts ends[] from child j on.
+// Recounts ends[] (and lastKeys[]) from child j on.
 void pvInnerRecount(PvInner* in, uint32_t from);
+// After child j gained (+1) or lost (-1) one element, or changed in place (0).
+inline void pvInnerTouched(PvInner* in, uint32_t j, int64_t delta) {
+    if (delta != 0)
+        for (uint32_t k = j; k < in->node.count; ++k)
+            in->ends[k] += delta;
+    in->lastKeys[j] = in->child[j]->lastKey;
+    in->node.lastKey = in->lastKeys[in->node.count - 1];
+}
 // Free routine of interior nodes: releases the children.
 void pvInnerFree(ObjectHeader* object);
 // Whether a count means "this holder is the only one, and may change the node in place".

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <thread>
 #include <vector>
@@ -101,6 +102,56 @@ INSTANTIATE_TEST_SUITE_P(Mixes, PVectorRandom, testing::Values(
     OpMix{"smallSequences",   6, 20000,    0, 3, 3, 6, 1, 1}),
     [](const testing::TestParamInfo<OpMix>& info) { return std::string(info.param.name); });
 // clang-format on
+
+// An element with a key that ascends along the sequence.
+struct Keyed {
+    int64_t key = 0;
+    rt::Str tag;
+    static int64_t sequenceKey(const Keyed& k) { return k.key; }
+    bool operator==(const Keyed&) const = default;
+};
+
+TEST(PVector, KeyedSequenceFindsPositionsByKeyAfterEdits) {
+    std::mt19937_64 rng(9);
+    rt::PVector<Keyed> seq;
+    std::vector<int64_t> ref;
+    for (int64_t i = 0; i < 3000; ++i) {
+        seq.push(Keyed{i * 1000, {}});
+        ref.push_back(i * 1000);
+    }
+    auto check = [](const rt::PVector<Keyed>& s, const std::vector<int64_t>& r, std::mt19937_64& g) {
+        ASSERT_EQ(s.size(), static_cast<int64_t>(r.size()));
+        for (int probe = 0; probe < 300; ++probe) {
+            int64_t key = static_cast<int64_t>(g() % 3'100'000) - 50'000;
+            auto want = std::lower_bound(r.begin(), r.end(), key) - r.begin();
+            ASSERT_EQ(s.lowerBound(key), want) << key;
+        }
+        for (size_t i = 0; i < r.size(); i += 37)
+            ASSERT_EQ(s.lowerBound(r[i]), static_cast<int64_t>(i));
+    };
+    std::vector<std::pair<rt::PVector<Keyed>, std::vector<int64_t>>> snapshots;
+    for (int step = 0; step < 6000; ++step) {
+        size_t n = ref.size();
+        if (rng() % 2 == 0 && n > 0) {
+            size_t at = rng() % n;
+            seq.removeAt(static_cast<int64_t>(at));
+            ref.erase(ref.begin() + static_cast<std::ptrdiff_t>(at));
+        } else {
+            size_t at = rng() % (n + 1);
+            int64_t lo = at == 0 ? -40'000 : ref[at - 1];
+            int64_t hi = at == n ? 3'040'000 : ref[at];
+            if (hi - lo < 2) continue;
+            int64_t key = lo + (hi - lo) / 2;
+            seq.insert(static_cast<int64_t>(at), Keyed{key, {}});
+            ref.insert(ref.begin() + static_cast<std::ptrdiff_t>(at), key);
+        }
+        if (step % 1000 == 0) snapshots.emplace_back(seq, ref);
+    }
+    check(seq, ref, rng);
+    for (const auto& [snap, want] : snapshots)
+        check(snap, want, rng);
+    EXPECT_EQ(rt::PVector<Keyed>().lowerBound(5), 0);
+}
 
 TEST(PVector, ChangeCopiesOnlyThePathToTheElement) {
     rt::PVector<int64_t> xs;
