@@ -34,7 +34,8 @@ constexpr uint8_t kNull = 0, kBool = 1, kInt = 2, kFloat = 3, kString = 4, kBina
 // one limit, so that whatever is read in one form can be written in the other and read back, and no
 // writer produces a document that its own reader refuses.
 constexpr int kNestingLimit = 127;
-constexpr const char* kTooDeep = "this value can't be written: arrays and objects nest deeper than 127 levels";
+constexpr const char* kTooDeep =
+    "this value can't be written: arrays and objects nest deeper than 127 levels";
 
 // ---- nodes ----
 
