@@ -10,8 +10,13 @@
 
 namespace zed::annot {
 
+// The most primitives one call gives: arrays of references nested in arrays multiply, and what lies
+// beyond this many curves is left out (cells in row order, curves in block order).
+constexpr int64_t kMaxBreakPrimitives = 250'000;
+
 // The entity as curve primitives. Block contents are expanded while depth is below 4, which also
-// ends blocks that insert themselves. Callers start with depth 0.
+// ends blocks that insert themselves; an array places at most geom::kMaxArrayCells cells. Callers
+// start with depth 0.
 rt::List<geom::Primitive> breakGeometry(const core::Drawing& drawing, const core::Entity& entity,
                                         int64_t depth);
 

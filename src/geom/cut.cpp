@@ -102,8 +102,10 @@ core::SplineData splineDataFromCurve(const SplineCurve& curve) {
     return d;
 }
 
-std::optional<Primitive> subCurve(EntityKind kind, const core::EntityPayload& payload, double from,
-                                  double to) {
+namespace {
+
+std::optional<Primitive> subCurveOfPath(EntityKind kind, const core::EntityPayload& payload, double from,
+                                        double to) {
     const Path path = entityPath(kind, payload);
     if (path.extent == PathExtent::None || path.segments.empty()) return std::nullopt;
     const double tol = cutTolerance(path);
@@ -205,8 +207,22 @@ std::optional<Primitive> subCurve(EntityKind kind, const core::EntityPayload& pa
     }
 }
 
-rt::List<Primitive> splitAtDistances(EntityKind kind, const core::EntityPayload& payload,
-                                     const rt::List<double>& distances) {
+} // namespace
+
+// A curve whose numbers are not all finite has no pieces, and a piece whose numbers overflowed on the
+// way (a curve near the end of the double range) is no piece either.
+std::optional<Primitive> subCurve(EntityKind kind, const core::EntityPayload& payload, double from,
+                                  double to) {
+    if (!finiteCurve(kind, payload)) return std::nullopt;
+    std::optional<Primitive> piece = subCurveOfPath(kind, payload, from, to);
+    if (piece && !finiteCurve(piece->kind, piece->payload)) return std::nullopt;
+    return piece;
+}
+
+namespace {
+
+rt::List<Primitive> splitOfPath(EntityKind kind, const core::EntityPayload& payload,
+                                const rt::List<double>& distances) {
     const Path path = entityPath(kind, payload);
     if (path.extent == PathExtent::None || path.segments.empty()) return {};
     const double tol = 10 * cutTolerance(path);
@@ -306,6 +322,18 @@ rt::List<Primitive> splitAtDistances(EntityKind kind, const core::EntityPayload&
     default:
         return {self};
     }
+}
+
+} // namespace
+
+rt::List<Primitive> splitAtDistances(EntityKind kind, const core::EntityPayload& payload,
+                                     const rt::List<double>& distances) {
+    if (!finiteCurve(kind, payload)) return {};
+    rt::List<Primitive> pieces = splitOfPath(kind, payload, distances);
+    // All the pieces or none: a curve with a piece missing would be a different curve.
+    for (const Primitive& p : pieces)
+        if (!finiteCurve(p.kind, p.payload)) return {};
+    return pieces;
 }
 
 } // namespace zed::geom

@@ -455,7 +455,8 @@ rt::List<Primitive> offsetCurveSampled(const Path& path, double d, double px, do
 // ---- Entity offset -------------------------------------------------------------------------------
 
 rt::List<core::Entity> offsetEntity(const core::Entity& entity, double d, double px, double py) {
-    if (!(d > 0)) return {};
+    // An infinite distance has no curve at it, and a curve that is not all numbers has no offset.
+    if (!(d > 0) || !std::isfinite(d) || !finiteCurve(entity.kind, entity.payload)) return {};
     rt::List<Primitive> shapes;
     const core::EntityPayload& payload = entity.payload;
     switch (entity.kind()) {
@@ -517,6 +518,8 @@ rt::List<core::Entity> offsetEntity(const core::Entity& entity, double d, double
     }
     rt::List<core::Entity> out;
     for (const Primitive& p : shapes) {
+        // A huge distance from a huge curve can overflow: what is not in the plane is left out.
+        if (!finiteCurve(p.kind, p.payload)) continue;
         core::Entity e = entity;
         e.handle = 0;
         core::setPayload(e, p.kind, p.payload);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <vector>
 
@@ -251,6 +252,68 @@ Point2 unitDerivative(const PathSegment& seg, double u) {
 } // namespace
 
 // ---- Entity paths --------------------------------------------------------------------------------
+
+namespace {
+
+bool allFinite(const rt::List<double>& values) {
+    for (double v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+bool allFinite(const rt::List<Point2>& points) {
+    for (Point2 p : points)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    return true;
+}
+
+bool allFinite(std::initializer_list<double> values) {
+    for (double v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+} // namespace
+
+bool finiteCurve(core::EntityKind kind, const core::EntityPayload& payload) {
+    switch (kind) {
+    case EntityKind::LINE:
+        if (const auto* d = payloadAs<core::LineData>(payload))
+            return allFinite({d->startX, d->startY, d->endX, d->endY});
+        return false;
+    case EntityKind::RAY:
+    case EntityKind::XLINE:
+        if (const auto* d = payloadAs<core::RayData>(payload))
+            return allFinite({d->baseX, d->baseY, d->dirX, d->dirY});
+        return false;
+    case EntityKind::CIRCLE:
+        if (const auto* d = payloadAs<core::CircleData>(payload))
+            return allFinite({d->centerX, d->centerY, d->radius});
+        return false;
+    case EntityKind::ARC:
+        if (const auto* d = payloadAs<core::ArcData>(payload))
+            return allFinite({d->centerX, d->centerY, d->radius, d->startAngle, d->endAngle});
+        return false;
+    case EntityKind::ELLIPSE:
+        if (const auto* d = payloadAs<core::EllipseData>(payload))
+            return allFinite(
+                {d->centerX, d->centerY, d->majorX, d->majorY, d->ratio, d->startParam, d->endParam});
+        return false;
+    case EntityKind::LWPOLYLINE:
+        if (const auto* d = payloadAs<core::PolylineData>(payload))
+            return allFinite(d->vertices) && allFinite(d->bulges) && allFinite(d->widths) &&
+                   std::isfinite(d->constantWidth);
+        return false;
+    case EntityKind::SPLINE:
+        if (const auto* d = payloadAs<core::SplineData>(payload))
+            return allFinite(d->controlPoints) && allFinite(d->knots) && allFinite(d->weights) &&
+                   allFinite(d->fitPoints) &&
+                   allFinite({d->startTangentX, d->startTangentY, d->endTangentX, d->endTangentY});
+        return false;
+    default:
+        return false;
+    }
+}
 
 Path entityPath(core::EntityKind kind, const core::EntityPayload& payload) {
     switch (kind) {

@@ -3,6 +3,7 @@
 #include "core/style_defaults.hpp"
 #include "core/tables.hpp"
 #include "geom/path.hpp"
+#include "geom/xform.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@ using core::EntityKind;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr int64_t kMaxPlacedPieces = 500'000;
 constexpr double kTwoPi = 2.0 * kPi;
 
 // An angle offset brought into [0, 2 pi), never negative.
@@ -316,8 +318,16 @@ void addInsertPieces(EntityExtent& out, const core::Drawing& drawing, const Enti
         double c = std::cos(ins.rotation), s = std::sin(ins.rotation);
         double m00 = ins.scaleX * c, m10 = ins.scaleX * s, m01 = -ins.scaleY * s, m11 = ins.scaleY * c;
         int64_t rows = std::max<int64_t>(1, ins.rowCount), cols = std::max<int64_t>(1, ins.columnCount);
-        for (int64_t r = 0; r < rows; ++r)
+        // Arrays are bounded like everywhere else: at most kMaxArrayCells cells, row by row, and no
+        // further cell once the record holds kMaxPlacedPieces pieces and snaps (arrays nested in
+        // arrays multiply).
+        int64_t cells = 0;
+        bool full = false;
+        for (int64_t r = 0; r < rows && !full; ++r)
             for (int64_t k = 0; k < cols; ++k) {
+                full = cells++ == geom::kMaxArrayCells ||
+                       out.pieces.size() + out.snaps.size() + out.outlines.size() >= kMaxPlacedPieces;
+                if (full) break;
                 double ox = static_cast<double>(k) * ins.columnSpacing * c -
                             static_cast<double>(r) * ins.rowSpacing * s;
                 double oy = static_cast<double>(k) * ins.columnSpacing * s +

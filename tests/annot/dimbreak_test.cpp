@@ -83,3 +83,36 @@ TEST(BreakGeometry, SelfReferenceStopsAtTheDepthLimit) {
         "S"_s, {entityOf(EntityKind::LINE, payload(core::LineData{0, 0, 1, 0})), insertOf("S"_s, 1, 1, 0)});
     EXPECT_EQ(annot::breakGeometry(d, insertOf("S"_s, 1, 1, 0), 0).size(), 4);
 }
+
+TEST(BreakGeometry, ArraysAreBoundedWhateverTheFileAsks) {
+    const core::Entity line = entityOf(EntityKind::LINE, payload(core::LineData{0, 0, 1, 0}));
+    const core::Entity point = entityOf(EntityKind::POINT, payload(core::PointData{}));
+    rt::List<core::Entity> tenLines;
+    for (int i = 0; i < 10; ++i)
+        tenLines.push(line);
+    core::Drawing d = drawingWith("One"_s, {line});
+    d.blocks.push(drawingWith("Ten"_s, tenLines).blocks[0]);
+    d.blocks.push(drawingWith("Dot"_s, {point}).blocks[0]);
+    d.blocks.push(drawingWith("Nest"_s, {insertOf("One"_s, 1, 1, 0, 32767, 32767)}).blocks[0]);
+    struct Case {
+        const char* block;
+        int64_t rows, columns, count;
+    } cases[] = {
+        {"One", 32767, 32767, zed::geom::kMaxArrayCells},  // the cell cap
+        {"One", -5, -7, 1},                                // negative counts are one cell
+        {"One", 1, 32767, 32767},                          // under the cap: every cell
+        {"Ten", 32767, 32767, annot::kMaxBreakPrimitives}, // the output cap
+        {"Nest", 32767, 32767, annot::kMaxBreakPrimitives},
+        {"Dot", 32767, 32767, 0}, // no curves: the cells are not even visited
+    };
+    for (const Case& c : cases) {
+        const auto out = annot::breakGeometry(d, insertOf(rt::Str(c.block), 1, 1, 0, c.rows, c.columns), 0);
+        ASSERT_EQ(out.size(), c.count) << c.block << " " << c.rows << " x " << c.columns;
+    }
+    // The cells kept are the first ones, row by row: with 32767 columns the last kept cell is in row 2,
+    // column 1 (cell 65535 = 2 x 32767 + 1).
+    const auto out = annot::breakGeometry(d, insertOf("One"_s, 1, 1, 0, 32767, 32767), 0);
+    const auto& last = geomtest::as<core::LineData>(out[out.size() - 1].payload);
+    EXPECT_NEAR(last.startX, 1 * 20, 1e-9);
+    EXPECT_NEAR(last.startY, 2 * 10, 1e-9);
+}

@@ -66,8 +66,12 @@ TEST(OffsetEntity, LinesRaysCirclesArcs) {
         EXPECT_EQ(out[0].layer, "Walls"_s);
         EXPECT_EQ(out[0].color, core::Color::index(3));
     }
-    for (double d : {0.0, -1.0, std::nan("")})
-        EXPECT_TRUE(geom::offsetEntity(line, d, 5, 1).empty());
+    // A distance that is not a finite positive number gives nothing, for every kind.
+    const core::Entity circleOf5 = entity(EntityKind::CIRCLE, payload(core::CircleData{0, 0, 5}));
+    for (double d : {0.0, -1.0, std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        EXPECT_TRUE(geom::offsetEntity(line, d, 5, 1).empty()) << d;
+        EXPECT_TRUE(geom::offsetEntity(circleOf5, d, 10, 0).empty()) << d;
+    }
     EXPECT_TRUE(
         geom::offsetEntity(entity(EntityKind::LINE, payload(core::LineData{1, 1, 1, 1 + 1e-10})), 1, 5, 5)
             .empty());

@@ -1,4 +1,5 @@
 #include "core/drawing.hpp"
+#include "geom/xform.hpp"
 #include "query/pieces.hpp"
 
 #include <gtest/gtest.h>
@@ -267,4 +268,34 @@ TEST(Pieces, KindNames) {
     EXPECT_NEAR(ellipseSweep(1, 1), 2 * kPi, 0);
     EXPECT_NEAR(ellipseSweep(0, -kPi / 2), 1.5 * kPi, 1e-12);
     EXPECT_EQ(ellipsePoints(0, 0, 1, 0, 1, 0, kPi).size(), 51);
+}
+
+TEST(Pieces, ArraysAreBoundedWhateverTheFileAsks) {
+    Drawing d = emptyDrawing();
+    Block one;
+    one.name = "One"_s;
+    one.entities = {make(EntityKind::LINE, LineData{0, 0, 1, 0})};
+    d.blocks.push(one);
+    InsertData huge;
+    huge.blockName = "One"_s;
+    huge.rowCount = 32767;
+    huge.columnCount = 32767;
+    huge.columnSpacing = 2;
+    huge.rowSpacing = 2;
+    BlockPiecesCache cache;
+    EntityExtent x = entityPiecesFull(d, make(EntityKind::INSERT, huge), cache);
+    EXPECT_EQ(x.pieces.size(), zed::geom::kMaxArrayCells);
+    // Row 0 and row 1 whole, then the first two cells of row 2.
+    expectBox(x, 0, 0, 2 * 32766 + 1, 4);
+
+    // An array of arrays stops at the record's budget instead of multiplying.
+    Block nest;
+    nest.name = "Nest"_s;
+    nest.entities = {make(EntityKind::INSERT, huge)};
+    d.blocks.push(nest);
+    InsertData outer = huge;
+    outer.blockName = "Nest"_s;
+    EntityExtent y = entityPiecesFull(d, make(EntityKind::INSERT, outer), cache);
+    EXPECT_LE(y.pieces.size() + y.snaps.size(), 2 * 500'000);
+    EXPECT_GE(y.pieces.size(), zed::geom::kMaxArrayCells);
 }
