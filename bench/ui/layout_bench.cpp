@@ -1,8 +1,8 @@
 // One frame of a large window: build and lay out about 10,000 views (stacks, texts, buttons) beside a
 // table of 100,000 rows of which only the visible ones are built. Reports the time per frame and,
 // as counters, the number of views, the bytes their nodes take and the peak resident memory.
-#include "ui/host.hpp"
-#include "ui/views.hpp"
+#include "ui/host/host.hpp"
+#include "ui/view/views.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // A report written as PDF: 20 pages of 60 lines of text each, in regular and bold faces, with a rule
 // under every line. Reports the time per document and, as counters, the bytes of the file, the font
 // files read (each at most once per document) and the embedded fonts.
-#include "ui/canvas.hpp"
-#include "ui/pdf.hpp"
-#include "ui/text.hpp"
+#include "ui/paint/canvas.hpp"
+#include "ui/pdf/pdf.hpp"
+#include "ui/text/text.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // Drawing speed: a command list of 100,000 line segments and 10,000 text runs recorded on a canvas
 // and rendered into a 2880 x 1800 picture. Reports the time of each step, the peak memory of the
 // process and the size of the recorded list.
-#include "ui/canvas.hpp"
-#include "ui/render.hpp"
-#include "ui/text.hpp"
+#include "ui/paint/canvas.hpp"
+#include "ui/paint/render.hpp"
+#include "ui/text/text.hpp"
 
 #include <benchmark/benchmark.h>
 

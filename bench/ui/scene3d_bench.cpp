@@ -1,7 +1,7 @@
 // Frames of a Scene3D view showing a terrain of 2 x 128 x 128 triangles with a translucent water
 // sheet: a first frame (closure, sorting, GPU pass and read-back), a frame whose scene is rebuilt
 // unchanged (the content hash skips the GPU), and a frame skipped by its content key.
-#include "ui/scene3d.hpp"
+#include "ui/paint/scene3d.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 #include "inspector/inspector.hpp"
 
 #include "inspector/rows.hpp"
-#include "ui/views.hpp"
+#include "ui/view/views.hpp"
 
 #include <cmath>
 

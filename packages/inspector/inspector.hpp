@@ -9,7 +9,7 @@
 #pragma once
 
 #include "rt/rt.hpp"
-#include "ui/uicolor.hpp"
+#include "ui/paint/uicolor.hpp"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 // The inspector rows, the colour text and the number arithmetic behind them.
 #include "inspector/rows.hpp"
 
-#include "ui/views.hpp"
+#include "ui/view/views.hpp"
 #include "units/format.hpp"
 #include "units/parse.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "inspector/inspector.hpp"
 #include "rt/rt.hpp"
-#include "ui/uicolor.hpp"
+#include "ui/paint/uicolor.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "core/drawing.hpp"
 
-#include "annot/dimvars.hpp"
 #include "core/site.hpp"
+#include "core/style_defaults.hpp"
 #include "core/tables.hpp"
 
 #include <utility>
@@ -38,7 +38,7 @@ DrawingHeader headerDefaults() {
 Drawing emptyDrawing() {
     Drawing d;
     d.header = headerDefaults();
-    d.modelPageSetup = app::defaultPageSetup();
+    d.modelPageSetup = defaultPageSetup();
     d.modelPageSetup.plotArea = "display"_s;
     d.currentTab = "Model"_s;
     d.currentLayout = -1;
@@ -200,7 +200,7 @@ struct LinetypeRow {
 
 PageSetup ansiBPageSetup() {
     PageSetup p;
-    cmd::defaultLayout(p);
+    defaultLayout(p);
     p.paper = "ANSI B (11.00 x 17.00 Inches)"_s;
     p.paperWidth = 279.4;
     p.paperHeight = 431.8;
@@ -216,7 +216,7 @@ Layout newLayout(bool metric, int64_t tabOrder) {
     Layout l;
     l.name = rt::interp("Layout", tabOrder);
     l.tabOrder = tabOrder;
-    l.pageSetup = metric ? app::defaultPageSetup() : ansiBPageSetup();
+    l.pageSetup = metric ? defaultPageSetup() : ansiBPageSetup();
     l.limMin = Point2{-mx, -my};
     l.limMax = Point2{w - mx, h - my};
     l.viewCenter = Point2{(w - 2 * mx) / 2, (h - 2 * my) / 2};
@@ -235,9 +235,9 @@ MLineStyle standardMLineStyle() {
 }
 
 TableStyle standardTableStyle(bool metric) {
-    TableStyle s = annot::tableStyleDefaults();
+    TableStyle s = tableStyleDefaults();
     s.name = "Standard"_s;
-    annot::tableStyleTailDefaults(s);
+    tableStyleTailDefaults(s);
     s.horizontalMargin = metric ? 1.5 : 0.06;
     s.verticalMargin = metric ? 1.5 : 0.06;
     s.title.textHeight = metric ? 6.0 : 0.25;
@@ -299,8 +299,8 @@ Drawing newDrawing(bool metric) {
     standard.handle = 17;
     d.textStyles.push(std::move(standard));
 
-    d.dimStyles.push(DimStyle{"Standard"_s, annot::defaultDimVars(metric), {}, false, 39});
-    if (metric) d.dimStyles.push(DimStyle{"ISO-25"_s, annot::defaultDimVars(true), {}, false, takeHandle(d)});
+    d.dimStyles.push(DimStyle{"Standard"_s, defaultDimVars(metric), {}, false, 39});
+    if (metric) d.dimStyles.push(DimStyle{"ISO-25"_s, defaultDimVars(true), {}, false, takeHandle(d)});
 
     MLeaderStyle ml;
     ml.name = "Standard"_s;
@@ -314,15 +314,9 @@ Drawing newDrawing(bool metric) {
     return d;
 }
 
-} // namespace zed::core
-
-namespace zed::app {
-
-using namespace rt::literals;
-
-core::PageSetup defaultPageSetup() {
-    core::PageSetup p;
-    cmd::defaultLayout(p);
+PageSetup defaultPageSetup() {
+    PageSetup p;
+    defaultLayout(p);
     p.paper = "ISO A3 (420.00 x 297.00 MM)"_s;
     p.paperWidth = 297.0;
     p.paperHeight = 420.0;
@@ -331,12 +325,7 @@ core::PageSetup defaultPageSetup() {
     return p;
 }
 
-} // namespace zed::app
-
-namespace zed::cmd {
-
-void defaultLayout(core::PageSetup& p) {
-    using namespace rt::literals;
+void defaultLayout(PageSetup& p) {
     p.name = rt::Str();
     p.plotDevice = "None"_s;
     p.rotation = 1;
@@ -359,4 +348,4 @@ void defaultLayout(core::PageSetup& p) {
     p.extraWord = 0;
 }
 
-} // namespace zed::cmd
+} // namespace zed::core

@@ -10,7 +10,7 @@
 //     core::deleteEntities(d, {h});                 // `before` still holds the line
 #pragma once
 
-#include "core/types.hpp"
+#include "core/drawing_types.hpp"
 
 #include <optional>
 
@@ -62,18 +62,10 @@ void bumpEntityRevision(Drawing& drawing);
 // Fills the defaulted fields of a new multileader style, leaving its name, four sizes and handle.
 void mleaderStyleTailDefaults(MLeaderStyle& style);
 
-} // namespace zed::core
-
-namespace zed::app {
-
 // The default page setup: ISO A3 in millimetres, plotting the layout at 1:1.
-core::PageSetup defaultPageSetup();
-
-} // namespace zed::app
-
-namespace zed::cmd {
+PageSetup defaultPageSetup();
 
 // Fills the page-setup defaults other than the paper (name, size, margins and inches flag).
-void defaultLayout(core::PageSetup& setup);
+void defaultLayout(PageSetup& setup);
 
-} // namespace zed::cmd
+} // namespace zed::core

@@ -6,7 +6,7 @@
 //     core::touchSiteObject(site, 5);                 // site.stamp + 1, stored in the object
 #pragma once
 
-#include "core/types.hpp"
+#include "core/drawing_types.hpp"
 
 #include <optional>
 

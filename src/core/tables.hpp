@@ -6,7 +6,7 @@
 //     double f = core::annoScaleFactor(drawing);                     // 100 for "1:100"
 #pragma once
 
-#include "core/types.hpp"
+#include "core/drawing_types.hpp"
 
 #include <optional>
 

@@ -6,7 +6,7 @@
 //     auto parts = geom::splitAtDistances(core::EntityKind::CIRCLE, circle, {1.0, 4.0});  // two ARCs
 #pragma once
 
-#include "core/types.hpp"
+#include "core/entity_types.hpp"
 #include "geom/types.hpp"
 #include "geom/xform.hpp"
 

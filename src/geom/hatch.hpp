@@ -7,7 +7,7 @@
 //     // xy holds x0, y0, x1, y1 per segment; a dot is a segment with equal ends.
 #pragma once
 
-#include "core/types.hpp"
+#include "core/entity_types.hpp"
 #include "geom/types.hpp"
 #include "rt/module_const.hpp"
 

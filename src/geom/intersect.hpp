@@ -9,7 +9,7 @@
 //     rt::List<geom::SegmentHit> s = geom::intersectSegments(a, b, 1e-9);   // u1 on a, u2 on b
 #pragma once
 
-#include "core/types.hpp"
+#include "core/entity_types.hpp"
 #include "geom/path.hpp"
 #include "geom/types.hpp"
 

@@ -1,6 +1,6 @@
 #include "geom/nurbs.hpp"
 
-#include "core/types.hpp"
+#include "core/entity_types.hpp"
 #include "geom/vec.hpp"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 //     // each copy keeps the source's properties, with handle 0 and the new geometry
 #pragma once
 
-#include "core/types.hpp"
+#include "core/entity_types.hpp"
 #include "geom/types.hpp"
 #include "geom/xform.hpp"
 

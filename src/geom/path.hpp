@@ -9,7 +9,7 @@
 //     }
 #pragma once
 
-#include "core/types.hpp"
+#include "core/entity_types.hpp"
 #include "geom/types.hpp"
 
 #include <optional>

@@ -1,7 +1,7 @@
 // Reading an entity payload held on its own (without its entity), as the geometry kernel receives it.
 #pragma once
 
-#include "core/types.hpp"
+#include "core/entity_types.hpp"
 
 namespace zed::geom::detail {
 

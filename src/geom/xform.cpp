@@ -275,4 +275,12 @@ Primitive transformPrimitive(core::EntityKind kind, const core::EntityPayload& p
     return {kind, payload};
 }
 
+rt::List<Primitive> closedOutline(const rt::List<Point2>& corners) {
+    if (corners.size() <= 2) return {};
+    core::PolylineData outline;
+    outline.vertices = corners;
+    outline.closed = true;
+    return {Primitive{EntityKind::LWPOLYLINE, detail::makePayload(std::move(outline))}};
+}
+
 } // namespace zed::geom

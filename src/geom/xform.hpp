@@ -6,7 +6,7 @@
 //     geom::Primitive p = geom::transformPrimitive(e.kind, e.payload, t);
 #pragma once
 
-#include "core/types.hpp"
+#include "core/entity_types.hpp"
 #include "geom/types.hpp"
 
 namespace zed::geom {
@@ -32,5 +32,8 @@ core::EllipseData transformEllipse(double centerX, double centerY, double majorX
 // its kind (to ELLIPSE); kinds that are not curve primitives come back unchanged.
 Primitive transformPrimitive(core::EntityKind kind, const core::EntityPayload& payload,
                              const AffineTransform& t);
+
+// One closed LWPOLYLINE through the corners; nothing for 2 corners or fewer.
+rt::List<Primitive> closedOutline(const rt::List<Point2>& corners);
 
 } // namespace zed::geom

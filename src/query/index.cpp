@@ -198,8 +198,8 @@ void updateEntityInIndex(SpatialIndex& index, const core::Drawing& drawing, cons
     addExtent(index, std::move(r));
 }
 
-void refreshIndex(rt::Lens<core::DocumentState> document) {
-    core::DocumentState& doc = document();
+void refreshIndex(rt::Lens<DocumentState> document) {
+    DocumentState& doc = document();
     const core::Drawing& drawing = doc.drawing;
     SpatialIndex& index = doc.spatialIndex;
     if (index.tableRevision != drawing.tableRevision || index.scaleKey != scaleKeyOf(drawing)) {

@@ -7,7 +7,7 @@
 //     query::refreshIndex(documentLens);     // after a committed change: update or rebuild
 #pragma once
 
-#include "core/types.hpp"
+#include "query/document_types.hpp"
 
 namespace zed::query {
 
@@ -33,7 +33,7 @@ CellRange cellRange(const SpatialIndex& index, const Box& box);
 SpatialIndex buildIndex(const core::Drawing& drawing);
 // Brings the open document's index up to date: rebuilt when the tables or the annotation-scale key
 // changed, otherwise updated entity by entity from the changed handles, which are then cleared.
-void refreshIndex(rt::Lens<core::DocumentState> document);
+void refreshIndex(rt::Lens<DocumentState> document);
 
 // Stores a record in a free slot (the last freed first) or a new one, files it, returns the slot.
 int64_t addExtent(SpatialIndex& index, EntityExtent record);

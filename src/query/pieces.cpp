@@ -1,6 +1,6 @@
 #include "query/pieces.hpp"
 
-#include "annot/dimvars.hpp"
+#include "core/style_defaults.hpp"
 #include "core/tables.hpp"
 #include "geom/path.hpp"
 
@@ -142,7 +142,7 @@ double dimVar(const core::Drawing& drawing, const rt::Str& style, const core::Di
     if (auto v = overrides.get(name)) return *v;
     if (auto s = core::getDimStyle(drawing, style))
         if (auto v = s->vars.get(name)) return *v;
-    return annot::defaultDimVars(drawing.header.measurement == 1).getOr(name, 0.0);
+    return core::defaultDimVars(drawing.header.measurement == 1).getOr(name, 0.0);
 }
 
 rt::List<Point2> dimensionDefPoints(const core::DimensionData& d) {

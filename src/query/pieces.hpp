@@ -6,7 +6,8 @@
 //     if (!x.unbounded && x.minX <= x.maxX) use(x.minX, x.minY, x.maxX, x.maxY);
 #pragma once
 
-#include "core/types.hpp"
+#include "core/drawing_types.hpp"
+#include "query/types.hpp"
 
 namespace zed::query {
 

@@ -3,8 +3,8 @@
 // script headless). Closing the window ends the program.
 #include "rt/rt.hpp"
 #include "rt/startup.hpp"
-#include "ui/app.hpp"
-#include "ui/views.hpp"
+#include "ui/host/app.hpp"
+#include "ui/view/views.hpp"
 
 using namespace rt::literals;
 

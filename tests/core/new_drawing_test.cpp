@@ -1,4 +1,4 @@
-#include "annot/dimvars.hpp"
+#include "core/style_defaults.hpp"
 #include "core/drawing.hpp"
 #include "core/tables.hpp"
 
@@ -83,8 +83,8 @@ TEST(NewDrawing, HeaderAndTables) {
     EXPECT_EQ(getLinetype(m, "PHANTOM"_s)->description, "Phantom ______  __  __  ______"_s);
 
     EXPECT_EQ(m.textStyles[0].font, "arial.ttf"_s);
-    EXPECT_EQ(m.dimStyles[0].vars, annot::defaultDimVars(true));
-    EXPECT_EQ(i.dimStyles[0].vars, annot::defaultDimVars(false));
+    EXPECT_EQ(m.dimStyles[0].vars, core::defaultDimVars(true));
+    EXPECT_EQ(i.dimStyles[0].vars, core::defaultDimVars(false));
 
     const MLineStyle& ml = m.mlineStyles[0];
     EXPECT_EQ(ml.name, "STANDARD"_s);
@@ -124,13 +124,13 @@ TEST(NewDrawing, Layouts) {
 
     const Layout& l1 = m.layouts[0];
     EXPECT_EQ(l1.name, "Layout1"_s);
-    EXPECT_EQ(l1.pageSetup, app::defaultPageSetup());
+    EXPECT_EQ(l1.pageSetup, defaultPageSetup());
     EXPECT_EQ(l1.limMin, (Point2{-20, -7.5}));
     EXPECT_EQ(l1.limMax, (Point2{400, 289.5}));
     EXPECT_EQ(l1.viewCenter, (Point2{190, 141}));
     EXPECT_EQ(l1.viewHeight, 297);
 
-    PageSetup p = app::defaultPageSetup();
+    PageSetup p = defaultPageSetup();
     EXPECT_EQ(p.plotDevice, "None"_s);
     EXPECT_EQ(p.paper, "ISO A3 (420.00 x 297.00 MM)"_s);
     EXPECT_EQ(p.paperWidth, 297);
@@ -155,7 +155,7 @@ TEST(AnnotationScales, DefaultLists) {
 }
 
 TEST(DimVars, DefaultTables) {
-    DimVars m = annot::defaultDimVars(true), i = annot::defaultDimVars(false);
+    DimVars m = core::defaultDimVars(true), i = core::defaultDimVars(false);
     ASSERT_EQ(m.size(), 65);
     ASSERT_EQ(i.size(), 65);
     EXPECT_EQ(m.keys()[0], "DIMSCALE"_s);
@@ -174,5 +174,5 @@ TEST(DimVars, DefaultTables) {
     EXPECT_FALSE(m.contains("DIMLTEX2"_s));
     // Each caller gets a map of its own.
     m.set("DIMASZ"_s, 9);
-    EXPECT_EQ(annot::defaultDimVars(true).get("DIMASZ"_s), 2.5);
+    EXPECT_EQ(core::defaultDimVars(true).get("DIMASZ"_s), 2.5);
 }

@@ -1,7 +1,7 @@
 // Small builders shared by the geometry tests.
 #pragma once
 
-#include "core/types.hpp"
+#include "core/entity_types.hpp"
 #include "geom/basics.hpp"
 #include "geom/types.hpp"
 

@@ -290,3 +290,13 @@ TEST(TransformPrimitive, LinesRaysPointsAndSplines) {
 }
 
 } // namespace
+
+TEST(Xform, ClosedOutline) {
+    EXPECT_TRUE(closedOutline({{0, 0}, {1, 0}}).empty());
+    const auto out = closedOutline({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    ASSERT_EQ(out.size(), 1);
+    const auto& p = as<core::PolylineData>(out[0].payload);
+    EXPECT_TRUE(p.closed);
+    EXPECT_EQ(p.vertices.size(), 4);
+    EXPECT_TRUE(p.bulges.empty());
+}

@@ -3,10 +3,10 @@
 #include "inspector/inspector.hpp"
 #include "inspector/rows.hpp"
 
-#include "ui/controls.hpp"
-#include "ui/events.hpp"
-#include "ui/host.hpp"
-#include "ui/services.hpp"
+#include "ui/view/controls.hpp"
+#include "ui/input/events.hpp"
+#include "ui/host/host.hpp"
+#include "ui/host/services.hpp"
 
 #include <gtest/gtest.h>
 

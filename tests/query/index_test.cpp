@@ -1,4 +1,4 @@
-#include "core/document.hpp"
+#include "cmd/document.hpp"
 #include "core/drawing.hpp"
 #include "query/index.hpp"
 #include "query/pieces.hpp"
@@ -59,7 +59,7 @@ int64_t bucketsHolding(const SpatialIndex& ix, int64_t slot) {
 
 struct Doc {
     Boxed<DocumentState> state{DocumentState{emptyDrawing()}};
-    rt::Lens<DocumentState> lens = documentLens(state);
+    rt::Lens<DocumentState> lens = cmd::documentLens(state);
     DocumentState& operator()() { return lens(); }
 };
 

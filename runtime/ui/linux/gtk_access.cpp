@@ -5,7 +5,7 @@
 //
 // The tree is made only for windows whose accessible was asked for: until an assistive client
 // looks, no update is built.
-#include "ui/access.hpp"
+#include "ui/host/access.hpp"
 #include "ui/linux/gtk_internal.hpp"
 
 #include <gtk/gtk-a11y.h>

@@ -1,6 +1,6 @@
 // The desktop's clipboard (GtkClipboard, the CLIPBOARD selection) as the system clipboard of the
 // text views: plain text, and HTML together with its plain text for rich text.
-#include "ui/edit.hpp"
+#include "ui/input/edit.hpp"
 #include "ui/linux/gtk_internal.hpp"
 #include "ui/linux/gtk_shell.hpp"
 

@@ -1,6 +1,6 @@
 // The desktop's modal dialogs of the interactive run: the file and folder choosers (a native chooser,
 // so a portal can stand in for it) and the message box.
-#include "ui/dialogs.hpp"
+#include "ui/host/dialogs.hpp"
 #include "ui/linux/gtk_internal.hpp"
 
 #include <gtk/gtk.h>

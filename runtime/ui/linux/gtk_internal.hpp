@@ -3,7 +3,7 @@
 //     { ui::GtkNestedWait wait; text = gtk_clipboard_wait_for_text(board); }
 #pragma once
 
-#include "ui/app.hpp"
+#include "ui/host/app.hpp"
 
 #include <optional>
 #include <string>

@@ -9,12 +9,12 @@
 
 #include "ui/linux/gtk_internal.hpp"
 
-#include "ui/access.hpp"
-#include "ui/paint.hpp"
-#include "ui/render.hpp"
-#include "ui/script.hpp"
-#include "ui/services.hpp"
-#include "ui/webview.hpp"
+#include "ui/host/access.hpp"
+#include "ui/paint/paint.hpp"
+#include "ui/paint/render.hpp"
+#include "ui/host/script.hpp"
+#include "ui/host/services.hpp"
+#include "ui/host/webview.hpp"
 
 #include <gtk/gtk.h>
 

@@ -11,8 +11,8 @@
 //     ui::WindowEvent::Keyboard k = ui::ui_gtk_keyboard(GDK_KEY_Return, true, false);   // named "enter"
 #pragma once
 
-#include "ui/app.hpp"
-#include "ui/window_event.hpp"
+#include "ui/host/app.hpp"
+#include "ui/input/window_event.hpp"
 
 #include <cstdint>
 #include <optional>

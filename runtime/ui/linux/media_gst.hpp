@@ -5,7 +5,7 @@
 //     ui_media_set_engine_factory(&ui_gst_engine_open);
 #pragma once
 
-#include "ui/media.hpp"
+#include "ui/host/media.hpp"
 
 #include <memory>
 #include <string_view>

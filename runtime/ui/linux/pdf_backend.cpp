@@ -2,8 +2,8 @@
 // come from (each glyph of each run as a glyph id of a face of a file on disk, at its position, in
 // its colour, with the characters it shows), and the straight RGBA pixels of a decoded image.
 #include "ui/linux/text_pango.hpp"
-#include "ui/pdf.hpp"
-#include "ui/render.hpp"
+#include "ui/pdf/pdf.hpp"
+#include "ui/paint/render.hpp"
 
 #include <fontconfig/fontconfig.h>
 #include <hb.h>

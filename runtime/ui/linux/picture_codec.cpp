@@ -5,8 +5,8 @@
 // is allocated, every read is bounded by the bytes there are, and a damaged file gives an empty
 // image, never a crash. The libraries report errors by longjmp, so the functions that call them
 // keep only trivially destructible locals.
-#include "ui/picture.hpp"
-#include "ui/render.hpp"
+#include "ui/paint/picture.hpp"
+#include "ui/paint/render.hpp"
 
 #include <cairo.h>
 #include <jpeglib.h>

@@ -1,9 +1,9 @@
 // The 2D back end on Cairo: the replay of command lists, layers with their masks, opacity and blend
 // operators, the painter of a whole list, offscreen pictures and the render diagnostics.
-#include "ui/render.hpp"
+#include "ui/paint/render.hpp"
 
 #include "ui/linux/text_pango.hpp"
-#include "ui/text.hpp"
+#include "ui/text/text.hpp"
 
 #include <cairo.h>
 

@@ -5,9 +5,9 @@
 // renders into a 4-sample colour and depth buffer, resolves into a one-sample image and copies that
 // back row by row. The projection the renderer makes maps depth to 0..1; the vertex stage stretches
 // it to the -w..w clip range of GL so that near and far clip exactly where the renderer put them.
-#include "ui/scene3d.hpp"
+#include "ui/paint/scene3d.hpp"
 
-#include "ui/render.hpp"
+#include "ui/paint/render.hpp"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

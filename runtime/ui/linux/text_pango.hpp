@@ -2,8 +2,8 @@
 // engine objects that TextLayout, TextFormatCache and GlyphRun hold.
 #pragma once
 
-#include "ui/canvas.hpp"
-#include "ui/text.hpp"
+#include "ui/paint/canvas.hpp"
+#include "ui/text/text.hpp"
 
 #include <pango/pangocairo.h>
 

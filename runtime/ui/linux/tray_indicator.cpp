@@ -6,7 +6,7 @@
 #include "ui/linux/tray_indicator.hpp"
 #include "ui/linux/dl_symbol.hpp"
 
-#include "ui/picture.hpp"
+#include "ui/paint/picture.hpp"
 
 #include <dlfcn.h>
 #include <gtk/gtk.h>

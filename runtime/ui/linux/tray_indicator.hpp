@@ -5,7 +5,7 @@
 //     if (ui::TrayShell* tray = ui::ui_indicator_tray()) ui::ui_tray_set_shell(tray);
 #pragma once
 
-#include "ui/tray.hpp"
+#include "ui/host/tray.hpp"
 
 namespace ui {
 

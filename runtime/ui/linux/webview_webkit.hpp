@@ -4,7 +4,7 @@
 //     ui_webview_set_engine(&ui_webkit_engine());
 #pragma once
 
-#include "ui/webview.hpp"
+#include "ui/host/webview.hpp"
 
 namespace ui {
 

@@ -1,0 +1,572 @@
+// The view tree: view kinds, their payloads and the ViewNode record that the builder makes on every
+// frame and the layout fills in.
+//
+// Nodes are rebuilt from scratch each frame, so they are plain C++ records owned by their parent's
+// children array: texts are string handles, closures are counted references that a node releases
+// when it is dropped, and the fields only a few views use live in a block allocated on first use.
+#pragma once
+
+#include "rt/rt.hpp"
+#include "ui/host/services.hpp"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace ui {
+
+// The kinds of view, in their fixed order; the comment gives each kind's identity salt.
+enum class ViewKind : uint8_t {
+    Root,            // 1
+    View,            // 2
+    Text,            // 3
+    Button,          // 4
+    TextField,       // 5 (SearchField with the search flag)
+    Toggle,          // 6
+    CodeEditor,      // 7
+    TabView,         // 8
+    Divider,         // 9
+    WebView,         // 44
+    VideoPlayer,     // 43
+    RichTextEditor,  // 42
+    Icon,            // 17 (Svg without an icon name)
+    Picker,          // 10
+    VStack,          // 11
+    HStack,          // 12
+    ZStack,          // 13
+    Scroll,          // 14
+    Split,           // 39 (HSplit side by side, VSplit above and below)
+    Grid,            // 40
+    GridRow,         // 41
+    Spacer,          // 15
+    Markdown,        // 18
+    Image,           // 16
+    Canvas,          // 19
+    Scene3D,         // 36
+    Table,           // 37 (Tree with the tree marker)
+    TableRow,        // 38
+    Slider,          // 20
+    Stepper,         // 21
+    ColorPicker,     // 22
+    Swatch,          // 23
+    DisclosureGroup, // 24
+    LazyStack,       // 25 (LazyVStack, LazyHStack)
+    MenuItem,        // 26
+    MenuDivider,     // 27
+    Menu,            // 28
+    MenuList,        // 29
+    Popover,         // 30
+    Window,          // 31
+    Ribbon,          // 32
+    RibbonTab,       // 33
+    RibbonGroup,     // 34
+    RibbonButton,    // 35 (RibbonButton, RibbonToggle, RibbonMenu)
+    StatusBar,       // 45
+};
+inline constexpr int kKindCount = 45;
+
+uint64_t kindSalt(ViewKind kind);
+bool kindIsContainer(ViewKind kind);
+bool isMenuKind(ViewKind kind);
+
+// An invoke routine of any signature; it is cast back to the closure's real signature when called.
+using UiInvoke = void (*)();
+
+// A closure handed to the view calls: an invoke routine and a counted closure object. The node
+// owns one reference and releases it when it is dropped.
+class Closure {
+public:
+    Closure() = default;
+    // Takes over the caller's reference. A null routine means "absent"; the object is then released.
+    static Closure adopt(UiInvoke invoke, rt::RecordObject* object);
+    Closure(const Closure& o) : invoke_(o.invoke_), object_(o.object_) { rt_retain(header()); }
+    Closure(Closure&& o) noexcept : invoke_(o.invoke_), object_(o.object_) {
+        o.invoke_ = nullptr;
+        o.object_ = nullptr;
+    }
+    Closure& operator=(Closure o) noexcept {
+        std::swap(invoke_, o.invoke_);
+        std::swap(object_, o.object_);
+        return *this;
+    }
+    ~Closure() { rt_release(header()); }
+
+    explicit operator bool() const { return invoke_ != nullptr; }
+    template <class R, class... A> R call(A... args) const {
+        return reinterpret_cast<R (*)(void*, A...)>(invoke_)(object_, args...);
+    }
+    // A binding: the address of the application's variable.
+    void* address() const { return invoke_ ? call<void*>() : nullptr; }
+    UiInvoke invoke() const { return invoke_; }
+    rt::RecordObject* object() const { return object_; }
+
+private:
+    rt::ObjectHeader* header() const { return reinterpret_cast<rt::ObjectHeader*>(object_); }
+    UiInvoke invoke_ = nullptr;
+    rt::RecordObject* object_ = nullptr;
+};
+
+// A uniquely owned value that is copied deeply when its owner is copied.
+template <class T> class Boxed {
+public:
+    Boxed() = default;
+    Boxed(std::unique_ptr<T> p) : p_(std::move(p)) {}
+    Boxed(const Boxed& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+    Boxed(Boxed&&) noexcept = default;
+    Boxed& operator=(const Boxed& o) {
+        if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
+        return *this;
+    }
+    Boxed& operator=(Boxed&&) noexcept = default;
+    explicit operator bool() const { return p_ != nullptr; }
+    T* get() const { return p_.get(); }
+    T* operator->() const { return p_.get(); }
+    T& operator*() const { return *p_; }
+    std::unique_ptr<T> take() { return std::move(p_); }
+    void reset(std::unique_ptr<T> p = nullptr) { p_ = std::move(p); }
+
+private:
+    std::unique_ptr<T> p_;
+};
+
+// A copy of a value's bytes with its type descriptor: the tag of an option or a tab.
+class TagValue {
+public:
+    TagValue() = default;
+    TagValue(const void* value, const rt::TypeInfo* type);
+    TagValue(const TagValue& o) : TagValue(o.bytes_, o.type_) {}
+    TagValue(TagValue&& o) noexcept : bytes_(o.bytes_), type_(o.type_) {
+        o.bytes_ = nullptr;
+        o.type_ = nullptr;
+    }
+    TagValue& operator=(TagValue o) noexcept {
+        std::swap(bytes_, o.bytes_);
+        std::swap(type_, o.type_);
+        return *this;
+    }
+    ~TagValue();
+    explicit operator bool() const { return type_ != nullptr; }
+    // Whether the tag equals the value at this address, through the tag type's equality routine.
+    bool matches(const void* value) const;
+    const void* bytes() const { return bytes_; }
+    const rt::TypeInfo* type() const { return type_; }
+
+private:
+    void* bytes_ = nullptr;
+    const rt::TypeInfo* type_ = nullptr;
+};
+
+// ---- payloads ----
+
+struct StackPayload { // VStack (horizontal alignment) and HStack (vertical alignment): 0 start, 1 centre, 2
+                      // end
+    double spacing = 0;
+    uint8_t alignment = 1;
+};
+struct ZStackPayload {
+    uint8_t alignment = 1; // an alignment code 0..8
+};
+struct ScrollPayload {
+    uint8_t axis = 0; // 0 vertical, 1 horizontal, 2 both
+};
+struct TextPayload {
+    rt::Str text;
+    bool selectable = false;
+};
+struct ButtonPayload {
+    rt::Str title;
+    Closure action;
+};
+struct FieldPayload {
+    rt::Str placeholder;
+    Closure binding; // the address of an rt::Str
+    int64_t lines = 1;
+    bool secure = false;
+    bool search = false;
+    Closure second;
+};
+struct TogglePayload {
+    rt::Str label;
+    Closure binding; // the address of a flag byte
+    Closure change;
+};
+// One completion a code editor offers: the name to insert, a detail text and a kind ("function", ...).
+struct CompletionItem {
+    rt::Str name;
+    rt::Str detail;
+    rt::Str kind;
+    bool operator==(const CompletionItem&) const = default;
+};
+struct EditorPayload { // CodeEditor
+    Closure binding;
+    Closure change;
+    // A code editor that offers completions: the request closure (takes the caret's byte offset as
+    // an int64_t), the items the application supplied and the word start they were made for.
+    Closure completionRequest;
+    std::vector<CompletionItem> completions;
+    int64_t completionAnchor = -1;
+    Closure line; // optional, code editors: the address of the current line (an int64_t, from 1)
+};
+struct RichEditorPayload {
+    uint64_t editorKey = 0; // the key application calls address the editor by
+    Closure document;       // the address of the application's RichText
+    double baseSize = 14;   // the size that unsized text has, in points
+    Closure change;         // takes the document's JSON text (a string object it then owns)
+};
+struct TabViewPayload {
+    Closure selection; // the address of the selected value, compared with the children's tags
+    Closure change;
+    Closure close; // present: every tab is closable
+};
+struct WebViewPayload {
+    rt::Str url;
+    rt::Str html; // shown when url is empty
+};
+struct VideoPayload {
+    rt::Str path;
+    Closure playing; // optional: the address of a bool, the application wants the video to play
+    Closure time;    // optional: the address of a double, the position it wants (seconds)
+    double volume = 1;
+    bool loop = false;
+};
+struct IconPayload { // Icon (named) and Svg
+    rt::Str svg;
+    rt::Str name;
+    bool hasName = false;
+};
+struct PickerPayload {
+    uint8_t style = 0; // 0 segmented, 1 radio list, 2 pop-up menu
+    Closure selection;
+    Closure change;
+};
+struct SplitPayload {
+    bool horizontal = true; // HSplit: side by side
+    Closure position;       // optional: the address of the first pane's extent (a double)
+};
+struct GridPayload {
+    double hSpacing = 8;
+    double vSpacing = 8;
+    uint8_t alignment = 1;
+};
+struct MarkdownPayload {
+    rt::Str base;
+    rt::Str markdown;
+    Closure link;
+};
+struct ImagePayload {
+    rt::Str path;
+    svc::Picture picture;
+};
+struct CanvasPayload { // Canvas and Scene3D
+    Closure draw;
+    std::optional<uint64_t> value;
+};
+struct TableModel;
+struct TablePayload {
+    std::shared_ptr<TableModel> model;
+};
+struct TableRowPayload {
+    uint64_t tableId = 0;
+    int64_t row = 0;
+    bool selected = false;
+    bool tree = false;
+    int64_t depth = 0;
+    // A tree row: its path of child indexes from the top level down, and its disclosure state.
+    std::vector<uint64_t> path;
+    bool hasChildren = false;
+    bool expanded = false;
+};
+struct SliderPayload {
+    Closure binding; // the address of a double
+    double minimum = 0;
+    double maximum = 1;
+    double step = 0;
+    Closure second;
+};
+struct StepperPayload {
+    Closure binding; // the address of an int64_t (integer mode) or a double
+    bool integer = false;
+    double step = 1;
+    double lower = 0;
+    double upper = 0;
+    int64_t decimals = 0;
+    Closure second;
+};
+struct ColorPickerPayload {
+    Closure binding; // the address of a UiColor variable
+    bool hasChange = false;
+    Closure change;
+};
+struct SwatchPayload {
+    uint32_t colour = 0;
+};
+struct DisclosurePayload {
+    rt::Str title;
+    Closure expanded;
+};
+struct LazyStackPayload {
+    int64_t count = 0;
+    double extent = 0;
+    int64_t first = 0;
+    bool horizontal = false;
+};
+struct MenuItemPayload {
+    rt::Str title;
+    rt::Str shortcut;
+    bool checked = false;
+    Closure action;
+};
+struct TitlePayload { // Menu and RibbonTab
+    rt::Str title;
+};
+struct PopoverPayload {
+    uint64_t anchor = 0;
+    uint8_t placement = 0;
+    Closure shown; // the address of a flag byte
+};
+struct WindowPayload {
+    rt::Str title;
+    Closure shown;
+    double width = 1;
+    double height = 1;
+};
+struct RibbonPayload {
+    Closure selection; // the address of the selected tab's title (an rt::Str)
+};
+struct RibbonGroupPayload {
+    rt::Str title;
+    rt::Str icon;
+    bool hasIcon = false;
+};
+enum class RibbonForm : uint8_t { Button, Toggle, Menu };
+struct RibbonButtonPayload {
+    RibbonForm form = RibbonForm::Menu;
+    rt::Str title;
+    rt::Str icon;
+    bool hasIcon = false;
+    bool large = false;
+    Closure action;
+};
+
+using Payload =
+    std::variant<std::monostate, StackPayload, ZStackPayload, ScrollPayload, TextPayload, ButtonPayload,
+                 FieldPayload, TogglePayload, EditorPayload, TabViewPayload, WebViewPayload, VideoPayload,
+                 IconPayload, PickerPayload, SplitPayload, GridPayload, MarkdownPayload, ImagePayload,
+                 CanvasPayload, TablePayload, TableRowPayload, SliderPayload, StepperPayload,
+                 ColorPickerPayload, SwatchPayload, DisclosurePayload, LazyStackPayload, MenuItemPayload,
+                 TitlePayload, PopoverPayload, WindowPayload, RibbonPayload, RibbonGroupPayload,
+                 RibbonButtonPayload, RichEditorPayload>;
+
+// ---- modifier records ----
+
+struct Fill {
+    uint32_t colour = 0;
+    double cornerRadius = 0;
+};
+struct Border {
+    double width = 0;
+    uint32_t colour = 0;
+    double cornerRadius = 0;
+};
+struct Padding {
+    double top = 0;
+    double left = 0;
+    double bottom = 0;
+    double right = 0;
+};
+
+// The handler slots of a view.
+enum HandlerSlot : uint8_t {
+    kOnTap,
+    kOnDrag,
+    kOnAppear,
+    kOnSubmit,
+    kOnPointer,
+    kOnKey,
+    kOnDrop,
+    kOnSize,
+    kOnOpenFile,
+    kOnClose,
+    kOnExtra,
+    kHandlerCount
+};
+
+struct ShortcutBinding {
+    rt::Str key;
+    uint8_t flags[3] = {0, 0, 0};
+    Closure action;
+};
+
+struct DropTarget {
+    Closure drop;
+    Closure binding;
+};
+
+struct ViewNode;
+
+struct TrayIcon {
+    Boxed<ViewNode> menu;
+    rt::Str text;             // the tooltip
+    rt::Str iconName;         // a built-in icon
+    bool keepRunning = false; // closing the main window hides it into the tray
+};
+
+// Fields that few views use, allocated on first use.
+struct NodeExtras {
+    std::array<Closure, kHandlerCount> handlers;
+    bool rawKeys = false;
+    std::vector<ShortcutBinding> shortcuts;
+    std::optional<DropTarget> dropTarget;
+    TagValue tag;
+    std::optional<rt::Str> tabLabel;
+    std::optional<rt::Str> helpText;
+    std::optional<rt::Str> dragText;
+    std::optional<rt::Str> dragPath;
+    std::optional<rt::Str> accessibilityLabel;
+    Boxed<ViewNode> menuA;
+    Boxed<ViewNode> menuB;
+    Boxed<ViewNode> statusBar;
+    std::optional<TrayIcon> trayIcon;
+};
+
+// ---- layout records ----
+
+struct Rect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    bool operator==(const Rect&) const = default;
+};
+
+// A part of a view that the host hit-tests and the painter draws.
+struct HitRect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    int64_t data = 0;
+    bool operator==(const HitRect&) const = default;
+};
+
+// The inherited text style, resolved on every node during measurement.
+struct ViewTextStyle {
+    svc::FontFamily family;
+    uint8_t italic = 0;
+    double size = 14.0;
+    float weight = 400.0f;
+    uint32_t colour = 0xFF1F1D1D;
+    uint8_t disabled = 0;
+    int64_t lineLimit = 0;
+    uint8_t textAlignment = 0;
+    bool operator==(const ViewTextStyle&) const = default;
+};
+
+struct TabEntry {
+    svc::TextLayout title;
+    bool closable = false;
+    Rect button;
+    Rect closeBox;
+};
+
+struct HeaderCell {
+    svc::TextLayout title;
+    Rect rect;
+};
+
+// A grid's columns: natural width and stretch flag per column.
+struct GridColumns {
+    std::vector<double> natural;
+    std::vector<uint8_t> stretch;
+};
+
+// The laid-out Markdown document of a Markdown view (the text service's own object).
+struct MarkdownLayout {
+    double width = 0;
+    double height = 0;
+    std::shared_ptr<void> document;
+};
+
+// What the layout writes on a node.
+struct LayoutResult {
+    double measuredWidth = 0;
+    double measuredHeight = 0;
+    double contentWidth = 0;
+    double contentHeight = 0;
+    Rect frame;
+    Rect content;
+    svc::TextLayout text;
+    svc::TextLayout text2;
+    std::vector<HitRect> hitRects;
+    bool truncated = false; // a Text cut by its line limit
+    bool empty = false;     // a field whose text is empty
+    bool compact = false;   // a ribbon group or command shown small
+    bool collapsed = false; // a ribbon group shown as one button
+    double extraWidth = 0;  // a Scroll's content width; a code editor's gutter width
+    double extraHeight = 0; // a Scroll's content height; a field's or editor's content height
+    Rect popup;             // a collapsed ribbon group's pop-up
+    std::vector<TabEntry> tabs;
+    std::vector<HeaderCell> header;
+    std::shared_ptr<const GridColumns> gridColumns;
+    MarkdownLayout markdown;
+    // Which of the six (axis, stacking context) stretch answers are known, and their values: the
+    // answer depends only on the subtree, which does not change while a frame is laid out.
+    mutable uint8_t fillKnown = 0;
+    mutable uint8_t fillValue = 0;
+};
+
+struct ViewNode {
+    ViewKind kind = ViewKind::Root;
+    Payload payload;
+    std::vector<ViewNode> children;
+    uint64_t key = 0;
+    std::optional<uint64_t> explicitId;
+
+    std::optional<double> width, height, minWidth, maxWidth, minHeight, maxHeight;
+    std::optional<uint8_t> frameAlignment;
+    std::optional<double> fontSize;
+    std::optional<float> fontWeight;
+    std::optional<bool> fontItalic;
+    std::optional<svc::FontFamily> fontFamily;
+    std::optional<uint32_t> foregroundColor;
+    std::optional<Fill> fill;
+    std::optional<Border> border;
+    std::optional<Fill> highlight;
+    std::optional<double> opacity;
+    std::optional<int64_t> lineLimit;
+    std::optional<uint8_t> cursor;
+    std::optional<uint8_t> textAlignment;
+    std::optional<uint32_t> sourceLine;
+    Padding padding;
+    double offsetX = 0;
+    double offsetY = 0;
+    bool hidden = false;
+    bool disabled = false;
+    bool clipsContent = false;
+    bool autofocus = false;
+    double exitDuration = 0; // seconds the view fades out for when it leaves the tree; 0: none
+    Boxed<NodeExtras> extras;
+
+    ViewTextStyle style;
+    LayoutResult layout;
+
+    NodeExtras& ext() {
+        if (!extras) extras.reset(std::make_unique<NodeExtras>());
+        return *extras;
+    }
+    const Closure* handler(HandlerSlot slot) const {
+        if (!extras || !extras->handlers[slot]) return nullptr;
+        return &extras->handlers[slot];
+    }
+    template <class P> P* as() { return std::get_if<P>(&payload); }
+    template <class P> const P* as() const { return std::get_if<P>(&payload); }
+};
+
+// The kind's name as the layout dump prints it, with its variant (SearchField, Svg, HSplit, ...).
+std::string_view kindName(const ViewNode& node);
+
+} // namespace ui
