@@ -5,7 +5,7 @@
 #include "ui/host/desktop.hpp"
 #include "ui/host/services.hpp"
 
-#include "project_fonts.hpp"
+#include "ui/support/project_fonts.hpp"
 
 #include <gtest/gtest.h>
 

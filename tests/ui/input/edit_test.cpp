@@ -3,7 +3,7 @@
 #include "ui/input/edit.hpp"
 #include "ui/text/text.hpp"
 
-#include "project_fonts.hpp"
+#include "ui/support/project_fonts.hpp"
 
 #include <gtest/gtest.h>
 

@@ -358,7 +358,9 @@ TEST(CanvasShapes, HugeRadiiGiveABoundedPath) {
             ui::ui_canvas_add_arc(0, 0, r, 0, 1e12);
             arc = ui::ui_canvas_current()->path;
         });
-        if (std::isfinite(r)) EXPECT_GE(circle.size(), 3) << r;
+        if (std::isfinite(r)) {
+            EXPECT_GE(circle.size(), 3) << r;
+        }
         EXPECT_LE(circle.size(), 5000) << r;
         EXPECT_LE(arc.size(), 5000) << r;
     }

@@ -6,7 +6,7 @@
 #include "ui/paint/render.hpp"
 #include "ui/text/text.hpp"
 
-#include "project_fonts.hpp"
+#include "ui/support/project_fonts.hpp"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "ui/host/services.hpp"
 #include "ui/text/text.hpp"
 
-#include "project_fonts.hpp"
+#include "ui/support/project_fonts.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "ui/paint/paint.hpp"
 #include "ui/host/services.hpp"
 
-#include "project_fonts.hpp"
+#include "ui/support/project_fonts.hpp"
 
 #include <gtest/gtest.h>
 

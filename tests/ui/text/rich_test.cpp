@@ -6,7 +6,7 @@
 #include "ui/host/services.hpp"
 #include "ui/paint/uicolor.hpp"
 
-#include "project_fonts.hpp"
+#include "ui/support/project_fonts.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "ui/text/text.hpp"
 #include "ui/text/text_service.hpp"
 
-#include "project_fonts.hpp"
+#include "ui/support/project_fonts.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 //     void SetUp() override { uitest::useProjectFonts(); }
 #pragma once
 
-#include "ui/text.hpp"
+#include "ui/text/text.hpp"
 
 #include <cstdlib>
 #include <string>
