@@ -92,7 +92,7 @@ void recoverEdge(TinMesh& m, int64_t a, int64_t b, std::vector<int64_t> queue) {
             int64_t nb = nbr(m, t, s);
             if (ghost(m, t) || ghost(m, nb) || m.triDead[t] != m.triDead[nb]) continue;
             int64_t c = corner(m, t, (s + 2) % 3);
-            if (inCircumcircle(m, nb, m.qx[c], m.qy[c])) {
+            if (inCircumcircle(m, nb, m.q[c].x, m.q[c].y)) {
                 int j = edgeSlot(m, nb, w, u);
                 int64_t d = corner(m, nb, (j + 2) % 3);
                 flipEdge(m, t, s);
@@ -120,13 +120,13 @@ void forceEdge(TinMesh& m, int64_t a0, int64_t b0) {
         if (a >= 0 && a < m.vertexCount() && m.vertAlias[a] >= 0) a = m.vertAlias[a];
         if (b >= 0 && b < m.vertexCount() && m.vertAlias[b] >= 0) b = m.vertAlias[b];
         if (a == b || !isLive(m, a) || !isLive(m, b)) continue;
-        double ax = m.qx[a], ay = m.qy[a], bx = m.qx[b], by = m.qy[b];
+        double ax = m.q[a].x, ay = m.q[a].y, bx = m.q[b].x, by = m.q[b].y;
         double tol = 2.0 * std::hypot(bx - ax, by - ay);
         auto orientAB = [&](int64_t p) { return snapped(orientQ(m, a, b, p), tol); };
         auto between = [&](int64_t p) {
             // Within tolerance of the line, so decided on the projection alone.
-            double ux = m.qx[p] - ax, uy = m.qy[p] - ay, vx = bx - ax, vy = by - ay;
-            return sumOfProductsSign(ux, vx, uy, vy) > 0 && sumOfProductsSign(vx, bx - m.qx[p], vy, by - m.qy[p]) > 0;
+            double ux = m.q[p].x - ax, uy = m.q[p].y - ay, vx = bx - ax, vy = by - ay;
+            return sumOfProductsSign(ux, vx, uy, vy) > 0 && sumOfProductsSign(vx, bx - m.q[p].x, vy, by - m.q[p].y) > 0;
         };
 
         // Step 1: find the triangle around a through which the segment leaves a.
@@ -199,10 +199,10 @@ void forceEdge(TinMesh& m, int64_t a0, int64_t b0) {
                     ended = true;
                     break;
                 }
-                if (m.qx[h] == m.qx[s] && m.qy[h] == m.qy[s]) {
+                if (m.q[h].x == m.q[s].x && m.q[h].y == m.q[s].y) {
                     m.vertAlias[h] = static_cast<int32_t>(s);
                     P = s;
-                } else if (m.qx[h] == m.qx[c] && m.qy[h] == m.qy[c]) {
+                } else if (m.q[h].x == m.q[c].x && m.q[h].y == m.q[c].y) {
                     m.vertAlias[h] = static_cast<int32_t>(c);
                     P = c;
                 } else {

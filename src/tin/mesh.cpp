@@ -71,8 +71,7 @@ int64_t addVertex(TinMesh& m, double x, double y, double z) {
         qx = qy = 0.0;
         ++m.droppedCount;
     }
-    m.qx.push_back(qx);
-    m.qy.push_back(qy);
+    m.q.push_back({qx, qy});
     m.x.push_back(x);
     m.y.push_back(y);
     m.z.push_back(z);
@@ -84,6 +83,12 @@ int64_t addVertex(TinMesh& m, double x, double y, double z) {
 
 std::vector<int64_t> addVertices(TinMesh& m, const rt::List<Point3>& pts) {
     std::vector<int64_t> out;
+    size_t want = m.x.size() + static_cast<size_t>(pts.size());
+    m.q.reserve(want);
+    for (auto* v : {&m.x, &m.y, &m.z}) v->reserve(want);
+    m.vertTri.reserve(want);
+    m.vertIn.reserve(want);
+    m.vertAlias.reserve(want);
     out.reserve(static_cast<size_t>(pts.size()));
     for (const Point3& p : pts) out.push_back(addVertex(m, p.x, p.y, p.z));
     return out;
@@ -94,11 +99,10 @@ std::vector<int64_t> addVertices(TinMesh& m, const rt::List<Point3>& pts) {
 int64_t newTriangle(TinMesh& m) {
     int64_t t = m.triangleCount();
     if (t >= kMaxIndex) rt::raise("the terrain mesh has more triangles than it can number");
-    for (int k = 0; k < 3; ++k) {
-        m.triVerts.push_back(-1);
-        m.triNbrs.push_back(-1);
-        m.edgeFixed.push_back(0);
-    }
+    size_t n = static_cast<size_t>(3 * t + 3);
+    m.triVerts.resize(n, -1);
+    m.triNbrs.resize(n, -1);
+    m.edgeFixed.resize(n, 0);
     m.triDead.push_back(0);
     return t;
 }
@@ -143,7 +147,9 @@ int edgeSlot(const TinMesh& m, int64_t t, int64_t a, int64_t b) {
 
 bool isGhostTriangle(const TinMesh& m, int64_t t) { return ghost(m, t); }
 
-std::vector<int64_t> splitEdge(TinMesh& m, int64_t t, int e, int64_t v) {
+namespace {
+
+void splitEdgeInto(TinMesh& m, int64_t t, int e, int64_t v, std::vector<int64_t>& out) {
     int e1 = (e + 1) % 3, e2 = (e + 2) % 3;
     int64_t a = corner(m, t, e), b = corner(m, t, e1), c = corner(m, t, e2);
     int64_t u = nbr(m, t, e);
@@ -165,7 +171,19 @@ std::vector<int64_t> splitEdge(TinMesh& m, int64_t t, int e, int64_t v) {
     setNeighbour(m, nbc, c, b, t1);
     setNeighbour(m, nad, d, a, t2);
     m.vertTri[v] = static_cast<int32_t>(t);
-    return {t, t1, u, t2};
+    out.clear();
+    out.push_back(t);
+    out.push_back(t1);
+    out.push_back(u);
+    out.push_back(t2);
+}
+
+} // namespace
+
+std::vector<int64_t> splitEdge(TinMesh& m, int64_t t, int e, int64_t v) {
+    std::vector<int64_t> out;
+    splitEdgeInto(m, t, e, v, out);
+    return out;
 }
 
 void flipEdge(TinMesh& m, int64_t t, int e) {
@@ -193,15 +211,15 @@ bool inCircumcircle(const TinMesh& m, int64_t t, double px, double py) {
         if (o > 0) return true;
         if (o < 0) return false;
         // On the hull edge's line: inside exactly when strictly between its ends, decided exactly.
-        return strictlyBetween(m.qx[a], m.qy[a], m.qx[b], m.qy[b], px, py);
+        return strictlyBetween(m.q[a].x, m.q[a].y, m.q[b].x, m.q[b].y, px, py);
     }
     int64_t a = corner(m, t, 0), b = corner(m, t, 1), c = corner(m, t, 2);
-    return inCircle(m.qx[a], m.qy[a], m.qx[b], m.qy[b], m.qx[c], m.qy[c], px, py) > 0;
+    return inCircle(m.q[a].x, m.q[a].y, m.q[b].x, m.q[b].y, m.q[c].x, m.q[c].y, px, py) > 0;
 }
 
 void legalize(TinMesh& m, int64_t v, std::vector<int64_t>& stack) {
     if (m.frozen) return;
-    double px = m.qx[v], py = m.qy[v];
+    double px = m.q[v].x, py = m.q[v].y;
     // Every flip adds an edge at v and no edge at v is ever flipped away, so with exact
     // predicates the flips end after at most as many as there are vertices. The cap only guards
     // against a damaged mesh.
@@ -236,7 +254,7 @@ LocateResult classify(TinMesh& m, int64_t t, const double o[3], double px, doubl
     m.lastTri = t;
     for (int k = 0; k < 3; ++k) {
         int64_t c = corner(m, t, k);
-        if (m.qx[c] == px && m.qy[c] == py) return {2, t, k};
+        if (m.q[c].x == px && m.q[c].y == py) return {2, t, k};
     }
     for (int k = 0; k < 3; ++k)
         if (o[k] == 0) return {1, t, k};
@@ -314,7 +332,7 @@ int64_t insertOrMerge(TinMesh& m, int64_t v) {
     checkVertex(m, v);
     if (m.vertIn[v]) return v;
     if (m.vertAlias[v] >= 0) return m.vertAlias[v] == v ? v : m.vertAlias[v];
-    LocateResult r = locate(m, m.qx[v], m.qy[v]);
+    LocateResult r = locate(m, m.q[v].x, m.q[v].y);
     if (r.kind == 2) {
         int64_t w = corner(m, r.tri, r.slot);
         m.vertAlias[v] = static_cast<int32_t>(w);
@@ -328,9 +346,9 @@ int64_t insertOrMerge(TinMesh& m, int64_t v) {
         return w;
     }
     m.vertIn[v] = 1;
-    std::vector<int64_t> stack;
+    static thread_local std::vector<int64_t> stack;
     if (r.kind == 1) {
-        stack = splitEdge(m, r.tri, r.slot, v);
+        splitEdgeInto(m, r.tri, r.slot, v, stack);
         legalize(m, v, stack);
         return v;
     }
@@ -347,7 +365,10 @@ int64_t insertOrMerge(TinMesh& m, int64_t v) {
     setNeighbour(m, nb, c, b, t1);
     setNeighbour(m, nc, a, c, t2);
     m.vertTri[v] = static_cast<int32_t>(t);
-    stack = {t, t1, t2};
+    stack.clear();
+    stack.push_back(t);
+    stack.push_back(t1);
+    stack.push_back(t2);
     legalize(m, v, stack);
     return v;
 }
@@ -416,8 +437,8 @@ bool triangulateAll(TinMesh& m) {
     if (pending.empty()) return m.hasTris;
     std::vector<double> px(pending.size()), py(pending.size());
     for (size_t i = 0; i < pending.size(); ++i) {
-        px[i] = m.qx[pending[i]];
-        py[i] = m.qy[pending[i]];
+        px[i] = m.q[pending[i]].x;
+        py[i] = m.q[pending[i]].y;
     }
     std::vector<int64_t> order = hilbertOrder(px.data(), py.data(), static_cast<int64_t>(pending.size()));
     for (int64_t& i : order) i = pending[static_cast<size_t>(i)];
@@ -430,7 +451,7 @@ bool triangulateAll(TinMesh& m) {
         size_t i = 1;
         for (; i < order.size(); ++i) {
             int64_t c = order[i];
-            if (m.qx[c] != m.qx[f] || m.qy[c] != m.qy[f]) {
+            if (m.q[c].x != m.q[f].x || m.q[c].y != m.q[f].y) {
                 g = c;
                 break;
             }
@@ -460,8 +481,18 @@ bool triangulateAll(TinMesh& m) {
     m.triNbrs.reserve(expected);
     m.edgeFixed.reserve(expected);
     m.triDead.reserve(expected / 3);
-    for (int64_t v : order)
+    // The order jumps about the vertex lists; fetching a few vertices ahead hides most of the wait.
+    const size_t ahead = 16;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i + ahead < order.size()) {
+            int64_t w = order[i + ahead];
+            __builtin_prefetch(&m.q[w]);
+            __builtin_prefetch(&m.vertIn[w]);
+            __builtin_prefetch(&m.vertAlias[w]);
+        }
+        int64_t v = order[i];
         if (!m.vertIn[v] && m.vertAlias[v] < 0) insertOrMerge(m, v);
+    }
     return true;
 }
 
@@ -566,7 +597,7 @@ std::string checkMesh(const TinMesh& m, bool delaunay) {
                     int j = edgeSlot(m, n, corner(m, t, (k + 1) % 3), corner(m, t, k));
                     int64_t d = corner(m, n, (j + 2) % 3);
                     int64_t a = corner(m, t, 0), b = corner(m, t, 1), c = corner(m, t, 2);
-                    if (inCircle(m.qx[a], m.qy[a], m.qx[b], m.qy[b], m.qx[c], m.qy[c], m.qx[d], m.qy[d]) > 0)
+                    if (inCircle(m.q[a].x, m.q[a].y, m.q[b].x, m.q[b].y, m.q[c].x, m.q[c].y, m.q[d].x, m.q[d].y) > 0)
                         return "an edge is not locally Delaunay" + at(t);
                 }
             }

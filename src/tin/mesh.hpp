@@ -26,8 +26,14 @@
 
 namespace zed::tin {
 
+// A vertex's quantised coordinates: integers below 2^47 in magnitude.
+struct QPoint {
+    double x = 0.0;
+    double y = 0.0;
+};
+
 struct TinMesh {
-    std::vector<double> qx, qy;          // quantised coordinates (integers)
+    std::vector<QPoint> q;               // quantised coordinates, kept together for locality
     std::vector<double> x, y, z;         // coordinates and elevation as supplied
     std::vector<int32_t> triVerts;       // three per triangle; -1 ghost vertex, -2 freed slot
     std::vector<int32_t> triNbrs;        // slot i: the triangle across corner i -> corner i+1

@@ -12,10 +12,10 @@ inline bool ghost(const TinMesh& m, int64_t t) {
     return m.triVerts[3 * t] < 0 || m.triVerts[3 * t + 1] < 0 || m.triVerts[3 * t + 2] < 0;
 }
 inline double orientQ(const TinMesh& m, int64_t a, int64_t b, int64_t c) {
-    return orient2(m.qx[a], m.qy[a], m.qx[b], m.qy[b], m.qx[c], m.qy[c]);
+    return orient2(m.q[a].x, m.q[a].y, m.q[b].x, m.q[b].y, m.q[c].x, m.q[c].y);
 }
 inline double orientP(const TinMesh& m, int64_t a, int64_t b, double px, double py) {
-    return orient2(m.qx[a], m.qy[a], m.qx[b], m.qy[b], px, py);
+    return orient2(m.q[a].x, m.q[a].y, m.q[b].x, m.q[b].y, px, py);
 }
 inline int cornerOf(const TinMesh& m, int64_t t, int64_t v) {
     const int32_t* c = &m.triVerts[3 * t];

@@ -1,6 +1,8 @@
 #include "tin/predicates.hpp"
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 namespace zed::tin {
 
@@ -52,15 +54,21 @@ void grow(const double* e, int en, double b, Fixed& out) {
     out.n = n;
 }
 
+void assign(Fixed& out, const Fixed& in) {
+    for (int i = 0; i < in.n; ++i) out.c[i] = in.c[i];
+    out.n = in.n;
+}
+
 void sum(const Fixed& e, const Fixed& f, Fixed& out) {
-    Fixed a = e, b;
+    Fixed a, b;
+    assign(a, e);
     Fixed* cur = &a;
     Fixed* next = &b;
     for (int j = 0; j < f.n; ++j) {
         grow(cur->c, cur->n, f.c[j], *next);
         std::swap(cur, next);
     }
-    out = *cur;
+    assign(out, *cur);
 }
 
 void scale(const Fixed& e, double b, Fixed& out) {
@@ -77,7 +85,7 @@ void scale(const Fixed& e, double b, Fixed& out) {
         grow(cur->c, cur->n, p, *next);
         std::swap(cur, next);
     }
-    out = *cur;
+    assign(out, *cur);
 }
 
 void product(const Fixed& e, const Fixed& f, Fixed& out) {
@@ -87,9 +95,9 @@ void product(const Fixed& e, const Fixed& f, Fixed& out) {
     for (int j = 0; j < f.n; ++j) {
         scale(e, f.c[j], part);
         sum(acc, part, tmp);
-        acc = tmp;
+        assign(acc, tmp);
     }
-    out = acc;
+    assign(out, acc);
 }
 
 double sign(const Fixed& e) {
@@ -166,32 +174,42 @@ Expansion crossDifference(double a, double b, double c, double d) {
     return toList(f);
 }
 
-double orient2(double ax, double ay, double bx, double by, double cx, double cy) {
-    double adx = ax - cx, bdx = bx - cx, ady = ay - cy, bdy = by - cy;
-    double left = adx * bdy, right = bdx * ady;
-    double det = left - right;
-    double bound = kOrientBound * (std::fabs(left) + std::fabs(right));
-    if (det > bound || -det > bound) return det;
+namespace {
+
+// Small integers (every coordinate difference of the mesh is one) are decided in 128-bit integer
+// arithmetic, which is exact and far cheaper than expansions.
+constexpr double kSmallOrient = 0x1p60;
+constexpr double kSmallInCircle = 0x1p30;
+
+bool allIntegers(std::initializer_list<double> vs, double limit) {
+    for (double v : vs)
+        if (!(std::fabs(v) < limit) || v != std::trunc(v)) return false;
+    return true;
+}
+
+int sign128(__int128 v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+
+} // namespace
+
+double orientExact(double adx, double ady, double bdx, double bdy) {
+    if (allIntegers({adx, ady, bdx, bdy}, kSmallOrient)) {
+        __int128 det = static_cast<__int128>(static_cast<int64_t>(adx)) * static_cast<int64_t>(bdy) -
+                       static_cast<__int128>(static_cast<int64_t>(bdx)) * static_cast<int64_t>(ady);
+        return sign128(det);
+    }
     Fixed f;
     cross(adx, ady, bdx, bdy, f);
     return sign(f);
 }
 
-double inCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
-    double adx = ax - dx, ady = ay - dy, bdx = bx - dx, bdy = by - dy, cdx = cx - dx, cdy = cy - dy;
-    double alift = adx * adx + ady * ady;
-    double blift = bdx * bdx + bdy * bdy;
-    double clift = cdx * cdx + cdy * cdy;
-    double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
-    double cdxady = cdx * ady, adxcdy = adx * cdy;
-    double adxbdy = adx * bdy, bdxady = bdx * ady;
-    double det = (alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy)) + clift * (adxbdy - bdxady);
-    double permanent = ((std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift +
-                        (std::fabs(cdxady) + std::fabs(adxcdy)) * blift) +
-                       (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
-    double bound = kInCircleBound * permanent;
-    if (det > bound || -det > bound) return det;
-
+double inCircleExact(double adx, double ady, double bdx, double bdy, double cdx, double cdy) {
+    if (allIntegers({adx, ady, bdx, bdy, cdx, cdy}, kSmallInCircle)) {
+        auto I = [](double v) { return static_cast<__int128>(static_cast<int64_t>(v)); };
+        __int128 ax = I(adx), ay = I(ady), bx = I(bdx), by = I(bdy), cx = I(cdx), cy = I(cdy);
+        __int128 det = (ax * ax + ay * ay) * (bx * cy - cx * by) + (bx * bx + by * by) * (cx * ay - ax * cy) +
+                       (cx * cx + cy * cy) * (ax * by - bx * ay);
+        return sign128(det);
+    }
     Fixed bc, ca, ab;
     cross(bdx, bdy, cdx, cdy, bc);
     cross(cdx, cdy, adx, ady, ca);

@@ -31,10 +31,37 @@ inline constexpr double kEpsilon = 0x1p-53;
 inline constexpr double kOrientBound = (3.0 + 16.0 * kEpsilon) * kEpsilon;
 inline constexpr double kInCircleBound = (10.0 + 96.0 * kEpsilon) * kEpsilon;
 
+// The exact stages: the sign as -1.0, 0.0 or +1.0 of the determinants of the coordinate differences.
+double orientExact(double adx, double ady, double bdx, double bdy);
+double inCircleExact(double adx, double ady, double bdx, double bdy, double cdx, double cdy);
+
 // > 0 when (ax, ay), (bx, by), (cx, cy) run counter-clockwise, < 0 clockwise, 0 collinear.
-double orient2(double ax, double ay, double bx, double by, double cx, double cy);
+inline double orient2(double ax, double ay, double bx, double by, double cx, double cy) {
+    double adx = ax - cx, bdx = bx - cx, ady = ay - cy, bdy = by - cy;
+    double left = adx * bdy, right = bdx * ady;
+    double det = left - right;
+    double bound = kOrientBound * (__builtin_fabs(left) + __builtin_fabs(right));
+    if (det > bound || -det > bound) return det;
+    return orientExact(adx, ady, bdx, bdy);
+}
+
 // > 0 when d lies inside the circle through a, b, c taken counter-clockwise, 0 on it.
-double inCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy);
+inline double inCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
+    double adx = ax - dx, ady = ay - dy, bdx = bx - dx, bdy = by - dy, cdx = cx - dx, cdy = cy - dy;
+    double alift = adx * adx + ady * ady;
+    double blift = bdx * bdx + bdy * bdy;
+    double clift = cdx * cdx + cdy * cdy;
+    double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
+    double cdxady = cdx * ady, adxcdy = adx * cdy;
+    double adxbdy = adx * bdy, bdxady = bdx * ady;
+    double det = (alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy)) + clift * (adxbdy - bdxady);
+    double permanent = ((__builtin_fabs(bdxcdy) + __builtin_fabs(cdxbdy)) * alift +
+                        (__builtin_fabs(cdxady) + __builtin_fabs(adxcdy)) * blift) +
+                       (__builtin_fabs(adxbdy) + __builtin_fabs(bdxady)) * clift;
+    double bound = kInCircleBound * permanent;
+    if (det > bound || -det > bound) return det;
+    return inCircleExact(adx, ady, bdx, bdy, cdx, cdy);
+}
 // The exact sign (-1, 0, +1) of a*b + c*d.
 int sumOfProductsSign(double a, double b, double c, double d);
 

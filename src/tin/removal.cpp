@@ -39,7 +39,7 @@ std::vector<int64_t> triangulateHole(TinMesh& m, const std::vector<int64_t>& loo
                 if (j == i || j == (i + n - 1) % n || j == (i + 1) % n) continue;
                 int64_t D = V(pos[j]);
                 if (orientQ(m, A, B, D) >= 0 && orientQ(m, B, C, D) >= 0 && orientQ(m, C, A, D) >= 0) blocked = true;
-                else if (inCircle(m.qx[A], m.qy[A], m.qx[B], m.qy[B], m.qx[C], m.qy[C], m.qx[D], m.qy[D]) > 0)
+                else if (inCircle(m.q[A].x, m.q[A].y, m.q[B].x, m.q[B].y, m.q[C].x, m.q[C].y, m.q[D].x, m.q[D].y) > 0)
                     inside = true;
             }
             if (blocked) continue;
