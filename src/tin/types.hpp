@@ -13,6 +13,7 @@
 #include "rt/rt.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <variant>
 
 namespace zed::tin {
@@ -209,6 +210,38 @@ struct GradingVolume {
     double cutFactor = 1.0;
     double fillFactor = 1.0;
     bool operator==(const GradingVolume&) const = default;
+};
+
+// ---- What a surface build reads of the site ------------------------------------------------------
+//
+// Stand-in: the site model's survey point and point group records do not yet carry their
+// coordinates, elevations and resolved members, so the surface build reads these records, which
+// the caller fills from the site (a point group's `numbers` are the point numbers its rules
+// select, in ascending order).
+
+struct SurveyPoint {
+    int64_t id = 0;
+    int64_t number = 0;
+    double easting = 0.0;
+    double northing = 0.0;
+    std::optional<double> elevation;
+    bool operator==(const SurveyPoint&) const = default;
+};
+
+struct SurfacePointGroup {
+    int64_t id = 0;
+    int64_t stamp = 0;
+    rt::List<int64_t> numbers;
+    bool includeAll = false;
+    bool operator==(const SurfacePointGroup&) const = default;
+};
+
+struct SurfaceSite {
+    rt::List<Surface> surfaces;
+    rt::List<SurveyPoint> points;
+    rt::List<SurfacePointGroup> pointGroups;
+    int64_t pointsStamp = 0;
+    bool operator==(const SurfaceSite&) const = default;
 };
 
 } // namespace zed::tin
