@@ -3,7 +3,10 @@
 // it); the same for 1,000,000 points on a grid, where every four points are cocircular and the
 // exact stage of the in-circle test decides; contours of a 1,000,000-triangle surface at 100
 // levels; and elevation queries through the triangle index.
+#include "tin/build.hpp"
+#include "tin/contour.hpp"
 #include "tin/mesh.hpp"
+#include "tin/query.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -51,5 +54,60 @@ void BM_DelaunayGrid1M(benchmark::State& state) {
     triangulate(state, pts);
 }
 BENCHMARK(BM_DelaunayGrid1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A rolling terrain on a 709 x 709 grid: 1,002,528 triangles.
+const Surface& terrain() {
+    static const Surface s = [] {
+        SurfaceSite site;
+        Surface g;
+        g.id = 1;
+        g.kind = SurfaceKind::grid;
+        g.definition.gridCols = 709;
+        g.definition.gridRows = 709;
+        for (int r = 0; r < 709; ++r)
+            for (int c = 0; c < 709; ++c)
+                g.definition.gridZ.push(100 + 20 * std::sin(c * 0.013) * std::cos(r * 0.017) + 0.01 * c);
+        site.surfaces.push(g);
+        return buildSurface(site, 0);
+    }();
+    return s;
+}
+
+// No target is set for contours and queries; the figures are reported as measured.
+void BM_Contours1MTriangles100Levels(benchmark::State& state) {
+    const Surface& s = terrain();
+    int64_t lines = 0;
+    for (auto _ : state) {
+        ContourLevels c = buildContours(s, 0.4, 80.0, 119.6);
+        lines = 0;
+        for (const auto& level : c.lines) lines += level.size();
+        benchmark::DoNotOptimize(c);
+    }
+    state.counters["triangles"] = double(s.tris.size() / 3);
+    state.counters["lines"] = double(lines);
+}
+BENCHMARK(BM_Contours1MTriangles100Levels)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_TriangleIndexBuild1M(benchmark::State& state) {
+    const Surface& s = terrain();
+    for (auto _ : state) benchmark::DoNotOptimize(indexTriangles(s));
+}
+BENCHMARK(BM_TriangleIndexBuild1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ElevationQueries(benchmark::State& state) {
+    const Surface& s = terrain();
+    TriangleIndex index = indexTriangles(s);
+    std::mt19937_64 rng(3);
+    std::uniform_real_distribution<double> u(0, 708);
+    std::vector<std::pair<double, double>> at(100000);
+    for (auto& p : at) p = {u(rng), u(rng)};
+    for (auto _ : state) {
+        double sum = 0;
+        for (auto [x, y] : at) sum += elevationAt(s, index, x, y).second;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(at.size()));
+}
+BENCHMARK(BM_ElevationQueries)->Unit(benchmark::kMillisecond);
 
 } // namespace

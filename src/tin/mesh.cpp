@@ -188,17 +188,28 @@ std::vector<int64_t> splitEdge(TinMesh& m, int64_t t, int e, int64_t v) {
 
 void flipEdge(TinMesh& m, int64_t t, int e) {
     int e1 = (e + 1) % 3, e2 = (e + 2) % 3;
-    int64_t a = corner(m, t, e), b = corner(m, t, e1), c = corner(m, t, e2);
-    int64_t u = nbr(m, t, e);
-    int j = edgeSlot(m, u, b, a);
+    int32_t* tv = &m.triVerts[3 * t];
+    int32_t* tn = &m.triNbrs[3 * t];
+    uint8_t* tf = &m.edgeFixed[3 * t];
+    int32_t a = tv[e], b = tv[e1], c = tv[e2];
+    int32_t u = tn[e];
+    int32_t* uv = &m.triVerts[3 * static_cast<int64_t>(u)];
+    int32_t* un = &m.triNbrs[3 * static_cast<int64_t>(u)];
+    uint8_t* uf = &m.edgeFixed[3 * static_cast<int64_t>(u)];
+    int j = uv[0] == b ? 0 : (uv[1] == b ? 1 : 2);
     int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
-    int64_t d = corner(m, u, j2);
-    int64_t nbc = nbr(m, t, e1), nca = nbr(m, t, e2);
-    int fbc = m.edgeFixed[3 * t + e1], fca = m.edgeFixed[3 * t + e2];
-    int64_t nad = nbr(m, u, j1), ndb = nbr(m, u, j2);
-    int fad = m.edgeFixed[3 * u + j1], fdb = m.edgeFixed[3 * u + j2];
-    setTriangle(m, t, c, a, d, nca, nad, u, fca, fad, 0);
-    setTriangle(m, u, c, d, b, t, ndb, nbc, 0, fdb, fbc);
+    int32_t d = uv[j2];
+    int32_t nbc = tn[e1], nca = tn[e2], nad = un[j1], ndb = un[j2];
+    uint8_t fbc = tf[e1], fca = tf[e2], fad = uf[j1], fdb = uf[j2];
+    tv[0] = c, tv[1] = a, tv[2] = d;
+    tn[0] = nca, tn[1] = nad, tn[2] = u;
+    tf[0] = fca, tf[1] = fad, tf[2] = 0;
+    uv[0] = c, uv[1] = d, uv[2] = b;
+    un[0] = static_cast<int32_t>(t), un[1] = ndb, un[2] = nbc;
+    uf[0] = 0, uf[1] = fdb, uf[2] = fbc;
+    // c and d are corners of both new triangles; a left u and b left t.
+    if (a >= 0) m.vertTri[a] = static_cast<int32_t>(t);
+    if (b >= 0) m.vertTri[b] = u;
     setNeighbour(m, nad, d, a, t);
     setNeighbour(m, nbc, c, b, u);
 }
