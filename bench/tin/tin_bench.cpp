@@ -20,8 +20,9 @@ using namespace zed::tin;
 namespace {
 
 size_t meshBytes(const TinMesh& m) {
-    return m.q.capacity() * 16 + m.x.capacity() * 8 * 3 + m.vertTri.capacity() * 4 + m.vertIn.capacity() + m.vertAlias.capacity() * 4 +
-           m.triVerts.capacity() * 4 + m.triNbrs.capacity() * 4 + m.edgeFixed.capacity() + m.triDead.capacity();
+    return m.q.capacity() * 16 + m.x.capacity() * 8 * 3 + m.vertTri.capacity() * 4 + m.vertIn.capacity() +
+           m.vertAlias.capacity() * 4 + m.triVerts.capacity() * 4 + m.triNbrs.capacity() * 4 +
+           m.edgeFixed.capacity() + m.triDead.capacity();
 }
 
 void triangulate(benchmark::State& state, const rt::List<Point3>& pts) {
@@ -42,7 +43,8 @@ void BM_DelaunayRandom1M(benchmark::State& state) {
     std::mt19937_64 rng(1);
     std::uniform_real_distribution<double> u(0, 10000);
     rt::List<Point3> pts = rt::List<Point3>::withCapacity(1000000);
-    for (int i = 0; i < 1000000; ++i) pts.push({u(rng), u(rng), u(rng) * 0.01});
+    for (int i = 0; i < 1000000; ++i)
+        pts.push({u(rng), u(rng), u(rng) * 0.01});
     triangulate(state, pts);
 }
 BENCHMARK(BM_DelaunayRandom1M)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -50,7 +52,8 @@ BENCHMARK(BM_DelaunayRandom1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_DelaunayGrid1M(benchmark::State& state) {
     rt::List<Point3> pts = rt::List<Point3>::withCapacity(1000000);
     for (int i = 0; i < 1000; ++i)
-        for (int j = 0; j < 1000; ++j) pts.push({double(i), double(j), std::sin(i * 0.01) + std::cos(j * 0.01)});
+        for (int j = 0; j < 1000; ++j)
+            pts.push({double(i), double(j), std::sin(i * 0.01) + std::cos(j * 0.01)});
     triangulate(state, pts);
 }
 BENCHMARK(BM_DelaunayGrid1M)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -80,7 +83,8 @@ void BM_Contours1MTriangles100Levels(benchmark::State& state) {
     for (auto _ : state) {
         ContourLevels c = buildContours(s, 0.4, 80.0, 119.6);
         lines = 0;
-        for (const auto& level : c.lines) lines += level.size();
+        for (const auto& level : c.lines)
+            lines += level.size();
         benchmark::DoNotOptimize(c);
     }
     state.counters["triangles"] = double(s.tris.size() / 3);
@@ -90,7 +94,8 @@ BENCHMARK(BM_Contours1MTriangles100Levels)->Unit(benchmark::kMillisecond)->Itera
 
 void BM_TriangleIndexBuild1M(benchmark::State& state) {
     const Surface& s = terrain();
-    for (auto _ : state) benchmark::DoNotOptimize(indexTriangles(s));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(indexTriangles(s));
 }
 BENCHMARK(BM_TriangleIndexBuild1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -100,10 +105,12 @@ void BM_ElevationQueries(benchmark::State& state) {
     std::mt19937_64 rng(3);
     std::uniform_real_distribution<double> u(0, 708);
     std::vector<std::pair<double, double>> at(100000);
-    for (auto& p : at) p = {u(rng), u(rng)};
+    for (auto& p : at)
+        p = {u(rng), u(rng)};
     for (auto _ : state) {
         double sum = 0;
-        for (auto [x, y] : at) sum += elevationAt(s, index, x, y).second;
+        for (auto [x, y] : at)
+            sum += elevationAt(s, index, x, y).second;
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * int64_t(at.size()));

@@ -6,9 +6,13 @@
 
 namespace zed::tin {
 
-Surface defaultSurface() { return Surface{}; }
+Surface defaultSurface() {
+    return Surface{};
+}
 
-SurfaceDefinition defaultSurfaceDefinition() { return SurfaceDefinition{}; }
+SurfaceDefinition defaultSurfaceDefinition() {
+    return SurfaceDefinition{};
+}
 
 Surface surfaceDefaults(Surface s) {
     Surface d;

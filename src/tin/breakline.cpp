@@ -12,13 +12,21 @@ using namespace detail;
 
 namespace {
 
-double snapped(double o, double tol) { return std::fabs(o) <= tol ? 0.0 : o; }
+double snapped(double o, double tol) {
+    return std::fabs(o) <= tol ? 0.0 : o;
+}
 
-int signOf(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+int signOf(double v) {
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
 
-double cross2(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+double cross2(double ax, double ay, double bx, double by) {
+    return ax * by - ay * bx;
+}
 
-bool isLive(const TinMesh& m, int64_t v) { return v >= 0 && v < m.vertexCount() && m.vertIn[v]; }
+bool isLive(const TinMesh& m, int64_t v) {
+    return v >= 0 && v < m.vertexCount() && m.vertIn[v];
+}
 
 } // namespace
 
@@ -126,7 +134,8 @@ void forceEdge(TinMesh& m, int64_t a0, int64_t b0) {
         auto between = [&](int64_t p) {
             // Within tolerance of the line, so decided on the projection alone.
             double ux = m.q[p].x - ax, uy = m.q[p].y - ay, vx = bx - ax, vy = by - ay;
-            return sumOfProductsSign(ux, vx, uy, vy) > 0 && sumOfProductsSign(vx, bx - m.q[p].x, vy, by - m.q[p].y) > 0;
+            return sumOfProductsSign(ux, vx, uy, vy) > 0 &&
+                   sumOfProductsSign(vx, bx - m.q[p].x, vy, by - m.q[p].y) > 0;
         };
 
         // Step 1: find the triangle around a through which the segment leaves a.
@@ -189,10 +198,13 @@ void forceEdge(TinMesh& m, int64_t a0, int64_t b0) {
                     ended = true;
                     break;
                 }
-                double ta = std::clamp(cross2(m.x[s] - m.x[a], m.y[s] - m.y[a], m.x[c] - m.x[s], m.y[c] - m.y[s]) / D, 0.0, 1.0);
-                double ts = std::clamp(cross2(m.x[s] - m.x[a], m.y[s] - m.y[a], m.x[b] - m.x[a], m.y[b] - m.y[a]) / D, 0.0, 1.0);
+                double ta = std::clamp(
+                    cross2(m.x[s] - m.x[a], m.y[s] - m.y[a], m.x[c] - m.x[s], m.y[c] - m.y[s]) / D, 0.0, 1.0);
+                double ts = std::clamp(
+                    cross2(m.x[s] - m.x[a], m.y[s] - m.y[a], m.x[b] - m.x[a], m.y[b] - m.y[a]) / D, 0.0, 1.0);
                 double hz = ((m.z[c] - m.z[s]) * ts + m.z[s] + (ta * (m.z[b] - m.z[a]) + m.z[a])) * 0.5;
-                int64_t h = addVertex(m, m.x[s] + ts * (m.x[c] - m.x[s]), m.y[s] + ts * (m.y[c] - m.y[s]), hz);
+                int64_t h =
+                    addVertex(m, m.x[s] + ts * (m.x[c] - m.x[s]), m.y[s] + ts * (m.y[c] - m.y[s]), hz);
                 int64_t P;
                 if (m.vertAlias[h] == h) {
                     ++m.unforcedCount;
@@ -251,8 +263,10 @@ void forceEdge(TinMesh& m, int64_t a0, int64_t b0) {
                 ended = true;
                 break;
             }
-            if (orr > 0) q = r;
-            else p = r;
+            if (orr > 0)
+                q = r;
+            else
+                p = r;
         }
         if (!ended) {
             ++m.unforcedCount;
@@ -262,7 +276,8 @@ void forceEdge(TinMesh& m, int64_t a0, int64_t b0) {
 }
 
 void forceChain(TinMesh& m, const std::vector<int64_t>& chain) {
-    for (size_t i = 1; i < chain.size(); ++i) forceEdge(m, chain[i - 1], chain[i]);
+    for (size_t i = 1; i < chain.size(); ++i)
+        forceEdge(m, chain[i - 1], chain[i]);
 }
 
 } // namespace zed::tin

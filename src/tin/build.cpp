@@ -14,7 +14,9 @@ using namespace rt::literals;
 
 namespace {
 
-bool finite3(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool finite3(const Point3& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
 std::optional<int64_t> surfaceIndexById(const SurfaceSite& site, int64_t id) {
     for (int64_t i = 0; i < site.surfaces.size(); ++i)
@@ -39,7 +41,8 @@ void forceSurfaceEdges(TinMesh& m, const Surface& s, const std::vector<int64_t>&
         }
 }
 
-Surface withResult(const Surface& original, const Surface& arrays, const rt::List<rt::Str>& notes, const BuiltFrom& inputs) {
+Surface withResult(const Surface& original, const Surface& arrays, const rt::List<rt::Str>& notes,
+                   const BuiltFrom& inputs) {
     Surface out = original;
     out.pts = arrays.pts;
     out.tris = arrays.tris;
@@ -92,9 +95,12 @@ TriangleMask applyBoundaries(TinMesh& m, const rt::List<SurfaceBoundary>& bounda
         bool inside = !hasArea, hidden = false;
         for (const Poly& p : polys) {
             if (cx < p.x0 || cx > p.x1 || cy < p.y0 || cy > p.y1 || !pointInPolygon(p.pts, cx, cy)) continue;
-            if (p.kind == BoundaryKind::outer || p.kind == BoundaryKind::data) inside = true;
-            else if (p.kind == BoundaryKind::hide) hidden = true;
-            else hidden = false;
+            if (p.kind == BoundaryKind::outer || p.kind == BoundaryKind::data)
+                inside = true;
+            else if (p.kind == BoundaryKind::hide)
+                hidden = true;
+            else
+                hidden = false;
         }
         if (!inside || hidden) mask[static_cast<size_t>(t)] = 1;
     }
@@ -143,14 +149,21 @@ TriangleMask longEdgeMask(const TinMesh& m, TriangleMask mask, double length, bo
 rt::List<rt::Str> meshNotes(const TinMesh& m) {
     rt::List<rt::Str> notes;
     if (m.dupCount > 0)
-        notes.push(rt::interp(m.dupCount, " points at the same place as another with a different elevation: the elevation of the one given first kept"));
-    if (m.crossCount > 0) notes.push(rt::interp(m.crossCount, " breakline crossings got a vertex (mean elevation)"));
-    if (m.unforcedCount > 0) notes.push(rt::interp(m.unforcedCount, " constrained edges could not be forced in"));
+        notes.push(rt::interp(m.dupCount, " points at the same place as another with a different elevation: "
+                                          "the elevation of the one given first kept"));
+    if (m.crossCount > 0)
+        notes.push(rt::interp(m.crossCount, " breakline crossings got a vertex (mean elevation)"));
+    if (m.unforcedCount > 0)
+        notes.push(rt::interp(m.unforcedCount, " constrained edges could not be forced in"));
     if (m.droppedCount > 0)
-        notes.push(rt::interp(m.droppedCount, " points with a coordinate that is not a finite number, or too far from the others, skipped"));
-    if (m.limitCount > 0) notes.push(rt::interp(m.limitCount, " searches over the triangles stopped at their step limit"));
+        notes.push(rt::interp(
+            m.droppedCount,
+            " points with a coordinate that is not a finite number, or too far from the others, skipped"));
+    if (m.limitCount > 0)
+        notes.push(rt::interp(m.limitCount, " searches over the triangles stopped at their step limit"));
     if (m.holeCount > 0)
-        notes.push(rt::interp(m.holeCount, " holes left by removed points could not be filled: their triangles were removed"));
+        notes.push(rt::interp(
+            m.holeCount, " holes left by removed points could not be filled: their triangles were removed"));
     return notes;
 }
 
@@ -162,7 +175,8 @@ Surface buildTin(const SurfaceSite& site, const Surface& surface, BuiltFrom inpu
 
     // 1. Point groups.
     std::unordered_map<int64_t, int64_t> byNumber;
-    for (int64_t i = 0; i < site.points.size(); ++i) byNumber.emplace(site.points[i].number, i);
+    for (int64_t i = 0; i < site.points.size(); ++i)
+        byNumber.emplace(site.points[i].number, i);
     int64_t noElevation = 0;
     for (int64_t gid : def.pointGroups) {
         const SurfacePointGroup* group = nullptr;
@@ -177,11 +191,14 @@ Surface buildTin(const SurfaceSite& site, const Surface& surface, BuiltFrom inpu
         }
         addInput(inputs, group->id, group->stamp);
         auto take = [&](const SurveyPoint& p) {
-            if (p.elevation) points.push({p.easting, p.northing, *p.elevation});
-            else ++noElevation;
+            if (p.elevation)
+                points.push({p.easting, p.northing, *p.elevation});
+            else
+                ++noElevation;
         };
         if (group->numbers.empty() && group->includeAll) {
-            for (const SurveyPoint& p : site.points) take(p);
+            for (const SurveyPoint& p : site.points)
+                take(p);
         } else {
             for (int64_t number : group->numbers) {
                 auto it = byNumber.find(number);
@@ -192,24 +209,29 @@ Surface buildTin(const SurfaceSite& site, const Surface& surface, BuiltFrom inpu
     if (noElevation > 0) messages.push(rt::interp(noElevation, " points without elevation skipped"));
 
     // 2. Definition points; points that are not finite never reach the mesh.
-    for (const Point3& p : def.pts) points.push(p);
+    for (const Point3& p : def.pts)
+        points.push(p);
     {
         rt::List<Point3> kept;
         for (const Point3& p : points) {
-            if (finite3(p)) kept.push(p);
-            else ++nonFinite;
+            if (finite3(p))
+                kept.push(p);
+            else
+                ++nonFinite;
         }
         if (nonFinite > 0) points = kept;
     }
 
     // 3. Elevation limits.
     if (def.minElevation != 0 || def.maxElevation != 0) {
-        double lower = def.minElevation, upper = def.maxElevation > def.minElevation ? def.maxElevation : 1e300;
+        double lower = def.minElevation,
+               upper = def.maxElevation > def.minElevation ? def.maxElevation : 1e300;
         rt::List<Point3> kept;
         for (const Point3& p : points)
             if (p.z >= lower && p.z <= upper) kept.push(p);
         if (kept.size() < points.size())
-            messages.push(rt::interp(points.size() - kept.size(), " points outside the elevation limits skipped"));
+            messages.push(
+                rt::interp(points.size() - kept.size(), " points outside the elevation limits skipped"));
         points = kept;
     }
 
@@ -222,16 +244,20 @@ Surface buildTin(const SurfaceSite& site, const Surface& surface, BuiltFrom inpu
         for (const Point3& p : points)
             if (insideDataBoundaries(dataSet, p.x, p.y)) kept.push(p);
         if (kept.size() < points.size())
-            messages.push(rt::interp(points.size() - kept.size(), " points outside the data boundary skipped"));
+            messages.push(
+                rt::interp(points.size() - kept.size(), " points outside the data boundary skipped"));
         points = kept;
     }
 
     // 5. to 7. The extents of everything the build will add, and the pasted surfaces.
     rt::List<Point3> extents = points;
-    for (const Breakline& b : def.breaklines) extents = extents + b.pts;
-    for (const Breakline& b : def.contours) extents = extents + b.pts;
+    for (const Breakline& b : def.breaklines)
+        extents = extents + b.pts;
+    for (const Breakline& b : def.contours)
+        extents = extents + b.pts;
     for (const SurfaceBoundary& b : def.boundaries)
-        for (const Point2& p : b.pts) extents.push({p.x, p.y, 0.0});
+        for (const Point2& p : b.pts)
+            extents.push({p.x, p.y, 0.0});
     rt::List<Surface> pastes;
     for (int64_t pid : def.pasteSurfaces) {
         auto i = surfaceIndexById(site, pid);
@@ -283,12 +309,14 @@ Surface buildTin(const SurfaceSite& site, const Surface& surface, BuiltFrom inpu
         return kept;
     };
     auto queueChain = [&](const std::vector<int64_t>& ids) {
-        for (size_t i = 1; i < ids.size(); ++i) queue.push_back({ids[i - 1], ids[i]});
+        for (size_t i = 1; i < ids.size(); ++i)
+            queue.push_back({ids[i - 1], ids[i]});
     };
     for (const Breakline& b : def.breaklines) {
         if (b.kind == BreaklineKind::nonDestructive) {
             rt::List<Point2> plan;
-            for (const Point3& p : usable(b.pts)) plan.push({p.x, p.y});
+            for (const Point3& p : usable(b.pts))
+                plan.push({p.x, p.y});
             planLines.push(plan);
             continue;
         }
@@ -300,10 +328,12 @@ Surface buildTin(const SurfaceSite& site, const Surface& surface, BuiltFrom inpu
             int64_t n = pts.size();
             rt::List<Point3> second;
             for (int64_t i = 0; i < n; ++i) {
-                int64_t from = i == 0 ? 0 : (i == n - 1 ? n - 2 : i - 1), to = i == 0 ? 1 : (i == n - 1 ? n - 1 : i + 1);
+                int64_t from = i == 0 ? 0 : (i == n - 1 ? n - 2 : i - 1),
+                        to = i == 0 ? 1 : (i == n - 1 ? n - 1 : i + 1);
                 Point3 p = pts[i];
                 if (n >= 2) {
-                    double dx = pts[to].x - pts[from].x, dy = pts[to].y - pts[from].y, len = std::hypot(dx, dy);
+                    double dx = pts[to].x - pts[from].x, dy = pts[to].y - pts[from].y,
+                           len = std::hypot(dx, dy);
                     if (len > 0) {
                         p.x += 0.001 * dy / len;
                         p.y -= 0.001 * dx / len;
@@ -325,8 +355,10 @@ Surface buildTin(const SurfaceSite& site, const Surface& surface, BuiltFrom inpu
             kept.push(pts[0]);
             for (int64_t i = 1; i + 1 < pts.size(); ++i) {
                 const Point3& last = kept[kept.size() - 1];
-                if (std::hypot(pts[i].x - last.x, pts[i].y - last.y) >= def.contourWeed) kept.push(pts[i]);
-                else ++weeded;
+                if (std::hypot(pts[i].x - last.x, pts[i].y - last.y) >= def.contourWeed)
+                    kept.push(pts[i]);
+                else
+                    ++weeded;
             }
             kept.push(pts[pts.size() - 1]);
             pts = kept;
@@ -334,14 +366,16 @@ Surface buildTin(const SurfaceSite& site, const Surface& surface, BuiltFrom inpu
         queueChain(addVertices(m, pts));
     }
     if (weeded > 0) messages.push(rt::interp(weeded, " contour vertices weeded"));
-    if (nonFinite > 0) messages.push(rt::interp(nonFinite, " points with a coordinate that is not a finite number skipped"));
+    if (nonFinite > 0)
+        messages.push(rt::interp(nonFinite, " points with a coordinate that is not a finite number skipped"));
 
     // 11. Triangulation and breaklines.
     if (!triangulateAll(m)) {
         messages.push("fewer than three points off one line: no triangles"_s);
         return withResult(surface, Surface{}, messages, inputs);
     }
-    for (auto [a, b] : queue) forceEdge(m, a, b);
+    for (auto [a, b] : queue)
+        forceEdge(m, a, b);
 
     // 12. Pastes.
     for (const Surface& raw : pastes) {
@@ -355,21 +389,25 @@ Surface buildTin(const SurfaceSite& site, const Surface& surface, BuiltFrom inpu
             }
         }
         std::vector<int64_t> ids;
-        for (const Point3& q : p.pts) ids.push_back(insertVertex(m, addVertex(m, q.x, q.y, q.z)));
+        for (const Point3& q : p.pts)
+            ids.push_back(insertVertex(m, addVertex(m, q.x, q.y, q.z)));
         forceSurfaceEdges(m, p, ids);
     }
 
     // 13. Lines draped on the surface.
-    for (const rt::List<Point2>& line : planLines) insertDrapedPolyline(m, line, false);
+    for (const rt::List<Point2>& line : planLines)
+        insertDrapedPolyline(m, line, false);
     for (const SurfaceBoundary& b : def.boundaries)
-        if (b.nonDestructive || b.kind == BoundaryKind::data) insertDrapedPolyline(m, openPolygon(b.pts), true);
+        if (b.nonDestructive || b.kind == BoundaryKind::data)
+            insertDrapedPolyline(m, openPolygon(b.pts), true);
 
     // 14. Boundaries.
     applyBoundaries(m, def.boundaries, {});
 
     // 15. Edits.
     work.messages = messages;
-    for (const SurfaceEdit& e : def.edits) replayEdit(site, work, e);
+    for (const SurfaceEdit& e : def.edits)
+        replayEdit(site, work, e);
     messages = work.messages;
 
     // 16. Long outer edges.
@@ -397,7 +435,8 @@ Surface buildGrid(const SurfaceSite& site, const Surface& surface, BuiltFrom inp
             double z = d.gridZ[r * cols + c];
             if (std::isnan(z) || z == d.gridNoData) continue;
             vertexOf[static_cast<size_t>(r * cols + c)] = grid.pts.size();
-            grid.pts.push({d.gridOrigin.x + double(c) * d.gridSpacing, d.gridOrigin.y + double(r) * d.gridSpacing, z});
+            grid.pts.push(
+                {d.gridOrigin.x + double(c) * d.gridSpacing, d.gridOrigin.y + double(r) * d.gridSpacing, z});
         }
     auto tri = [&](int64_t a, int64_t b, int64_t c) {
         grid.tris.push(a);
@@ -406,22 +445,29 @@ Surface buildGrid(const SurfaceSite& site, const Surface& surface, BuiltFrom inp
     };
     for (int64_t r = 0; r + 1 < rows; ++r)
         for (int64_t c = 0; c + 1 < cols; ++c) {
-            int64_t a = vertexOf[static_cast<size_t>(r * cols + c)], b = vertexOf[static_cast<size_t>(r * cols + c + 1)];
-            int64_t dd = vertexOf[static_cast<size_t>((r + 1) * cols + c + 1)], e = vertexOf[static_cast<size_t>((r + 1) * cols + c)];
+            int64_t a = vertexOf[static_cast<size_t>(r * cols + c)],
+                    b = vertexOf[static_cast<size_t>(r * cols + c + 1)];
+            int64_t dd = vertexOf[static_cast<size_t>((r + 1) * cols + c + 1)],
+                    e = vertexOf[static_cast<size_t>((r + 1) * cols + c)];
             if (a >= 0 && b >= 0 && dd >= 0 && e >= 0) {
                 tri(a, b, dd);
                 tri(a, dd, e);
-            } else if (a >= 0 && b >= 0 && dd >= 0) tri(a, b, dd);
-            else if (a >= 0 && dd >= 0 && e >= 0) tri(a, dd, e);
-            else if (a >= 0 && b >= 0 && e >= 0) tri(a, b, e);
-            else if (b >= 0 && dd >= 0 && e >= 0) tri(b, dd, e);
+            } else if (a >= 0 && b >= 0 && dd >= 0)
+                tri(a, b, dd);
+            else if (a >= 0 && dd >= 0 && e >= 0)
+                tri(a, dd, e);
+            else if (a >= 0 && b >= 0 && e >= 0)
+                tri(a, b, e);
+            else if (b >= 0 && dd >= 0 && e >= 0)
+                tri(b, dd, e);
         }
     grid.neighbors = triangleNeighbors(grid.pts.size(), grid.tris);
     if (d.boundaries.empty() && d.edits.empty()) return withResult(surface, grid, messages, inputs);
 
     rt::List<Point3> extents = grid.pts;
     for (const SurfaceBoundary& b : d.boundaries)
-        for (const Point2& p : b.pts) extents.push({p.x, p.y, 0.0});
+        for (const Point2& p : b.pts)
+            extents.push({p.x, p.y, 0.0});
     BuildWork work;
     work.mesh = newMesh(extents);
     TinMesh& m = work.mesh;
@@ -429,7 +475,8 @@ Surface buildGrid(const SurfaceSite& site, const Surface& surface, BuiltFrom inp
     if (!triangulateAll(m)) return withResult(surface, grid, messages, inputs);
     forceSurfaceEdges(m, grid, ids);
     for (const SurfaceBoundary& b : d.boundaries)
-        if (b.nonDestructive || b.kind == BoundaryKind::data) insertDrapedPolyline(m, openPolygon(b.pts), true);
+        if (b.nonDestructive || b.kind == BoundaryKind::data)
+            insertDrapedPolyline(m, openPolygon(b.pts), true);
     TriangleIndex index = indexTriangles(grid);
     TriangleMask mask(static_cast<size_t>(m.triangleCount()), 0);
     for (int64_t t = 0; t < m.triangleCount(); ++t) {
@@ -440,7 +487,8 @@ Surface buildGrid(const SurfaceSite& site, const Surface& surface, BuiltFrom inp
     }
     applyBoundaries(m, d.boundaries, mask);
     work.messages = messages;
-    for (const SurfaceEdit& e : d.edits) replayEdit(site, work, e);
+    for (const SurfaceEdit& e : d.edits)
+        replayEdit(site, work, e);
     TriangleMask longMask;
     if (d.maxEdgeLength > 0) longMask = longEdgeMask(m, {}, d.maxEdgeLength, false);
     Surface arrays = surfaceFromMesh(m, longMask);
@@ -495,7 +543,8 @@ Surface buildSurface(const SurfaceSite& site, int64_t index) {
     addInput(inputs, 0, site.pointsStamp);
     addInput(inputs, s.id, s.stamp);
     if (s.kind == SurfaceKind::tin) return buildTin(site, s, inputs);
-    Surface out = s.kind == SurfaceKind::grid ? buildGrid(site, s, inputs) : buildVolumeSurface(site, s, inputs);
+    Surface out =
+        s.kind == SurfaceKind::grid ? buildGrid(site, s, inputs) : buildVolumeSurface(site, s, inputs);
     rt::List<rt::Str> unique;
     for (const rt::Str& note : out.notes)
         if (!unique.contains(note)) unique.push(note);

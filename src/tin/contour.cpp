@@ -23,11 +23,12 @@ Point2 crossingPoint(const Surface& s, int64_t t, int slot, double level) {
 } // namespace
 
 bool edgeCrossesLevel(const std::vector<uint8_t>& above, const Surface& s, int64_t t, int slot) {
-    return above[static_cast<size_t>(s.tris[3 * t + slot])] != above[static_cast<size_t>(s.tris[3 * t + (slot + 1) % 3])];
+    return above[static_cast<size_t>(s.tris[3 * t + slot])] !=
+           above[static_cast<size_t>(s.tris[3 * t + (slot + 1) % 3])];
 }
 
-void traceContour(const std::vector<uint8_t>& above, std::vector<uint8_t>& done, double level, const Surface& s,
-                  int64_t t, int entry, rt::List<Point2>& line) {
+void traceContour(const std::vector<uint8_t>& above, std::vector<uint8_t>& done, double level,
+                  const Surface& s, int64_t t, int entry, rt::List<Point2>& line) {
     const int64_t* tris = s.tris.begin();
     const int64_t* nbrs = s.neighbors.begin();
     for (int64_t step = 0; step < 10000000; ++step) {
@@ -51,7 +52,8 @@ void traceContour(const std::vector<uint8_t>& above, std::vector<uint8_t>& done,
 
 double polylineLength(const rt::List<Point2>& line) {
     double len = 0;
-    for (int64_t i = 1; i < line.size(); ++i) len += std::hypot(line[i].x - line[i - 1].x, line[i].y - line[i - 1].y);
+    for (int64_t i = 1; i < line.size(); ++i)
+        len += std::hypot(line[i].x - line[i - 1].x, line[i].y - line[i - 1].y);
     return len;
 }
 
@@ -60,7 +62,9 @@ Point2 contourPointAt(bool closed, int64_t n, const rt::List<Point2>& line, int6
     return line[std::clamp<int64_t>(i, 0, n - 1)];
 }
 
-ByValueDescending byValueDescending(const rt::List<double>& values) { return {values}; }
+ByValueDescending byValueDescending(const rt::List<double>& values) {
+    return {values};
+}
 
 ContourLevels buildContours(const Surface& surface, double interval, double first, double last) {
     ContourLevels out;
@@ -78,7 +82,8 @@ ContourLevels buildContours(const Surface& surface, double interval, double firs
     for (int count = 0; count < 100000 && interval * k <= top; ++count, k += 1.0) {
         double level = interval * k;
         if (!usable) continue;
-        for (int64_t v = 0; v < P; ++v) above[static_cast<size_t>(v)] = pts[v].z >= level;
+        for (int64_t v = 0; v < P; ++v)
+            above[static_cast<size_t>(v)] = pts[v].z >= level;
         candidates.clear();
         for (int64_t t = 0; t < T; ++t) {
             int n = above[static_cast<size_t>(tris[3 * t])] + above[static_cast<size_t>(tris[3 * t + 1])] +
@@ -100,7 +105,8 @@ ContourLevels buildContours(const Surface& surface, double interval, double firs
         for (int64_t t : candidates) {
             if (done[static_cast<size_t>(t)]) continue;
             int e = 0;
-            while (e < 3 && !edgeCrossesLevel(above, s, t, e)) ++e;
+            while (e < 3 && !edgeCrossesLevel(above, s, t, e))
+                ++e;
             if (e == 3) continue;
             rt::List<Point2> line;
             line.push(crossingPoint(s, t, e, level));
@@ -120,7 +126,8 @@ SurfaceStatistics computeStatistics(const Surface& s) {
     int64_t T = s.tris.size() / 3;
     st.triangles = T;
     std::vector<uint8_t> used(static_cast<size_t>(s.pts.size()), 0);
-    for (int64_t i = 0; i < 3 * T; ++i) used[static_cast<size_t>(s.tris[i])] = 1;
+    for (int64_t i = 0; i < 3 * T; ++i)
+        used[static_cast<size_t>(s.tris[i])] = 1;
     double sumZ = 0, minZ = 1e300, maxZ = -1e300;
     int64_t count = 0;
     for (int64_t v = 0; v < s.pts.size(); ++v) {

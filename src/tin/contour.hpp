@@ -15,8 +15,8 @@ namespace zed::tin {
 ContourLevels buildContours(const Surface& surface, double interval, double first, double last);
 bool edgeCrossesLevel(const std::vector<uint8_t>& above, const Surface& surface, int64_t t, int slot);
 // Extends `line` from triangle t entered through `entry`, marking the triangles it passes done.
-void traceContour(const std::vector<uint8_t>& above, std::vector<uint8_t>& done, double level, const Surface& surface,
-                  int64_t t, int entry, rt::List<Point2>& line);
+void traceContour(const std::vector<uint8_t>& above, std::vector<uint8_t>& done, double level,
+                  const Surface& surface, int64_t t, int entry, rt::List<Point2>& line);
 double polylineLength(const rt::List<Point2>& line);
 Point2 contourPointAt(bool closed, int64_t n, const rt::List<Point2>& line, int64_t i);
 

@@ -79,8 +79,12 @@ std::vector<Record> walk(TinMesh& m, Point2 E, Point2 X) {
         double o = orient2(ex, ey, xx, xy, m.q[v].x, m.q[v].y);
         return std::fabs(o) <= tol ? 0.0 : o;
     };
-    auto along = [&](int64_t v, double wx, double wy) { return (m.q[v].x - wx) * (xx - wx) + (m.q[v].y - wy) * (xy - wy); };
-    auto xLeftOf = [&](int64_t P, int64_t Q) { return orient2(m.q[P].x, m.q[P].y, m.q[Q].x, m.q[Q].y, xx, xy) >= 0; };
+    auto along = [&](int64_t v, double wx, double wy) {
+        return (m.q[v].x - wx) * (xx - wx) + (m.q[v].y - wy) * (xy - wy);
+    };
+    auto xLeftOf = [&](int64_t P, int64_t Q) {
+        return orient2(m.q[P].x, m.q[P].y, m.q[Q].x, m.q[Q].y, xx, xy) >= 0;
+    };
     LocateResult r = locate(m, ex, ey);
     if (r.kind == 3) return out;
     int64_t t = r.tri, W = -1;
@@ -90,13 +94,16 @@ std::vector<Record> walk(TinMesh& m, Point2 E, Point2 X) {
     for (int step = 0; step < 1000000; ++step) {
         bool moved = false;
         if (W < 0) {
-            int64_t e0 = entry >= 0 ? corner(m, t, entry) : -1, e1 = entry >= 0 ? corner(m, t, (entry + 1) % 3) : -1;
+            int64_t e0 = entry >= 0 ? corner(m, t, entry) : -1,
+                    e1 = entry >= 0 ? corner(m, t, (entry + 1) % 3) : -1;
             for (int s = 0; s < 3 && !moved; ++s) {
                 if (s == entry) continue;
                 int64_t P = corner(m, t, s), Q = corner(m, t, (s + 1) % 3);
                 int64_t V = -1;
-                if (side(P) == 0 && P != e0 && P != e1) V = P;
-                else if (side(Q) == 0 && Q != e0 && Q != e1) V = Q;
+                if (side(P) == 0 && P != e0 && P != e1)
+                    V = P;
+                else if (side(Q) == 0 && Q != e0 && Q != e1)
+                    V = Q;
                 // In the first triangle a vertex behind E is not on the way to X.
                 if (V >= 0 && start && along(V, ex, ey) <= 0) V = -1;
                 if (V >= 0) {
@@ -121,8 +128,10 @@ std::vector<Record> walk(TinMesh& m, Point2 E, Point2 X) {
                 int k = cornerOf(m, u, W);
                 int64_t P = corner(m, u, (k + 1) % 3), Q = corner(m, u, (k + 2) % 3);
                 int64_t V = -1;
-                if (side(P) == 0 && along(P, wx, wy) > 0) V = P;
-                else if (side(Q) == 0 && along(Q, wx, wy) > 0) V = Q;
+                if (side(P) == 0 && along(P, wx, wy) > 0)
+                    V = P;
+                else if (side(Q) == 0 && along(Q, wx, wy) > 0)
+                    V = Q;
                 if (V >= 0) {
                     double dvx = m.q[V].x - wx, dvy = m.q[V].y - wy;
                     if (along(V, wx, wy) <= dvx * dvx + dvy * dvy) return out;
@@ -224,7 +233,8 @@ void insertDrapedPolyline(TinMesh& m, const rt::List<Point2>& input, bool closed
             if (found) zX = z;
         }
         if (chain.empty()) append(insertOrMerge(m, addVertex(m, E.x, E.y, zE)));
-        for (const Record& r : records) append(insertRecord(m, r));
+        for (const Record& r : records)
+            append(insertRecord(m, r));
         append(insertOrMerge(m, addVertex(m, X.x, X.y, zX)));
         if (c.tExit < 1) flush();
     }

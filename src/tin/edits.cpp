@@ -43,13 +43,15 @@ void paste(const SurfaceSite& site, BuildWork& work, int64_t id) {
         if (t >= 0) m.z[v] = triangleElevation(p, t, m.x[v], m.y[v]);
     }
     std::vector<int64_t> ids;
-    for (const Point3& q : p.pts) ids.push_back(insertVertex(m, addVertex(m, q.x, q.y, q.z)));
+    for (const Point3& q : p.pts)
+        ids.push_back(insertVertex(m, addVertex(m, q.x, q.y, q.z)));
     int64_t T = p.tris.size() / 3;
     for (int64_t t = 0; t < T; ++t)
         for (int k = 0; k < 3; ++k) {
             int64_t n = p.neighbors[3 * t + k];
             if (n != -1 && n < t) continue;
-            forceEdge(m, ids[static_cast<size_t>(p.tris[3 * t + k])], ids[static_cast<size_t>(p.tris[3 * t + (k + 1) % 3])]);
+            forceEdge(m, ids[static_cast<size_t>(p.tris[3 * t + k])],
+                      ids[static_cast<size_t>(p.tris[3 * t + (k + 1) % 3])]);
         }
 }
 
@@ -102,12 +104,16 @@ void replayEdit(const SurfaceSite& site, BuildWork& work, const SurfaceEdit& edi
                 insertVertex(m, addVertex(m, e.to.x, e.to.y, z));
             } else if constexpr (std::is_same_v<E, ModifyPointEdit>) {
                 int64_t v = nearestVertex(m, e.at.x, e.at.y, kNear);
-                if (v < 0) work.messages.push(rt::interp("modify point: no point at ", formatXy(e.at.x, e.at.y)));
-                else m.z[v] = e.z;
+                if (v < 0)
+                    work.messages.push(rt::interp("modify point: no point at ", formatXy(e.at.x, e.at.y)));
+                else
+                    m.z[v] = e.z;
             } else if constexpr (std::is_same_v<E, AddLineEdit>) {
                 int64_t i = nearestVertex(m, e.a.x, e.a.y, kNear), j = nearestVertex(m, e.b.x, e.b.y, kNear);
-                if (i < 0 || j < 0) work.messages.push(rt::Str("add line: no points at its ends"));
-                else forceEdge(m, i, j);
+                if (i < 0 || j < 0)
+                    work.messages.push(rt::Str("add line: no points at its ends"));
+                else
+                    forceEdge(m, i, j);
             } else if constexpr (std::is_same_v<E, DeleteLineEdit>) {
                 int64_t i = nearestVertex(m, e.a.x, e.a.y, kNear), j = nearestVertex(m, e.b.x, e.b.y, kNear);
                 auto [t, s] = i >= 0 && j >= 0 ? findEdge(m, i, j) : std::pair<int64_t, int>{-1, -1};
@@ -121,7 +127,8 @@ void replayEdit(const SurfaceSite& site, BuildWork& work, const SurfaceEdit& edi
             } else if constexpr (std::is_same_v<E, SwapEdgeEdit>) {
                 swapEdge(work, e);
             } else if constexpr (std::is_same_v<E, RaiseLowerEdit>) {
-                for (double& z : m.z) z += e.dz;
+                for (double& z : m.z)
+                    z += e.dz;
             } else if constexpr (std::is_same_v<E, MaxEdgeLengthEdit>) {
                 trimLongEdgesEdit(work, e.length, false);
             } else if constexpr (std::is_same_v<E, DeleteLongEdgesEdit>) {

@@ -40,7 +40,8 @@ rt::List<Point3> traceFlowPath(const Surface& surface, const TriangleIndex& inde
     int64_t T = S.tris.size() / 3;
     std::vector<std::vector<int64_t>> around(static_cast<size_t>(S.pts.size()));
     for (int64_t i = 0; i < T; ++i)
-        for (int k = 0; k < 3; ++k) around[static_cast<size_t>(S.tris[3 * i + k])].push_back(i);
+        for (int k = 0; k < 3; ++k)
+            around[static_cast<size_t>(S.tris[3 * i + k])].push_back(i);
     path.push({x, y, triangleElevation(S, t, x, y)});
     bool atVertex = false;
     int64_t v = -1;
@@ -56,7 +57,8 @@ rt::List<Point3> traceFlowPath(const Surface& surface, const TriangleIndex& inde
                 int k = S.tris[3 * u] == v ? 0 : (S.tris[3 * u + 1] == v ? 1 : 2);
                 const Point3& A = S.pts[S.tris[3 * u + (k + 1) % 3]];
                 const Point3& B = S.pts[S.tris[3 * u + (k + 2) % 3]];
-                if (slope > bestFace && (A.y - V.y) * gx > (A.x - V.x) * gy && gy * (B.x - V.x) > gx * (B.y - V.y)) {
+                if (slope > bestFace && (A.y - V.y) * gx > (A.x - V.x) * gy &&
+                    gy * (B.x - V.x) > gx * (B.y - V.y)) {
                     bestFace = slope;
                     face = u;
                 }

@@ -85,12 +85,14 @@ std::vector<int64_t> addVertices(TinMesh& m, const rt::List<Point3>& pts) {
     std::vector<int64_t> out;
     size_t want = m.x.size() + static_cast<size_t>(pts.size());
     m.q.reserve(want);
-    for (auto* v : {&m.x, &m.y, &m.z}) v->reserve(want);
+    for (auto* v : {&m.x, &m.y, &m.z})
+        v->reserve(want);
     m.vertTri.reserve(want);
     m.vertIn.reserve(want);
     m.vertAlias.reserve(want);
     out.reserve(static_cast<size_t>(pts.size()));
-    for (const Point3& p : pts) out.push_back(addVertex(m, p.x, p.y, p.z));
+    for (const Point3& p : pts)
+        out.push_back(addVertex(m, p.x, p.y, p.z));
     return out;
 }
 
@@ -107,8 +109,8 @@ int64_t newTriangle(TinMesh& m) {
     return t;
 }
 
-void setTriangle(TinMesh& m, int64_t t, int64_t a, int64_t b, int64_t c, int64_t na, int64_t nb, int64_t nc, int fa,
-                 int fb, int fc) {
+void setTriangle(TinMesh& m, int64_t t, int64_t a, int64_t b, int64_t c, int64_t na, int64_t nb, int64_t nc,
+                 int fa, int fb, int fc) {
     int32_t* v = &m.triVerts[3 * t];
     int32_t* n = &m.triNbrs[3 * t];
     uint8_t* f = &m.edgeFixed[3 * t];
@@ -145,7 +147,9 @@ int edgeSlot(const TinMesh& m, int64_t t, int64_t a, int64_t b) {
     return -1;
 }
 
-bool isGhostTriangle(const TinMesh& m, int64_t t) { return ghost(m, t); }
+bool isGhostTriangle(const TinMesh& m, int64_t t) {
+    return ghost(m, t);
+}
 
 namespace {
 
@@ -431,13 +435,17 @@ std::vector<int64_t> hilbertOrder(const double* qx, const double* qy, int64_t n)
     for (int pass = 0; pass < 2; ++pass) {
         int shift = 32 + 16 * pass;
         std::vector<int64_t> count(65537, 0);
-        for (uint64_t key : keys) ++count[((key >> shift) & 0xFFFF) + 1];
-        for (int b = 0; b < 65536; ++b) count[b + 1] += count[b];
-        for (uint64_t key : keys) tmp[static_cast<size_t>(count[(key >> shift) & 0xFFFF]++)] = key;
+        for (uint64_t key : keys)
+            ++count[((key >> shift) & 0xFFFF) + 1];
+        for (int b = 0; b < 65536; ++b)
+            count[b + 1] += count[b];
+        for (uint64_t key : keys)
+            tmp[static_cast<size_t>(count[(key >> shift) & 0xFFFF]++)] = key;
         keys.swap(tmp);
     }
     order.resize(static_cast<size_t>(n));
-    for (int64_t i = 0; i < n; ++i) order[static_cast<size_t>(i)] = static_cast<int64_t>(keys[i] & 0xFFFFFFFFu);
+    for (int64_t i = 0; i < n; ++i)
+        order[static_cast<size_t>(i)] = static_cast<int64_t>(keys[i] & 0xFFFFFFFFu);
     return order;
 }
 
@@ -452,7 +460,8 @@ bool triangulateAll(TinMesh& m) {
         py[i] = m.q[pending[i]].y;
     }
     std::vector<int64_t> order = hilbertOrder(px.data(), py.data(), static_cast<int64_t>(pending.size()));
-    for (int64_t& i : order) i = pending[static_cast<size_t>(i)];
+    for (int64_t& i : order)
+        i = pending[static_cast<size_t>(i)];
     px.clear();
     px.shrink_to_fit();
     py.clear();
@@ -596,7 +605,8 @@ std::string checkMesh(const TinMesh& m, bool delaunay) {
             if (n < 0 || n >= nt) return "a triangle edge has no neighbour" + at(t);
             int j = edgeSlot(m, n, b, a);
             if (j < 0 || nbr(m, n, j) != t) return "neighbours are not symmetric" + at(t);
-            if (m.edgeFixed[3 * t + k] != m.edgeFixed[3 * n + j]) return "a constrained flag differs across its edge" + at(t);
+            if (m.edgeFixed[3 * t + k] != m.edgeFixed[3 * n + j])
+                return "a constrained flag differs across its edge" + at(t);
         }
         if (!ghost(m, t)) {
             if (orientQ(m, corner(m, t, 0), corner(m, t, 1), corner(m, t, 2)) <= 0)
@@ -608,7 +618,8 @@ std::string checkMesh(const TinMesh& m, bool delaunay) {
                     int j = edgeSlot(m, n, corner(m, t, (k + 1) % 3), corner(m, t, k));
                     int64_t d = corner(m, n, (j + 2) % 3);
                     int64_t a = corner(m, t, 0), b = corner(m, t, 1), c = corner(m, t, 2);
-                    if (inCircle(m.q[a].x, m.q[a].y, m.q[b].x, m.q[b].y, m.q[c].x, m.q[c].y, m.q[d].x, m.q[d].y) > 0)
+                    if (inCircle(m.q[a].x, m.q[a].y, m.q[b].x, m.q[b].y, m.q[c].x, m.q[c].y, m.q[d].x,
+                                 m.q[d].y) > 0)
                         return "an edge is not locally Delaunay" + at(t);
                 }
             }

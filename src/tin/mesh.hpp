@@ -33,15 +33,15 @@ struct QPoint {
 };
 
 struct TinMesh {
-    std::vector<QPoint> q;               // quantised coordinates, kept together for locality
-    std::vector<double> x, y, z;         // coordinates and elevation as supplied
-    std::vector<int32_t> triVerts;       // three per triangle; -1 ghost vertex, -2 freed slot
-    std::vector<int32_t> triNbrs;        // slot i: the triangle across corner i -> corner i+1
-    std::vector<uint8_t> edgeFixed;      // slot i: 1 when that edge is constrained
-    std::vector<uint8_t> triDead;        // per triangle
-    std::vector<int32_t> vertTri;        // per vertex: one triangle with it as a corner, or -1
-    std::vector<uint8_t> vertIn;         // per vertex: part of the triangulation
-    std::vector<int32_t> vertAlias;      // per vertex: -1, the vertex it merged into, or itself when removed
+    std::vector<QPoint> q;          // quantised coordinates, kept together for locality
+    std::vector<double> x, y, z;    // coordinates and elevation as supplied
+    std::vector<int32_t> triVerts;  // three per triangle; -1 ghost vertex, -2 freed slot
+    std::vector<int32_t> triNbrs;   // slot i: the triangle across corner i -> corner i+1
+    std::vector<uint8_t> edgeFixed; // slot i: 1 when that edge is constrained
+    std::vector<uint8_t> triDead;   // per triangle
+    std::vector<int32_t> vertTri;   // per vertex: one triangle with it as a corner, or -1
+    std::vector<uint8_t> vertIn;    // per vertex: part of the triangulation
+    std::vector<int32_t> vertAlias; // per vertex: -1, the vertex it merged into, or itself when removed
     double originX = 0.0;
     double originY = 0.0;
     double scale = 1.0;

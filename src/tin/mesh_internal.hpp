@@ -6,8 +6,12 @@
 
 namespace zed::tin::detail {
 
-inline int32_t corner(const TinMesh& m, int64_t t, int k) { return m.triVerts[3 * t + k]; }
-inline int32_t nbr(const TinMesh& m, int64_t t, int k) { return m.triNbrs[3 * t + k]; }
+inline int32_t corner(const TinMesh& m, int64_t t, int k) {
+    return m.triVerts[3 * t + k];
+}
+inline int32_t nbr(const TinMesh& m, int64_t t, int k) {
+    return m.triNbrs[3 * t + k];
+}
 inline bool ghost(const TinMesh& m, int64_t t) {
     return m.triVerts[3 * t] < 0 || m.triVerts[3 * t + 1] < 0 || m.triVerts[3 * t + 2] < 0;
 }

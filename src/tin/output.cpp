@@ -17,7 +17,8 @@ Surface surfaceFromMesh(const TinMesh& m, const TriangleMask& mask) {
         if (c[0] < 0 || c[1] < 0 || c[2] < 0 || m.triDead[t]) continue;
         if (!mask.empty() && mask[static_cast<size_t>(t)]) continue;
         newTri[static_cast<size_t>(t)] = static_cast<int32_t>(kept++);
-        for (int k = 0; k < 3; ++k) newVert[static_cast<size_t>(c[k])] = 0;
+        for (int k = 0; k < 3; ++k)
+            newVert[static_cast<size_t>(c[k])] = 0;
     }
     int64_t used = 0;
     rt::List<Point3> pts;
@@ -49,7 +50,9 @@ rt::List<int64_t> triangleNeighbors(int64_t n, const rt::List<int64_t>& tris) {
     rt::List<int64_t> out = rt::List<int64_t>::withCapacity(3 * T);
     if (T == 0) return out;
     const int64_t* v = tris.begin();
-    auto key = [n](int64_t a, int64_t b) { return static_cast<uint64_t>(a) * static_cast<uint64_t>(n) + static_cast<uint64_t>(b); };
+    auto key = [n](int64_t a, int64_t b) {
+        return static_cast<uint64_t>(a) * static_cast<uint64_t>(n) + static_cast<uint64_t>(b);
+    };
     std::unordered_map<uint64_t, int64_t> slots;
     slots.reserve(static_cast<size_t>(3 * T));
     for (int64_t s = 0; s < 3 * T; ++s) {

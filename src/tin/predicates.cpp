@@ -55,7 +55,8 @@ void grow(const double* e, int en, double b, Fixed& out) {
 }
 
 void assign(Fixed& out, const Fixed& in) {
-    for (int i = 0; i < in.n; ++i) out.c[i] = in.c[i];
+    for (int i = 0; i < in.n; ++i)
+        out.c[i] = in.c[i];
     out.n = in.n;
 }
 
@@ -127,7 +128,9 @@ Fixed toFixed(const Expansion& e) {
     return f;
 }
 
-Expansion toList(const Fixed& f) { return Expansion(f.c, f.c + f.n); }
+Expansion toList(const Fixed& f) {
+    return Expansion(f.c, f.c + f.n);
+}
 
 } // namespace
 
@@ -146,7 +149,8 @@ Expansion growExpansion(const Expansion& e, double b) {
 
 Expansion expansionSum(const Expansion& e, const Expansion& f) {
     Expansion out = e;
-    for (double c : f) out = growExpansion(out, c);
+    for (double c : f)
+        out = growExpansion(out, c);
     return out;
 }
 
@@ -162,11 +166,14 @@ Expansion scaleExpansion(const Expansion& e, double b) {
 
 Expansion expansionProduct(const Expansion& e, const Expansion& f) {
     Expansion out{0.0};
-    for (double c : f) out = expansionSum(out, scaleExpansion(e, c));
+    for (double c : f)
+        out = expansionSum(out, scaleExpansion(e, c));
     return out;
 }
 
-double expansionSign(const Expansion& e) { return sign(toFixed(e)); }
+double expansionSign(const Expansion& e) {
+    return sign(toFixed(e));
+}
 
 Expansion crossDifference(double a, double b, double c, double d) {
     Fixed f;
@@ -187,7 +194,9 @@ bool allIntegers(std::initializer_list<double> vs, double limit) {
     return true;
 }
 
-int sign128(__int128 v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+int sign128(__int128 v) {
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
 
 } // namespace
 

@@ -46,7 +46,8 @@ inline double orient2(double ax, double ay, double bx, double by, double cx, dou
 }
 
 // > 0 when d lies inside the circle through a, b, c taken counter-clockwise, 0 on it.
-inline double inCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
+inline double inCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx,
+                       double dy) {
     double adx = ax - dx, ady = ay - dy, bdx = bx - dx, bdy = by - dy, cdx = cx - dx, cdy = cy - dy;
     double alift = adx * adx + ady * ady;
     double blift = bdx * bdx + bdy * bdy;

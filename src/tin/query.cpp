@@ -68,8 +68,10 @@ TriangleIndex indexTriangles(const Surface& s) {
     std::vector<int64_t> start(static_cast<size_t>(cols * rows + 1), 0);
     for (int64_t t = 0; t < n; ++t)
         for (int64_t r = row(box[4 * t + 1]); r <= row(box[4 * t + 3]); ++r)
-            for (int64_t c = col(box[4 * t]); c <= col(box[4 * t + 2]); ++c) ++start[static_cast<size_t>(r * cols + c + 1)];
-    for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+            for (int64_t c = col(box[4 * t]); c <= col(box[4 * t + 2]); ++c)
+                ++start[static_cast<size_t>(r * cols + c + 1)];
+    for (size_t i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
     std::vector<int64_t> fill(start.begin(), start.end() - 1);
     std::vector<int64_t> cellTris(static_cast<size_t>(start.back()));
     for (int64_t t = 0; t < n; ++t)
@@ -77,9 +79,11 @@ TriangleIndex indexTriangles(const Surface& s) {
             for (int64_t c = col(box[4 * t]); c <= col(box[4 * t + 2]); ++c)
                 cellTris[static_cast<size_t>(fill[static_cast<size_t>(r * cols + c)]++)] = t;
     index.cellTriangles = rt::List<int64_t>::withCapacity(static_cast<int64_t>(cellTris.size()));
-    for (int64_t t : cellTris) index.cellTriangles.push(t);
+    for (int64_t t : cellTris)
+        index.cellTriangles.push(t);
     index.cellStart = rt::List<int64_t>::withCapacity(static_cast<int64_t>(start.size()));
-    for (int64_t v : start) index.cellStart.push(v);
+    for (int64_t v : start)
+        index.cellStart.push(v);
     return index;
 }
 
@@ -101,7 +105,8 @@ int64_t findTriangle(const Surface& s, const TriangleIndex& index, double x, dou
         int64_t t = list[i];
         int64_t ia = tris[3 * t], ib = tris[3 * t + 1], ic = tris[3 * t + 2];
         if (ia < 0 || ib < 0 || ic < 0 || ia >= np || ib >= np || ic >= np)
-            rt::raise(rt::interp("triangle ", t, " names a corner outside the surface's ", np, " points").view());
+            rt::raise(
+                rt::interp("triangle ", t, " names a corner outside the surface's ", np, " points").view());
         const Point3 &A = pts[ia], &B = pts[ib], &C = pts[ic];
         double d = (B.x - A.x) * (C.y - A.y) - (C.x - A.x) * (B.y - A.y);
         if (d == 0) continue;
@@ -175,8 +180,12 @@ std::vector<Piece> piecesOf(const Surface& s, const TriangleIndex& index, Point2
     }
     if (tA > tB) return pieces;
     double cs = index.cellSize;
-    auto colOf = [&](double x) { return std::clamp<int64_t>(toCell((x - index.originX) / cs), 0, index.cols - 1); };
-    auto rowOf = [&](double y) { return std::clamp<int64_t>(toCell((y - index.originY) / cs), 0, index.rows - 1); };
+    auto colOf = [&](double x) {
+        return std::clamp<int64_t>(toCell((x - index.originX) / cs), 0, index.cols - 1);
+    };
+    auto rowOf = [&](double y) {
+        return std::clamp<int64_t>(toCell((y - index.originY) / cs), 0, index.rows - 1);
+    };
     int64_t col = colOf(p0.x + tA * dx), row = rowOf(p0.y + tA * dy);
     int64_t endCol = colOf(p0.x + tB * dx), endRow = rowOf(p0.y + tB * dy);
     double nextX = dx != 0 ? ((dx > 0 ? col + 1 : col) * cs + index.originX - p0.x) / dx : 1e300;
@@ -185,7 +194,8 @@ std::vector<Piece> piecesOf(const Surface& s, const TriangleIndex& index, Point2
     std::vector<int64_t> cand;
     for (int64_t step = 0; step <= index.cols + index.rows + 4; ++step) {
         int64_t cell = row * index.cols + col;
-        for (int64_t i = index.cellStart[cell]; i < index.cellStart[cell + 1]; ++i) cand.push_back(index.cellTriangles[i]);
+        for (int64_t i = index.cellStart[cell]; i < index.cellStart[cell + 1]; ++i)
+            cand.push_back(index.cellTriangles[i]);
         if (col == endCol && row == endRow) break;
         if (nextY <= nextX) {
             if (nextY > tB) break;
@@ -203,7 +213,8 @@ std::vector<Piece> piecesOf(const Surface& s, const TriangleIndex& index, Point2
     for (int64_t t : cand) {
         Corners c = cornersOf(s, t);
         const Point3* v[3] = {c.a, c.b, c.c};
-        if ((c.b->x - c.a->x) * (c.c->y - c.a->y) - (c.c->x - c.a->x) * (c.b->y - c.a->y) < 0) std::swap(v[1], v[2]);
+        if ((c.b->x - c.a->x) * (c.c->y - c.a->y) - (c.c->x - c.a->x) * (c.b->y - c.a->y) < 0)
+            std::swap(v[1], v[2]);
         double tE = 0, tX = 1;
         bool none = false;
         for (int k = 0; k < 3 && !none; ++k) {
@@ -212,12 +223,16 @@ std::vector<Piece> piecesOf(const Surface& s, const TriangleIndex& index, Point2
             double ex = b->x - a->x, ey = b->y - a->y;
             double s0 = (p0.y - a->y) * ex - (p0.x - a->x) * ey;
             double s1 = (p1.y - a->y) * ex - (p1.x - a->x) * ey;
-            double tol = -1e-12 * (std::fabs(dx) + std::fabs(dy) + std::fabs(ex) + std::fabs(ey)) * (std::fabs(ex) + std::fabs(ey));
-            if (s0 < tol && s1 < tol) none = true;
+            double tol = -1e-12 * (std::fabs(dx) + std::fabs(dy) + std::fabs(ex) + std::fabs(ey)) *
+                         (std::fabs(ex) + std::fabs(ey));
+            if (s0 < tol && s1 < tol)
+                none = true;
             else if ((s0 < tol) != (s1 < tol)) {
                 double tc = s0 / (s0 - s1);
-                if (s1 <= s0) tX = std::min(tX, tc);
-                else tE = std::max(tE, tc);
+                if (s1 <= s0)
+                    tX = std::min(tX, tc);
+                else
+                    tE = std::max(tE, tc);
             }
         }
         if (!none && !(tX < tE)) pieces.push_back({tE, tX, t});
@@ -292,6 +307,8 @@ SampleProfile sampleAlong(const Surface& s, const TriangleIndex& index, const rt
     return out;
 }
 
-BoundSurface bindSurface(const Surface& surface) { return {surface, indexTriangles(surface)}; }
+BoundSurface bindSurface(const Surface& surface) {
+    return {surface, indexTriangles(surface)};
+}
 
 } // namespace zed::tin

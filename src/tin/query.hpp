@@ -23,7 +23,8 @@ double triangleElevation(const Surface& surface, int64_t t, double x, double y);
 std::pair<double, double> triangleGradient(const Surface& surface, int64_t t);
 
 std::pair<bool, double> elevationAt(const Surface& surface, const TriangleIndex& index, double x, double y);
-SampleProfile sampleAlong(const Surface& surface, const TriangleIndex& index, const rt::List<Point2>& polyline);
+SampleProfile sampleAlong(const Surface& surface, const TriangleIndex& index,
+                          const rt::List<Point2>& polyline);
 void appendSample(rt::List<double>& samples, double d, double z);
 
 // A surface with its index, answering elevation and sampling questions for code that never
@@ -31,8 +32,12 @@ void appendSample(rt::List<double>& samples, double d, double z);
 struct BoundSurface {
     Surface surface;
     TriangleIndex index;
-    std::pair<bool, double> elevationAt(double x, double y) const { return tin::elevationAt(surface, index, x, y); }
-    SampleProfile sampleAlong(const rt::List<Point2>& line) const { return tin::sampleAlong(surface, index, line); }
+    std::pair<bool, double> elevationAt(double x, double y) const {
+        return tin::elevationAt(surface, index, x, y);
+    }
+    SampleProfile sampleAlong(const rt::List<Point2>& line) const {
+        return tin::sampleAlong(surface, index, line);
+    }
 };
 BoundSurface bindSurface(const Surface& surface);
 

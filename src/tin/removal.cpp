@@ -21,7 +21,8 @@ std::vector<int64_t> vertexLoop(TinMesh& m, int64_t v) {
 std::vector<int64_t> triangulateHole(TinMesh& m, const std::vector<int64_t>& loop) {
     std::vector<int64_t> out;
     std::vector<int64_t> pos;
-    for (size_t i = 0; i < loop.size(); ++i) pos.push_back(static_cast<int64_t>(i));
+    for (size_t i = 0; i < loop.size(); ++i)
+        pos.push_back(static_cast<int64_t>(i));
     auto V = [&](int64_t p) { return loop[static_cast<size_t>(p)]; };
     int ears = 0;
     while (pos.size() >= 4) {
@@ -38,8 +39,10 @@ std::vector<int64_t> triangulateHole(TinMesh& m, const std::vector<int64_t>& loo
             for (size_t j = 0; j < n && !blocked; ++j) {
                 if (j == i || j == (i + n - 1) % n || j == (i + 1) % n) continue;
                 int64_t D = V(pos[j]);
-                if (orientQ(m, A, B, D) >= 0 && orientQ(m, B, C, D) >= 0 && orientQ(m, C, A, D) >= 0) blocked = true;
-                else if (inCircle(m.q[A].x, m.q[A].y, m.q[B].x, m.q[B].y, m.q[C].x, m.q[C].y, m.q[D].x, m.q[D].y) > 0)
+                if (orientQ(m, A, B, D) >= 0 && orientQ(m, B, C, D) >= 0 && orientQ(m, C, A, D) >= 0)
+                    blocked = true;
+                else if (inCircle(m.q[A].x, m.q[A].y, m.q[B].x, m.q[B].y, m.q[C].x, m.q[C].y, m.q[D].x,
+                                  m.q[D].y) > 0)
                     inside = true;
             }
             if (blocked) continue;
@@ -95,7 +98,8 @@ bool removeVertex(TinMesh& m, int64_t v) {
     if (tri.size() != 3 * (n - 2)) {
         // The hole could not be filled: its triangles leave the surface, and that is counted.
         ++m.holeCount;
-        for (int64_t t : around) m.triDead[t] = 1;
+        for (int64_t t : around)
+            m.triDead[t] = 1;
         m.vertIn[v] = 0;
         m.vertAlias[v] = static_cast<int32_t>(v);
         return true;
@@ -133,7 +137,8 @@ bool removeVertex(TinMesh& m, int64_t v) {
         }
     }
     for (size_t k = 0; k + 2 < n; ++k)
-        for (int i = 0; i < 3; ++i) m.vertTri[corner(m, around[k], i)] = static_cast<int32_t>(around[k]);
+        for (int i = 0; i < 3; ++i)
+            m.vertTri[corner(m, around[k], i)] = static_cast<int32_t>(around[k]);
     m.vertIn[v] = 0;
     m.vertAlias[v] = static_cast<int32_t>(v);
     m.vertTri[v] = -1;

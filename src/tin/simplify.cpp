@@ -47,12 +47,14 @@ int64_t decimate(TinMesh& m, double tolerance) {
                 zi = wa * m.z[a] + wb * m.z[b] + (1 - wa - wb) * m.z[c];
             }
             double err = E[static_cast<size_t>(v)];
-            for (int64_t u : R) err = std::max(err, E[static_cast<size_t>(u)]);
+            for (int64_t u : R)
+                err = std::max(err, E[static_cast<size_t>(u)]);
             err += std::fabs(zi - m.z[v]);
             if (err > tolerance) continue;
             if (removeVertex(m, v)) {
                 ++removed;
-                for (int64_t u : R) E[static_cast<size_t>(u)] = std::max(E[static_cast<size_t>(u)], err);
+                for (int64_t u : R)
+                    E[static_cast<size_t>(u)] = std::max(E[static_cast<size_t>(u)], err);
                 changed = true;
             }
         }
@@ -94,7 +96,9 @@ rt::List<Point3> simplifySurface(const rt::List<Point3>& points, double size, co
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
-        size_t operator()(const Key& k) const { return std::hash<int64_t>()(k.r * 1000003) ^ std::hash<int64_t>()(k.c); }
+        size_t operator()(const Key& k) const {
+            return std::hash<int64_t>()(k.r * 1000003) ^ std::hash<int64_t>()(k.c);
+        }
     };
     std::unordered_map<Key, size_t, KeyHash> cells;
     std::vector<Point3> reps;
@@ -123,8 +127,10 @@ rt::List<Point3> simplifySurface(const rt::List<Point3>& points, double size, co
     }
     rt::List<Point3> out = rt::List<Point3>::withCapacity(static_cast<int64_t>(reps.size()));
     for (size_t i = 0; i < reps.size(); ++i) {
-        if (isMean) out.push({sx[i] / double(count[i]), sy[i] / double(count[i]), sz[i] / double(count[i])});
-        else out.push(reps[i]);
+        if (isMean)
+            out.push({sx[i] / double(count[i]), sy[i] / double(count[i]), sz[i] / double(count[i])});
+        else
+            out.push(reps[i]);
     }
     return out;
 }

@@ -34,8 +34,10 @@ double sibson(const Surface& S, int64_t t, double px, double py) {
             if (n == -1) return zLinear;
             if (!visited.insert(n).second) continue;
             const Point3 &a = P(n, 0), &b = P(n, 1), &c = P(n, 2);
-            double adx = a.x - px, ady = a.y - py, bdx = b.x - px, bdy = b.y - py, cdx = c.x - px, cdy = c.y - py;
-            double det = (adx * adx + ady * ady) * (bdx * cdy - cdx * bdy) + (bdx * bdx + bdy * bdy) * (cdx * ady - adx * cdy) +
+            double adx = a.x - px, ady = a.y - py, bdx = b.x - px, bdy = b.y - py, cdx = c.x - px,
+                   cdy = c.y - py;
+            double det = (adx * adx + ady * ady) * (bdx * cdy - cdx * bdy) +
+                         (bdx * bdx + bdy * bdy) * (cdx * ady - adx * cdy) +
                          (cdx * cdx + cdy * cdy) * (adx * bdy - bdx * ady);
             if (det > 0) C.push_back(n);
             if (C.size() > 200) return zLinear;
@@ -47,7 +49,8 @@ double sibson(const Surface& S, int64_t t, double px, double py) {
         double Ux, Uy, gx[3], gy[3];
         if (!circumcentre(A[0]->x, A[0]->y, A[1]->x, A[1]->y, A[2]->x, A[2]->y, Ux, Uy)) return zLinear;
         for (int k = 0; k < 3; ++k)
-            if (!circumcentre(px, py, A[k]->x, A[k]->y, A[(k + 1) % 3]->x, A[(k + 1) % 3]->y, gx[k], gy[k])) return zLinear;
+            if (!circumcentre(px, py, A[k]->x, A[k]->y, A[(k + 1) % 3]->x, A[(k + 1) % 3]->y, gx[k], gy[k]))
+                return zLinear;
         for (int k = 0; k < 3; ++k) {
             int km = (k + 2) % 3;
             double w = (gx[k] - Ux) * (gy[km] - Uy) - (gy[k] - Uy) * (gx[km] - Ux);
@@ -74,13 +77,17 @@ void smoothMesh(BuildWork& work, double spacing, const rt::List<Point2>& regionI
         y1 = std::max(y1, y);
     };
     if (region.size() >= 3) {
-        for (const Point2& p : region) grow(p.x, p.y);
+        for (const Point2& p : region)
+            grow(p.x, p.y);
     } else {
-        for (const Point3& p : S.pts) grow(p.x, p.y);
+        for (const Point3& p : S.pts)
+            grow(p.x, p.y);
     }
     double fc = std::floor((x1 - x0) / spacing) + 1, fr = std::floor((y1 - y0) / spacing) + 1;
     if (!(fc * fr <= 4000000.0)) {
-        auto count = [](double v) { return v < 9.2e18 ? rt::Str::of(static_cast<int64_t>(v)) : rt::Str("more than 9.2e18"); };
+        auto count = [](double v) {
+            return v < 9.2e18 ? rt::Str::of(static_cast<int64_t>(v)) : rt::Str("more than 9.2e18");
+        };
         work.messages.push(rt::interp("smooth: the grid is too fine (", count(fc), " × ", count(fr), ")"));
         return;
     }
@@ -94,7 +101,8 @@ void smoothMesh(BuildWork& work, double spacing, const rt::List<Point2>& regionI
             if (t < 0) continue;
             nodes.push_back({x, y, sibson(S, t, x, y)});
         }
-    for (const Point3& p : nodes) insertVertex(work.mesh, addVertex(work.mesh, p.x, p.y, p.z));
+    for (const Point3& p : nodes)
+        insertVertex(work.mesh, addVertex(work.mesh, p.x, p.y, p.z));
     work.messages.push(rt::interp("smooth: ", static_cast<int64_t>(nodes.size()), " points added"));
 }
 

@@ -52,35 +52,86 @@ struct SurfaceBoundary {
 
 // ---- Surface edits: a tag and its payload, replayed in list order on every build ------------------
 
-struct AddPointEdit { Point3 at; bool operator==(const AddPointEdit&) const = default; };
-struct DeletePointEdit { Point2 at; bool operator==(const DeletePointEdit&) const = default; };
-struct MovePointEdit { Point2 from; Point2 to; bool operator==(const MovePointEdit&) const = default; };
-struct ModifyPointEdit { Point2 at; double z = 0.0; bool operator==(const ModifyPointEdit&) const = default; };
-struct AddLineEdit { Point2 a; Point2 b; bool operator==(const AddLineEdit&) const = default; };
-struct DeleteLineEdit { Point2 a; Point2 b; bool operator==(const DeleteLineEdit&) const = default; };
-struct SwapEdgeEdit { Point2 a; Point2 b; bool operator==(const SwapEdgeEdit&) const = default; };
-struct RaiseLowerEdit { double dz = 0.0; bool operator==(const RaiseLowerEdit&) const = default; };
-struct MaxEdgeLengthEdit { double length = 0.0; bool operator==(const MaxEdgeLengthEdit&) const = default; };
-struct DeleteLongEdgesEdit { double length = 0.0; bool operator==(const DeleteLongEdgesEdit&) const = default; };
+struct AddPointEdit {
+    Point3 at;
+    bool operator==(const AddPointEdit&) const = default;
+};
+struct DeletePointEdit {
+    Point2 at;
+    bool operator==(const DeletePointEdit&) const = default;
+};
+struct MovePointEdit {
+    Point2 from;
+    Point2 to;
+    bool operator==(const MovePointEdit&) const = default;
+};
+struct ModifyPointEdit {
+    Point2 at;
+    double z = 0.0;
+    bool operator==(const ModifyPointEdit&) const = default;
+};
+struct AddLineEdit {
+    Point2 a;
+    Point2 b;
+    bool operator==(const AddLineEdit&) const = default;
+};
+struct DeleteLineEdit {
+    Point2 a;
+    Point2 b;
+    bool operator==(const DeleteLineEdit&) const = default;
+};
+struct SwapEdgeEdit {
+    Point2 a;
+    Point2 b;
+    bool operator==(const SwapEdgeEdit&) const = default;
+};
+struct RaiseLowerEdit {
+    double dz = 0.0;
+    bool operator==(const RaiseLowerEdit&) const = default;
+};
+struct MaxEdgeLengthEdit {
+    double length = 0.0;
+    bool operator==(const MaxEdgeLengthEdit&) const = default;
+};
+struct DeleteLongEdgesEdit {
+    double length = 0.0;
+    bool operator==(const DeleteLongEdgesEdit&) const = default;
+};
 struct SmoothEdit {
     double spacing = 0.0;
     rt::List<Point2> region;
     bool operator==(const SmoothEdit&) const = default;
 };
-struct SimplifyEdit { double maxChange = 0.0; bool operator==(const SimplifyEdit&) const = default; };
-struct PasteEdit { int64_t surface = 0; bool operator==(const PasteEdit&) const = default; };
+struct SimplifyEdit {
+    double maxChange = 0.0;
+    bool operator==(const SimplifyEdit&) const = default;
+};
+struct PasteEdit {
+    int64_t surface = 0;
+    bool operator==(const PasteEdit&) const = default;
+};
 
 enum class SurfaceEditTag : int32_t {
-    addPoint = 0, deletePoint = 1, movePoint = 2, modifyPoint = 3, addLine = 4, deleteLine = 5,
-    swapEdge = 6, raiseLower = 7, maxEdgeLength = 8, deleteLongEdges = 9, smooth = 10, simplify = 11,
+    addPoint = 0,
+    deletePoint = 1,
+    movePoint = 2,
+    modifyPoint = 3,
+    addLine = 4,
+    deleteLine = 5,
+    swapEdge = 6,
+    raiseLower = 7,
+    maxEdgeLength = 8,
+    deleteLongEdges = 9,
+    smooth = 10,
+    simplify = 11,
     paste = 12
 };
 
 // The payload's alternative index equals the tag.
 using SurfaceEditPayload =
     std::variant<AddPointEdit, DeletePointEdit, MovePointEdit, ModifyPointEdit, AddLineEdit, DeleteLineEdit,
-                 SwapEdgeEdit, RaiseLowerEdit, MaxEdgeLengthEdit, DeleteLongEdgesEdit, SmoothEdit, SimplifyEdit,
-                 PasteEdit>;
+                 SwapEdgeEdit, RaiseLowerEdit, MaxEdgeLengthEdit, DeleteLongEdgesEdit, SmoothEdit,
+                 SimplifyEdit, PasteEdit>;
 
 struct SurfaceEdit {
     SurfaceEditTag tag = SurfaceEditTag::addPoint;

@@ -39,26 +39,33 @@ bool holds(const Surface& s, int64_t t, double x, double y) {
 
 } // namespace
 
-VolumeMesh defaultVolumeMesh() { return VolumeMesh{}; }
+VolumeMesh defaultVolumeMesh() {
+    return VolumeMesh{};
+}
 
-VolumeMesh buildVolumeMesh(const Surface& baseIn, const Surface& compareIn, const rt::List<Point2>& boundaryIn) {
+VolumeMesh buildVolumeMesh(const Surface& baseIn, const Surface& compareIn,
+                           const rt::List<Point2>& boundaryIn) {
     VolumeMesh vm;
     Surface base = normalizeSurface(baseIn), compare = normalizeSurface(compareIn);
     rt::List<Point2> boundary = openPolygon(boundaryIn);
     rt::List<Point3> extent = base.pts + compare.pts;
-    for (const Point2& p : boundary) extent.push({p.x, p.y, 0.0});
+    for (const Point2& p : boundary)
+        extent.push({p.x, p.y, 0.0});
     vm.mesh = newMesh(extent);
     TinMesh& m = vm.mesh;
     std::vector<int64_t> baseVerts = addVertices(m, base.pts);
     if (!triangulateAll(m)) return vm;
     forceSurfaceEdges(m, base, baseVerts);
     std::vector<int64_t> compareVerts = addVertices(m, compare.pts);
-    for (int64_t& v : compareVerts) v = insertOrMerge(m, v);
+    for (int64_t& v : compareVerts)
+        v = insertOrMerge(m, v);
     forceSurfaceEdges(m, compare, compareVerts);
     if (boundary.size() >= 3) {
         std::vector<int64_t> bv;
-        for (const Point2& p : boundary) bv.push_back(insertOrMerge(m, addVertex(m, p.x, p.y, 0.0)));
-        for (size_t i = 0; i < bv.size(); ++i) forceEdge(m, bv[i], bv[(i + 1) % bv.size()]);
+        for (const Point2& p : boundary)
+            bv.push_back(insertOrMerge(m, addVertex(m, p.x, p.y, 0.0)));
+        for (size_t i = 0; i < bv.size(); ++i)
+            forceEdge(m, bv[i], bv[(i + 1) % bv.size()]);
     }
     TriangleIndex bi = indexTriangles(base), ci = indexTriangles(compare);
     double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
@@ -155,16 +162,21 @@ GradingVolume computeVolumes(const Surface& base, const Surface& compare, const 
 rt::List<rt::Str> volumeMeshNotes(const VolumeMesh& vm) {
     rt::List<rt::Str> notes;
     if (vm.mesh.unforcedCount > 0)
-        notes.push(rt::interp(vm.mesh.unforcedCount, " surface edges could not be made edges of the overlay: the volumes near them are approximate"));
+        notes.push(rt::interp(
+            vm.mesh.unforcedCount,
+            " surface edges could not be made edges of the overlay: the volumes near them are approximate"));
     if (vm.straddling > 0)
-        notes.push(rt::interp(vm.straddling, " overlay triangles straddle an edge of a surface: the volumes there are approximate"));
+        notes.push(rt::interp(
+            vm.straddling,
+            " overlay triangles straddle an edge of a surface: the volumes there are approximate"));
     if (vm.mesh.droppedCount > 0)
-        notes.push(rt::interp(vm.mesh.droppedCount, " points with a coordinate that is not a finite number skipped"));
+        notes.push(rt::interp(vm.mesh.droppedCount,
+                              " points with a coordinate that is not a finite number skipped"));
     return notes;
 }
 
-VolumeReport computeVolumeReport(const Surface& base, const Surface& compare, const rt::List<Point2>& boundary,
-                                 double cutFactor, double fillFactor) {
+VolumeReport computeVolumeReport(const Surface& base, const Surface& compare,
+                                 const rt::List<Point2>& boundary, double cutFactor, double fillFactor) {
     VolumeReport out;
     out.volume.cutFactor = cutFactor;
     out.volume.fillFactor = fillFactor;

@@ -39,8 +39,8 @@ struct VolumeReport {
     GradingVolume volume;
     rt::List<rt::Str> notes;
 };
-VolumeReport computeVolumeReport(const Surface& base, const Surface& compare, const rt::List<Point2>& boundary,
-                                 double cutFactor, double fillFactor);
+VolumeReport computeVolumeReport(const Surface& base, const Surface& compare,
+                                 const rt::List<Point2>& boundary, double cutFactor, double fillFactor);
 // The overlay's notes, as computeVolumeReport gives them.
 rt::List<rt::Str> volumeMeshNotes(const VolumeMesh& vm);
 

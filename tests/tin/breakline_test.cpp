@@ -12,7 +12,8 @@ namespace {
 TinMesh square(int n) {
     rt::List<Point3> pts;
     for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i) pts.push({double(i), double(j), 0.0});
+        for (int i = 0; i <= n; ++i)
+            pts.push({double(i), double(j), 0.0});
     TinMesh m = newMesh(pts);
     addVertices(m, pts);
     triangulateAll(m);
@@ -40,7 +41,8 @@ TEST(TinBreaklines, ThroughVerticesAndWithinTwoGridUnits) {
     TinMesh m = square(4);
     // The diagonal from (0,0) to (4,4) passes through (1,1), (2,2), (3,3).
     forceEdge(m, 0, 24);
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(isFixed(m, 6 * i, 6 * (i + 1))) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(isFixed(m, 6 * i, 6 * (i + 1))) << i;
     EXPECT_EQ(m.unforcedCount, 0);
     EXPECT_EQ(checkMesh(m, true), "");
 
@@ -63,7 +65,8 @@ TEST(TinBreaklines, ThroughVerticesAndWithinTwoGridUnits) {
 }
 
 TEST(TinBreaklines, CrossingBreaklinesMeetAtAMeanElevationVertex) {
-    rt::List<Point3> pts{{0, 0, 0}, {10, 10, 10}, {0, 10, 4}, {10, 0, 8}, {5, -3, 0}, {5, 13, 0}, {-3, 5, 0}, {13, 5, 0}};
+    rt::List<Point3> pts{{0, 0, 0},  {10, 10, 10}, {0, 10, 4}, {10, 0, 8},
+                         {5, -3, 0}, {5, 13, 0},   {-3, 5, 0}, {13, 5, 0}};
     TinMesh m = newMesh(pts);
     addVertices(m, pts);
     ASSERT_TRUE(triangulateAll(m));
@@ -74,7 +77,8 @@ TEST(TinBreaklines, CrossingBreaklinesMeetAtAMeanElevationVertex) {
     int64_t h = nearestVertex(m, 5, 5, 1e-6);
     ASSERT_GE(h, 8);
     EXPECT_DOUBLE_EQ(m.z[h], (5.0 + 6.0) / 2); // the first line is at 5 there, the second at 6
-    for (int64_t end : {0, 1, 2, 3}) EXPECT_TRUE(isFixed(m, end, h)) << end;
+    for (int64_t end : {0, 1, 2, 3})
+        EXPECT_TRUE(isFixed(m, end, h)) << end;
     EXPECT_EQ(checkMesh(m, false), "");
 }
 
@@ -95,18 +99,22 @@ TEST(TinBreaklines, RandomCrossingBreaklinesKeepTheInvariants) {
     std::uniform_real_distribution<double> u(0, 100);
     const int n = 20000;
     TinMesh m = newMeshForBox(0, 0, 100, 100);
-    for (int i = 0; i < n; ++i) addVertex(m, u(rng), u(rng), u(rng));
+    for (int i = 0; i < n; ++i)
+        addVertex(m, u(rng), u(rng), u(rng));
     ASSERT_TRUE(triangulateAll(m));
     std::uniform_int_distribution<int> pick(0, n - 1);
-    for (int k = 0; k < 200; ++k) forceEdge(m, pick(rng), pick(rng));
+    for (int k = 0; k < 200; ++k)
+        forceEdge(m, pick(rng), pick(rng));
     EXPECT_EQ(checkMesh(m, true), "");
     EXPECT_GT(m.crossCount, 0);
     // Every segment that was forced is a chain of constrained edges: count constrained slots.
     int64_t fixedSlots = 0;
-    for (uint8_t f : m.edgeFixed) fixedSlots += f;
+    for (uint8_t f : m.edgeFixed)
+        fixedSlots += f;
     EXPECT_GT(fixedSlots, 200);
     // Points inserted afterwards split breaklines but never cross them.
-    for (int i = 0; i < 2000; ++i) insertOrMerge(m, addVertex(m, u(rng), u(rng), 1.0));
+    for (int i = 0; i < 2000; ++i)
+        insertOrMerge(m, addVertex(m, u(rng), u(rng), 1.0));
     EXPECT_EQ(checkMesh(m, true), "");
 }
 
@@ -140,8 +148,10 @@ TEST(TinRemoval, CocircularLoopAndBreaklineThroughTheVertex) {
     EXPECT_TRUE(removeVertex(m, 4));
     auto [t, s] = findEdge(m, 5, 6);
     // The breakline joins again across the hole, where it can: else the failure is counted.
-    if (t >= 0) EXPECT_TRUE(m.edgeFixed[3 * t + s]);
-    else EXPECT_GT(m.unforcedCount, 0);
+    if (t >= 0)
+        EXPECT_TRUE(m.edgeFixed[3 * t + s]);
+    else
+        EXPECT_GT(m.unforcedCount, 0);
     EXPECT_EQ(checkMesh(m, false), "");
 }
 
@@ -150,7 +160,8 @@ TEST(TinRemoval, HoleTriangulationNeverCutsAReflexCorner) {
     // An arrow-shaped loop: (4,2) is a reflex corner.
     std::vector<Point3> loop{{0, 0, 0}, {4, 2, 0}, {8, 0, 0}, {4, 8, 0}};
     std::vector<int64_t> ids;
-    for (const Point3& p : loop) ids.push_back(addVertex(m, p.x, p.y, p.z));
+    for (const Point3& p : loop)
+        ids.push_back(addVertex(m, p.x, p.y, p.z));
     std::vector<int64_t> tri = triangulateHole(m, ids);
     ASSERT_EQ(tri.size(), 6u);
     for (size_t i = 0; i < tri.size(); i += 3) {
@@ -163,7 +174,8 @@ TEST(TinRemoval, RemovingManyInteriorVerticesKeepsAValidMesh) {
     std::mt19937_64 rng(4);
     std::uniform_real_distribution<double> u(0, 100);
     TinMesh m = newMeshForBox(0, 0, 100, 100);
-    for (int i = 0; i < 5000; ++i) addVertex(m, u(rng), u(rng), 0);
+    for (int i = 0; i < 5000; ++i)
+        addVertex(m, u(rng), u(rng), 0);
     ASSERT_TRUE(triangulateAll(m));
     int removed = 0;
     for (int64_t v = 0; v < 5000; v += 3) {

@@ -19,7 +19,8 @@ Surface tinWith(std::vector<Point3> pts, int64_t id = 1) {
     Surface s = defaultSurface();
     s.id = id;
     s.stamp = 5;
-    for (const Point3& p : pts) s.definition.pts.push(p);
+    for (const Point3& p : pts)
+        s.definition.pts.push(p);
     return s;
 }
 
@@ -31,11 +32,14 @@ Surface build(const Surface& s, SurfaceSite site = {}) {
 std::vector<Point3> gridPoints(int n, double h, double (*f)(double, double)) {
     std::vector<Point3> pts;
     for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i) pts.push_back({i * h, j * h, f(i * h, j * h)});
+        for (int i = 0; i <= n; ++i)
+            pts.push_back({i * h, j * h, f(i * h, j * h)});
     return pts;
 }
 
-double planeZ(double x, double y) { return 0.1 * x + 0.2 * y + 3; }
+double planeZ(double x, double y) {
+    return 0.1 * x + 0.2 * y + 3;
+}
 
 bool hasNote(const Surface& s, std::string_view text) {
     for (const rt::Str& n : s.notes)
@@ -61,7 +65,8 @@ TEST(TinBuild, EmptyCollinearAndFourPoints) {
 TEST(TinBuild, PointGroupsLimitsAndNonFinitePoints) {
     SurfaceSite site;
     site.pointsStamp = 9;
-    for (int i = 0; i < 6; ++i) site.points.push({100 + i, i + 1, double(i % 3) * 10, double(i / 3) * 10, double(i)});
+    for (int i = 0; i < 6; ++i)
+        site.points.push({100 + i, i + 1, double(i % 3) * 10, double(i / 3) * 10, double(i)});
     site.points.push({200, 7, 5, 5, std::nullopt});
     site.pointGroups.push({50, 3, {1, 2, 3, 4, 5, 6, 7}, false});
     Surface s = tinWith({{1, 1, 1000}, {std::nan(""), 2, 2}, {3, 3, INFINITY}});
@@ -77,7 +82,8 @@ TEST(TinBuild, PointGroupsLimitsAndNonFinitePoints) {
     EXPECT_EQ(out.builtFrom.ids, (rt::List<int64_t>{0, 1, 50, 50}));
     EXPECT_EQ(out.builtFrom.stamps, (rt::List<int64_t>{9, 5, 3, 3}));
     EXPECT_EQ(out.pts.size(), 6);
-    for (const Point3& p : out.pts) EXPECT_TRUE(std::isfinite(p.z));
+    for (const Point3& p : out.pts)
+        EXPECT_TRUE(std::isfinite(p.z));
 }
 
 TEST(TinBuild, MinimumOnlyLimitKeepsEverythingAbove) {
@@ -116,13 +122,15 @@ TEST(TinBuild, NonDestructiveBoundaryCutsExactlyAndKeepsTheShape) {
     for (int64_t i = 0, n = poly.size(); i < n; ++i)
         area += poly[i].x * poly[(i + 1) % n].y - poly[(i + 1) % n].x * poly[i].y;
     EXPECT_NEAR(computeStatistics(out).area2d, area / 2, 1e-6);
-    for (const Point3& p : out.pts) EXPECT_NEAR(p.z, planeZ(p.x, p.y), 1e-9);
+    for (const Point3& p : out.pts)
+        EXPECT_NEAR(p.z, planeZ(p.x, p.y), 1e-9);
     EXPECT_TRUE(out.notes.empty()) << out.notes[0].str();
 }
 
 TEST(TinBuild, DataBoundaryDropsPointsAndTrims) {
     Surface s = tinWith(gridPoints(10, 1, planeZ));
-    s.definition.boundaries = {{"d", BoundaryKind::data, {{-0.5, -0.5}, {5.5, -0.5}, {5.5, 5.5}, {-0.5, 5.5}}, true}};
+    s.definition.boundaries = {
+        {"d", BoundaryKind::data, {{-0.5, -0.5}, {5.5, -0.5}, {5.5, 5.5}, {-0.5, 5.5}}, true}};
     Surface out = build(s);
     EXPECT_TRUE(hasNote(out, "85 points outside the data boundary skipped"));
     EXPECT_NEAR(computeStatistics(out).area2d, 25, 1e-9);
@@ -138,7 +146,9 @@ TEST(TinBuild, BreaklinesWallsContoursAndWeeding) {
     EXPECT_TRUE(raised);
     Surface c = tinWith({{-5, -5, 0}, {15, -5, 0}, {15, 5, 0}, {-5, 5, 0}});
     c.definition.contourWeed = 1.0;
-    c.definition.contours = {{"c", BreaklineKind::proximity, {{0, 0, 1}, {0.999, 0, 1}, {2, 0, 1}, {3, 0, 1}, {3.5, 0, 1}, {4, 0, 1}}}};
+    c.definition.contours = {{"c",
+                              BreaklineKind::proximity,
+                              {{0, 0, 1}, {0.999, 0, 1}, {2, 0, 1}, {3, 0, 1}, {3.5, 0, 1}, {4, 0, 1}}}};
     Surface cw = build(c);
     EXPECT_TRUE(hasNote(cw, "2 contour vertices weeded"));
     EXPECT_EQ(cw.pts.size(), 8);
@@ -172,22 +182,34 @@ TEST(TinBuild, EditsReplayInOrderWithTheirMessages) {
     Surface s = tinWith(gridPoints(10, 1, planeZ));
     auto edit = [](SurfaceEditPayload p) { return SurfaceEdit{static_cast<SurfaceEditTag>(p.index()), p}; };
     s.definition.edits = {
-        edit(AddPointEdit{{10.5, 10.5, 5}}), edit(DeletePointEdit{{10.5005, 10.5}}),
-        edit(DeletePointEdit{{10.502, 10.5}}), edit(ModifyPointEdit{{3, 3}, 99}),
-        edit(MovePointEdit{{7, 7}, {7.5, 7.25}}), edit(MovePointEdit{{70, 7}, {1, 1}}),
-        edit(RaiseLowerEdit{1.0}), edit(RaiseLowerEdit{-1.0}), edit(SimplifyEdit{0}),
-        edit(SwapEdgeEdit{{0, 0}, {1, 0}}), edit(AddLineEdit{{0, 0}, {55, 5}}),
-        edit(DeleteLineEdit{{0, 0}, {9, 9}}), edit(PasteEdit{42}),
+        edit(AddPointEdit{{10.5, 10.5, 5}}),
+        edit(DeletePointEdit{{10.5005, 10.5}}),
+        edit(DeletePointEdit{{10.502, 10.5}}),
+        edit(ModifyPointEdit{{3, 3}, 99}),
+        edit(MovePointEdit{{7, 7}, {7.5, 7.25}}),
+        edit(MovePointEdit{{70, 7}, {1, 1}}),
+        edit(RaiseLowerEdit{1.0}),
+        edit(RaiseLowerEdit{-1.0}),
+        edit(SimplifyEdit{0}),
+        edit(SwapEdgeEdit{{0, 0}, {1, 0}}),
+        edit(AddLineEdit{{0, 0}, {55, 5}}),
+        edit(DeleteLineEdit{{0, 0}, {9, 9}}),
+        edit(PasteEdit{42}),
     };
     Surface out = build(s);
-    rt::List<rt::Str> expect{"delete point: no point at (10.502, 10.500)", "move point: no point at (70.000, 7.000)",
-                             "swap edge: the edge at (0.000, 0.000) can't be swapped (not inside a convex pair of triangles)",
-                             "add line: no points at its ends", "delete line: no line there", "paste: surface 42 is missing"};
+    rt::List<rt::Str> expect{
+        "delete point: no point at (10.502, 10.500)",
+        "move point: no point at (70.000, 7.000)",
+        "swap edge: the edge at (0.000, 0.000) can't be swapped (not inside a convex pair of triangles)",
+        "add line: no points at its ends",
+        "delete line: no line there",
+        "paste: surface 42 is missing"};
     EXPECT_EQ(out.notes, expect);
     TriangleIndex index = indexTriangles(out);
     EXPECT_NEAR(elevationAt(out, index, 3, 3).second, 99, 1e-9);
     bool moved = false;
-    for (const Point3& p : out.pts) moved |= (p.x == 7.5 && p.y == 7.25 && std::fabs(p.z - planeZ(7, 7)) < 1e-12);
+    for (const Point3& p : out.pts)
+        moved |= (p.x == 7.5 && p.y == 7.25 && std::fabs(p.z - planeZ(7, 7)) < 1e-12);
     EXPECT_TRUE(moved);
     EXPECT_FALSE(elevationAt(out, index, 10.4, 10.4).first); // the added point went again
 }
@@ -199,7 +221,8 @@ TEST(TinBuild, SwapEdgeBreaklineAndSimplifyMessages) {
     auto edit = [](SurfaceEditPayload p) { return SurfaceEdit{static_cast<SurfaceEditTag>(p.index()), p}; };
     s.definition.edits = {edit(SwapEdgeEdit{{0, 0}, {1, 1}}), edit(SimplifyEdit{0.01})};
     Surface out = build(s);
-    EXPECT_EQ(out.notes, (rt::List<rt::Str>{"swap edge: the edge at (0.000, 0.000) is a breakline", "simplify: 0 points removed"}));
+    EXPECT_EQ(out.notes, (rt::List<rt::Str>{"swap edge: the edge at (0.000, 0.000) is a breakline",
+                                            "simplify: 0 points removed"}));
 }
 
 TEST(TinBuild, SimplifyAndSmoothOnAPlane) {
@@ -213,7 +236,8 @@ TEST(TinBuild, SimplifyAndSmoothOnAPlane) {
     s.definition.edits = {edit(SmoothEdit{0.5, {}})};
     Surface smooth = build(s);
     EXPECT_GT(smooth.pts.size(), 121);
-    for (const Point3& p : smooth.pts) EXPECT_NEAR(p.z, planeZ(p.x, p.y), 1e-9);
+    for (const Point3& p : smooth.pts)
+        EXPECT_NEAR(p.z, planeZ(p.x, p.y), 1e-9);
     s.definition.edits = {edit(SmoothEdit{0.001, {}})};
     Surface fine = build(s);
     EXPECT_EQ(fine.notes, (rt::List<rt::Str>{"smooth: the grid is too fine (10001 × 10001)"}));
@@ -236,12 +260,14 @@ TEST(TinBuild, GridSurfaces) {
     g.definition.gridZ = {1, 2, 3, 4, 5};
     out = build(g);
     EXPECT_TRUE(out.tris.empty());
-    EXPECT_EQ(out.notes, (rt::List<rt::Str>{"the grid has no data (columns × rows must match the elevations)"}));
+    EXPECT_EQ(out.notes,
+              (rt::List<rt::Str>{"the grid has no data (columns × rows must match the elevations)"}));
     // A hole of no data stays open when a boundary sends the grid through the mesh.
     g.definition.gridCols = 5;
     g.definition.gridRows = 5;
     g.definition.gridZ = {};
-    for (int i = 0; i < 25; ++i) g.definition.gridZ.push(i == 12 ? std::nan("") : double(i));
+    for (int i = 0; i < 25; ++i)
+        g.definition.gridZ.push(i == 12 ? std::nan("") : double(i));
     Surface plain = build(g);
     g.definition.boundaries = {{"h", BoundaryKind::hide, {{10, 10}, {11, 10}, {11, 11}}, false}};
     Surface masked = build(g);
@@ -252,7 +278,8 @@ TEST(TinBuild, VolumeSurfaces) {
     SurfaceSite site;
     Surface base = build(tinWith(gridPoints(4, 1, planeZ), 1));
     Surface up = tinWith({}, 2);
-    for (Point3 p : gridPoints(4, 1, planeZ)) up.definition.pts.push({p.x + 1, p.y + 1, p.z + 2.0 + 0.1 + 0.2});
+    for (Point3 p : gridPoints(4, 1, planeZ))
+        up.definition.pts.push({p.x + 1, p.y + 1, p.z + 2.0 + 0.1 + 0.2});
     up = build(up);
     site.surfaces = {base, up};
     Surface v = defaultSurface();
@@ -262,7 +289,8 @@ TEST(TinBuild, VolumeSurfaces) {
     v.definition.compare = 2;
     Surface out = build(v, site);
     EXPECT_NEAR(computeStatistics(out).area2d, 9, 1e-9);
-    for (const Point3& p : out.pts) EXPECT_NEAR(p.z, 2.0, 1e-9);
+    for (const Point3& p : out.pts)
+        EXPECT_NEAR(p.z, 2.0, 1e-9);
     EXPECT_EQ(out.builtFrom.ids, (rt::List<int64_t>{0, 3, 1, 2}));
     v.definition.base = 8;
     v.definition.compare = 9;
@@ -295,7 +323,8 @@ TEST(TinSimplify, GridModesAndTolerance) {
     rt::List<Point3> far{{0, 0, 0}, {1e6, 0, 0}, {0, 1e6, 0}};
     EXPECT_EQ(simplifySurface(far, 1e-6, "min").size(), 3);
     rt::List<Point3> plane;
-    for (Point3 p : gridPoints(6, 1, planeZ)) plane.push(p);
+    for (Point3 p : gridPoints(6, 1, planeZ))
+        plane.push(p);
     EXPECT_EQ(simplifySurface(plane, 0.1, "tolerance").size(), 24); // only the outside stays
     rt::List<Point3> line{{0, 0, 0}, {1, 1, 0}, {2, 2, 0}};
     EXPECT_EQ(simplifySurface(line, 0.1, "tolerance"), line);
@@ -306,7 +335,9 @@ TEST(TinCloud, SelectionAndNotes) {
     rt::List<int64_t> cls{2, 2, 2, 2, 2, 7};
     Surface s = triangulateCloud(pts, cls, {2});
     EXPECT_EQ(s.pts.size(), 4);
-    EXPECT_EQ(s.notes, (rt::List<rt::Str>{"1 points at the same place as another with a different elevation: the elevation of the one given first kept"}));
+    EXPECT_EQ(s.notes, (rt::List<rt::Str>{"1 points at the same place as another with a different elevation: "
+                                          "the elevation of the one given first kept"}));
     Surface none = triangulateCloud(pts, cls, {3});
-    EXPECT_EQ(none.notes, (rt::List<rt::Str>{"the points are all on one line (or fewer than three): no triangles"}));
+    EXPECT_EQ(none.notes,
+              (rt::List<rt::Str>{"the points are all on one line (or fewer than three): no triangles"}));
 }

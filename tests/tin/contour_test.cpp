@@ -17,7 +17,8 @@ namespace {
 Surface pyramid(int n, double a, double h) {
     auto f = [a, h](double x, double y) { return h * (1 - std::max(std::fabs(x), std::fabs(y)) / a); };
     int c = n / 2;
-    return gridSurface(n, 2 * a / n, -a, -a, f, {{{0, 0}, {c, c}}, {{n, 0}, {c, c}}, {{n, n}, {c, c}}, {{0, n}, {c, c}}});
+    return gridSurface(n, 2 * a / n, -a, -a, f,
+                       {{{0, 0}, {c, c}}, {{n, 0}, {c, c}}, {{n, n}, {c, c}}, {{0, n}, {c, c}}});
 }
 
 } // namespace
@@ -51,7 +52,8 @@ TEST(TinContours, PlaneGivesStraightOpenLines) {
         ASSERT_EQ(c.lines[i].size(), 1);
         const rt::List<Point2>& line = c.lines[i][0];
         EXPECT_NEAR(polylineLength(line), 10, 1e-9);
-        for (const Point2& p : line) EXPECT_NEAR(p.x, c.levels[i] * 2, 1e-12);
+        for (const Point2& p : line)
+            EXPECT_NEAR(p.x, c.levels[i] * 2, 1e-12);
     }
 }
 
@@ -66,7 +68,8 @@ TEST(TinContours, PyramidGivesClosedSquares) {
         double half = a * (1 - c.levels[i] / h);
         EXPECT_EQ(line[0], line[line.size() - 1]); // closed, bit for bit
         EXPECT_NEAR(polylineLength(line), 8 * half, 1e-9);
-        for (const Point2& p : line) EXPECT_NEAR(std::max(std::fabs(p.x), std::fabs(p.y)), half, 1e-9);
+        for (const Point2& p : line)
+            EXPECT_NEAR(std::max(std::fabs(p.x), std::fabs(p.y)), half, 1e-9);
     }
 }
 

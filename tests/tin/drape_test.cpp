@@ -15,12 +15,15 @@ using zed::tin::testing::surfaceOf;
 
 namespace {
 
-double planeZ(double x, double y) { return 0.3 * x - 0.2 * y + 4; }
+double planeZ(double x, double y) {
+    return 0.3 * x - 0.2 * y + 4;
+}
 
 TinMesh planeMesh(int n) {
     rt::List<Point3> pts;
     for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i) pts.push({double(i), double(j), planeZ(i, j)});
+        for (int i = 0; i <= n; ++i)
+            pts.push({double(i), double(j), planeZ(i, j)});
     TinMesh m = newMesh(pts);
     addVertices(m, pts);
     triangulateAll(m);
@@ -39,15 +42,19 @@ TEST(TinDrape, ClosedSquareKeepsThePlane) {
     EXPECT_EQ(checkMesh(m, false), "");
     Surface after = surfaceFromMesh(m, {});
     EXPECT_GT(after.pts.size(), before.pts.size() + 4);
-    for (const Point3& p : after.pts) EXPECT_NEAR(p.z, planeZ(p.x, p.y), 1e-9);
+    for (const Point3& p : after.pts)
+        EXPECT_NEAR(p.z, planeZ(p.x, p.y), 1e-9);
     // Every corner of the square is a vertex joined to the next by constrained edges.
     for (Point2 c : {Point2{2.3, 2.1}, Point2{7.6, 2.4}, Point2{7.2, 8.3}, Point2{2.5, 7.7}})
         EXPECT_GE(nearestVertex(m, c.x, c.y, 1e-9), 0);
     int64_t fixedSlots = 0;
-    for (uint8_t f : m.edgeFixed) fixedSlots += f;
+    for (uint8_t f : m.edgeFixed)
+        fixedSlots += f;
     EXPECT_GT(fixedSlots, 8);
-    GradingVolume v = computeVolumes(surfaceOf({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}}, {0, 1, 2, 2, 1, 3}), after, {}, 1, 1);
-    GradingVolume w = computeVolumes(surfaceOf({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}}, {0, 1, 2, 2, 1, 3}), before, {}, 1, 1);
+    GradingVolume v = computeVolumes(
+        surfaceOf({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}}, {0, 1, 2, 2, 1, 3}), after, {}, 1, 1);
+    GradingVolume w = computeVolumes(
+        surfaceOf({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}}, {0, 1, 2, 2, 1, 3}), before, {}, 1, 1);
     EXPECT_NEAR(v.fill, w.fill, 1e-9);
 }
 
@@ -65,10 +72,12 @@ TEST(TinDrape, LargerThanTheSurfaceIsClippedToTheHull) {
 TEST(TinDrape, ThroughExistingVerticesAndDegenerateLists) {
     TinMesh m = planeMesh(4);
     int64_t verts = m.vertexCount(), live = 0;
-    for (uint8_t in : m.vertIn) live += in;
+    for (uint8_t in : m.vertIn)
+        live += in;
     insertDrapedPolyline(m, {{0, 0}, {4, 4}}, false);
     int64_t liveAfter = 0;
-    for (uint8_t in : m.vertIn) liveAfter += in;
+    for (uint8_t in : m.vertIn)
+        liveAfter += in;
     EXPECT_EQ(liveAfter, live); // the diagonal's vertices are reused
     EXPECT_EQ(m.dupCount, 0);
     EXPECT_GT(m.vertexCount(), verts);
@@ -76,7 +85,8 @@ TEST(TinDrape, ThroughExistingVerticesAndDegenerateLists) {
     insertDrapedPolyline(k, {{1.5, 1.5}}, false);
     insertDrapedPolyline(k, {{1.5, 1.5}, {1.5, 1.5}}, true);
     int64_t liveK = 0;
-    for (uint8_t in : k.vertIn) liveK += in;
+    for (uint8_t in : k.vertIn)
+        liveK += in;
     EXPECT_EQ(liveK, live);
 }
 
@@ -102,7 +112,8 @@ TEST(TinDrainage, PlanesValleysPitsAndFlats) {
     ASSERT_GE(v.size(), 3);
     EXPECT_NEAR(v[v.size() - 1].x, 0, 1e-12);
     EXPECT_NEAR(v[v.size() - 1].y, 5, 1e-12);
-    for (int64_t i = 1; i < v.size(); ++i) EXPECT_LE(v[i].z, v[i - 1].z + 1e-9);
+    for (int64_t i = 1; i < v.size(); ++i)
+        EXPECT_LE(v[i].z, v[i - 1].z + 1e-9);
     // A pit in the middle of a cone: the path ends at the pit.
     Surface cone = gridSurface(10, 1, -5, -5, [](double x, double y) { return std::hypot(x, y); });
     rt::List<Point3> c = traceFlowPath(cone, indexTriangles(cone), 3.3, 2.1);

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <set>
 
@@ -15,9 +15,11 @@ namespace {
 
 TinMesh meshOf(const std::vector<Point3>& pts) {
     rt::List<Point3> list;
-    for (const Point3& p : pts) list.push(p);
+    for (const Point3& p : pts)
+        list.push(p);
     TinMesh m = newMesh(list);
-    for (const Point3& p : pts) addVertex(m, p.x, p.y, p.z);
+    for (const Point3& p : pts)
+        addVertex(m, p.x, p.y, p.z);
     return m;
 }
 
@@ -30,7 +32,8 @@ int64_t liveTriangles(const TinMesh& m) {
 
 int64_t liveVertices(const TinMesh& m) {
     int64_t n = 0;
-    for (int64_t v = 0; v < m.vertexCount(); ++v) n += m.vertIn[v];
+    for (int64_t v = 0; v < m.vertexCount(); ++v)
+        n += m.vertIn[v];
     return n;
 }
 
@@ -57,7 +60,9 @@ TEST(TinPredicates, CocircularLargeIntegers) {
     // Points on the circle x^2 + y^2 = 5^2 * 2^80, scaled so products exceed 2^53 by far.
     double s = 0x1p40;
     double pts[4][2] = {{3 * s, 4 * s}, {-4 * s, 3 * s}, {-3 * s, -4 * s}, {5 * s, 0}};
-    EXPECT_EQ(inCircle(pts[0][0], pts[0][1], pts[1][0], pts[1][1], pts[2][0], pts[2][1], pts[3][0], pts[3][1]), 0.0);
+    EXPECT_EQ(
+        inCircle(pts[0][0], pts[0][1], pts[1][0], pts[1][1], pts[2][0], pts[2][1], pts[3][0], pts[3][1]),
+        0.0);
     EXPECT_GT(inCircle(pts[0][0], pts[0][1], pts[1][0], pts[1][1], pts[2][0], pts[2][1], 5 * s - 1, 0), 0.0);
     EXPECT_LT(inCircle(pts[0][0], pts[0][1], pts[1][0], pts[1][1], pts[2][0], pts[2][1], 5 * s + 1, 0), 0.0);
 }
@@ -84,9 +89,11 @@ TEST(TinPredicates, NearlyDegenerateAgreesWithExactIntegerArithmetic) {
         int64_t ax = ox, ay = oy, bx = ox + s, by = oy, cx = ox + s, cy = oy + s;
         int64_t px = ox + small(rng) % 2, py = oy + s + small(rng) % 2;
         __int128 adx = ax - px, ady = ay - py, bdx = bx - px, bdy = by - py, cdx = cx - px, cdy = cy - py;
-        __int128 det = (adx * adx + ady * ady) * (bdx * cdy - cdx * bdy) + (bdx * bdx + bdy * bdy) * (cdx * ady - adx * cdy) +
+        __int128 det = (adx * adx + ady * ady) * (bdx * cdy - cdx * bdy) +
+                       (bdx * bdx + bdy * bdy) * (cdx * ady - adx * cdy) +
                        (cdx * cdx + cdy * cdy) * (adx * bdy - bdx * ady);
-        double r = inCircle(double(ax), double(ay), double(bx), double(by), double(cx), double(cy), double(px), double(py));
+        double r = inCircle(double(ax), double(ay), double(bx), double(by), double(cx), double(cy),
+                            double(px), double(py));
         int expect = det > 0 ? 1 : (det < 0 ? -1 : 0);
         ASSERT_EQ((r > 0) - (r < 0), expect) << i;
     }
@@ -99,9 +106,11 @@ TEST(TinPredicates, Expansions) {
     Expansion e = growExpansion({1.0}, 0x1p-60);
     EXPECT_EQ(e.size(), 2u);
     EXPECT_EQ(expansionSign(expansionSum(e, {-1.0})), 1.0);
-    Expansion c = crossDifference(0x1p30 + 1, 0x1p30, 0x1p30 + 1, 0x1p30 + 2); // (2^30+1)(2^30+2) - 2^30(2^30+1)
+    Expansion c =
+        crossDifference(0x1p30 + 1, 0x1p30, 0x1p30 + 1, 0x1p30 + 2); // (2^30+1)(2^30+2) - 2^30(2^30+1)
     double total = 0;
-    for (double v : c) total += v;
+    for (double v : c)
+        total += v;
     EXPECT_EQ(total, 2.0 * (0x1p30 + 1));
     Expansion p = expansionProduct({3.0}, scaleExpansion({0x1p40 + 1}, 0x1p40 - 1));
     EXPECT_EQ(expansionSign(p), 1.0);
@@ -109,7 +118,8 @@ TEST(TinPredicates, Expansions) {
 
 TEST(TinMesh, ThreePointsEitherOrder) {
     for (bool ccw : {true, false}) {
-        TinMesh m = ccw ? meshOf({{0, 0, 1}, {10, 0, 2}, {0, 10, 3}}) : meshOf({{0, 0, 1}, {0, 10, 3}, {10, 0, 2}});
+        TinMesh m =
+            ccw ? meshOf({{0, 0, 1}, {10, 0, 2}, {0, 10, 3}}) : meshOf({{0, 0, 1}, {0, 10, 3}, {10, 0, 2}});
         ASSERT_TRUE(triangulateAll(m));
         EXPECT_EQ(liveTriangles(m), 1);
         EXPECT_EQ(m.triangleCount(), 4);
@@ -119,7 +129,8 @@ TEST(TinMesh, ThreePointsEitherOrder) {
 
 TEST(TinMesh, CollinearThenOneOff) {
     std::vector<Point3> line;
-    for (int i = 0; i < 10; ++i) line.push_back({double(i), double(2 * i), 0});
+    for (int i = 0; i < 10; ++i)
+        line.push_back({double(i), double(2 * i), 0});
     TinMesh m = meshOf(line);
     EXPECT_FALSE(triangulateAll(m));
     addVertex(m, 3, 0, 0);
@@ -130,7 +141,8 @@ TEST(TinMesh, CollinearThenOneOff) {
 }
 
 TEST(TinMesh, DuplicatesKeepTheFirstElevation) {
-    TinMesh m = meshOf({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {5, 5, 10.0}, {5, 5, 10.000000001}, {3, 3, 10.0}, {3, 3, 11.0}});
+    TinMesh m = meshOf(
+        {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {5, 5, 10.0}, {5, 5, 10.000000001}, {3, 3, 10.0}, {3, 3, 11.0}});
     ASSERT_TRUE(triangulateAll(m));
     EXPECT_EQ(m.dupCount, 1);
     EXPECT_EQ(nearestVertex(m, 3, 3, 0.001), 5);
@@ -162,7 +174,8 @@ TEST(TinMesh, DegenerateConfigurations) {
     {
         Case c{"grid 30x30 (cocircular everywhere)", {}, 900};
         for (int i = 0; i < 30; ++i)
-            for (int j = 0; j < 30; ++j) c.pts.push_back({double(i), double(j), double(i + j)});
+            for (int j = 0; j < 30; ++j)
+                c.pts.push_back({double(i), double(j), double(i + j)});
         cases.push_back(c);
     }
     {
@@ -180,9 +193,11 @@ TEST(TinMesh, DegenerateConfigurations) {
         std::mt19937 rng(3);
         std::uniform_real_distribution<double> u(0, 100);
         std::vector<Point3> base;
-        for (int i = 0; i < 100; ++i) base.push_back({u(rng), u(rng), 1});
+        for (int i = 0; i < 100; ++i)
+            base.push_back({u(rng), u(rng), 1});
         for (int k = 0; k < 3; ++k)
-            for (const Point3& p : base) c.pts.push_back(p);
+            for (const Point3& p : base)
+                c.pts.push_back(p);
         cases.push_back(c);
     }
     {
@@ -192,9 +207,12 @@ TEST(TinMesh, DegenerateConfigurations) {
     }
     {
         Case c{"collinear rows on the hull", {}, 0};
-        for (int i = 0; i <= 20; ++i) c.pts.push_back({double(i), 0, 0});
-        for (int i = 0; i <= 20; ++i) c.pts.push_back({double(i), 20, 0});
-        for (int i = 1; i < 20; ++i) c.pts.push_back({0, double(i), 0});
+        for (int i = 0; i <= 20; ++i)
+            c.pts.push_back({double(i), 0, 0});
+        for (int i = 0; i <= 20; ++i)
+            c.pts.push_back({double(i), 20, 0});
+        for (int i = 1; i < 20; ++i)
+            c.pts.push_back({0, double(i), 0});
         c.live = 61;
         cases.push_back(c);
     }
@@ -224,7 +242,8 @@ TEST(TinMesh, RandomPointsKeepEveryInvariant) {
     std::uniform_real_distribution<double> u(0, 1000);
     const int n = 100000;
     TinMesh m = newMeshForBox(0, 0, 1000, 1000);
-    for (int i = 0; i < n; ++i) addVertex(m, u(rng), u(rng), u(rng));
+    for (int i = 0; i < n; ++i)
+        addVertex(m, u(rng), u(rng), u(rng));
     ASSERT_TRUE(triangulateAll(m));
     EXPECT_EQ(checkMesh(m, true), "");
     EXPECT_EQ(liveVertices(m), n);

@@ -19,7 +19,8 @@ TEST(TinOutput, TriangleNeighborsOfTwoTriangles) {
 }
 
 TEST(TinOutput, NormalizeSwapsAClockwiseTriangle) {
-    Surface s = surfaceOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {0, 1, 2, 1, 2, 3}); // second is clockwise
+    Surface s =
+        surfaceOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {0, 1, 2, 1, 2, 3}); // second is clockwise
     Surface n = normalizeSurface(s);
     EXPECT_EQ(n.tris, (rt::List<int64_t>{0, 1, 2, 1, 3, 2}));
     EXPECT_EQ(n.neighbors, (rt::List<int64_t>{-1, 1, -1, -1, -1, 0}));
@@ -88,8 +89,8 @@ TEST(TinQuery, SharedEdgeGoesToTheLowerTriangleAndPlanesExtend) {
 
 TEST(TinQuery, SampleAlongCrossesTrianglesAndReportsGaps) {
     // Three triangles in a row between x = 0 and x = 2; the line runs from x = -1 to x = 4 at y = 0.25.
-    Surface s = surfaceOf({{0, 0, 0}, {1, 0, 1}, {0, 1, 0}, {1, 1, 1}, {2, 0, 2}},
-                          {0, 1, 2, 2, 1, 3, 1, 4, 3});
+    Surface s =
+        surfaceOf({{0, 0, 0}, {1, 0, 1}, {0, 1, 0}, {1, 1, 1}, {2, 0, 2}}, {0, 1, 2, 2, 1, 3, 1, 4, 3});
     TriangleIndex index = indexTriangles(s);
     SampleProfile p = sampleAlong(s, index, {{-1, 0.25}, {4, 0.25}});
     ASSERT_EQ(p.samples.size(), 8);

@@ -59,12 +59,15 @@ TEST(TinVolumes, AnalyticSurfacesAgainstExactValues) {
     };
     const double h = 0.5;
     int c = 10;
-    Surface pyramid = gridSurface(
-        20, 1, -10, -10, [](double x, double y) { return 8 * (1 - std::max(std::fabs(x), std::fabs(y)) / 10); },
-        {{{0, 0}, {c, c}}, {{20, 0}, {c, c}}, {{20, 20}, {c, c}}, {{0, 20}, {c, c}}});
+    Surface pyramid =
+        gridSurface(20, 1, -10, -10,
+                    [](double x, double y) { return 8 * (1 - std::max(std::fabs(x), std::fabs(y)) / 10); },
+                    {{{0, 0}, {c, c}}, {{20, 0}, {c, c}}, {{20, 20}, {c, c}}, {{0, 20}, {c, c}}});
     Case cases[] = {
-        {"plane", gridSurface(10, 1, 0, 0, [](double x, double y) { return 2 * x + 3 * y + 1; }), flat(0), 2600, 1e-8},
-        {"pyramid", pyramid, gridSurface(4, 5, -10, -10, [](double, double) { return 0.0; }), 400.0 * 8 / 3, 1e-8},
+        {"plane", gridSurface(10, 1, 0, 0, [](double x, double y) { return 2 * x + 3 * y + 1; }), flat(0),
+         2600, 1e-8},
+        {"pyramid", pyramid, gridSurface(4, 5, -10, -10, [](double, double) { return 0.0; }), 400.0 * 8 / 3,
+         1e-8},
         {"paraboloid", gridSurface(20, h, 0, 0, [](double x, double y) { return x * x + y * y; }), flat(0, 3),
          2e4 / 3 + 100 * h * h / 3, 1e-7},
     };
