@@ -274,3 +274,25 @@ TEST(TinMesh, HilbertOrderIsAPermutationBeyondTwoToThe24) {
         }
     }
 }
+
+// 100,000 points on a small lattice (so most are duplicates, and every four neighbours are
+// cocircular and many are collinear), a few at sub-grid offsets, and crossing breaklines: the
+// triangulation stays valid and Delaunay except across constrained edges.
+TEST(TinMesh, DegenerateRandomInputsAtScale) {
+    std::mt19937_64 rng(99);
+    std::uniform_int_distribution<int> cell(0, 199);
+    std::uniform_real_distribution<double> tiny(-1e-8, 1e-8);
+    TinMesh m = newMeshForBox(0, 0, 199, 199);
+    for (int i = 0; i < 100000; ++i) {
+        double x = cell(rng), y = cell(rng);
+        if (i % 97 == 0) x += tiny(rng);
+        addVertex(m, x, y, double(i % 5));
+    }
+    ASSERT_TRUE(triangulateAll(m));
+    EXPECT_EQ(checkMesh(m, true), "");
+    EXPECT_GT(m.dupCount, 0);
+    std::uniform_int_distribution<int> pick(0, 99999);
+    for (int k = 0; k < 100; ++k) forceEdge(m, pick(rng), pick(rng));
+    EXPECT_EQ(checkMesh(m, true), "");
+    EXPECT_EQ(m.limitCount, 0);
+}
