@@ -263,21 +263,19 @@ rt::Result<void> checkProjection(const Projection& p) {
     auto fail = [&](const char* why) {
         return rt::Result<void>::fail(rt::interp("geodesy: the ", p.method, " projection can't be set up: ", rt::Str(why)));
     };
+    Method m = methodOf(p.method);
+    if (m == kOmerc && std::isnan(p.azimuth) && std::isnan(p.gamma) && p.lat1 == p.lat2 &&
+        angleDifference(std::isnan(p.lon1) ? 0 : p.lon1, std::isnan(p.lon2) ? 0 : p.lon2).d == 0)
+        return fail("the two points of the central line coincide");
     for (double v : {p.lat0, p.lon0, p.lat1, p.lat2, p.latTs, p.k0, p.x0, p.y0, p.lonc, p.h0, p.azi})
         if (!std::isfinite(v)) return fail("a parameter isn't a number");
     if (!(p.k0 > 0)) return fail("the scale factor must be above 0");
-    Method m = methodOf(p.method);
     if ((m == kLcc || m == kAea) && p.constants.size() > 0 && p.constants[0] == 0)
         return fail("the standard parallels lie symmetric about the equator");
     if (m == kLcc && std::fabs(std::fabs(p.lat1) - 90) < 1e-9 && !p.hasLat2)
         return fail("the standard parallel is a pole");
-    if (m == kCea && p.constants.size() > 0 && p.constants[0] == 0) return fail("the standard parallel is a pole");
-    if (m == kOmerc) {
-        if (std::isnan(p.azimuth) && std::isnan(p.gamma) &&
-            (p.lat1 == p.lat2 && angleDifference(std::isnan(p.lon1) ? 0 : p.lon1, std::isnan(p.lon2) ? 0 : p.lon2).d == 0))
-            return fail("the two points of the central line coincide");
-        if (std::fabs(std::fabs(p.lat0) - 90) < 1e-9) return fail("the projection centre is a pole");
-    }
+    if (m == kCea && p.constants.size() > 0 && std::fabs(p.constants[0]) < 1e-12) return fail("the standard parallel is a pole");
+    if (m == kOmerc && std::fabs(std::fabs(p.lat0) - 90) < 1e-9) return fail("the projection centre is a pole");
     for (double v : p.constants)
         if (!std::isfinite(v)) return fail("its parameters give no finite constants");
     return {};
