@@ -40,7 +40,8 @@ const Points& points() {
 
 void report(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kPoints);
-    state.counters["points_per_s"] = benchmark::Counter(static_cast<double>(kPoints), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["points_per_s"] =
+        benchmark::Counter(static_cast<double>(kPoints), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["target_points_per_s"] = kTargetPerSecond;
 }
 

@@ -15,21 +15,26 @@ namespace {
 using namespace rt::literals;
 using Terms = rt::Map<rt::Str, rt::Str>;
 
-rt::Str quoted(const rt::Str& s) { return rt::interp("\"", s, "\""); }
+rt::Str quoted(const rt::Str& s) {
+    return rt::interp("\"", s, "\"");
+}
 
 double numberOr(const rt::Str& text, double fallback) {
     auto v = text.toFloat();
     return v ? *v : fallback;
 }
 
-rt::Str keyFor(int64_t code) { return rt::interp(code, "|"); }
+rt::Str keyFor(int64_t code) {
+    return rt::interp(code, "|");
+}
 
 rt::Result<rt::List<double>> readTowgs84(const rt::Str& text, double a) {
     rt::List<double> values;
     for (const rt::Str& piece : text.split(","_s))
         values.push(numberOr(piece.trimmed(), 0));
     if (values.size() != 3 && values.size() != 7)
-        return rt::Result<rt::List<double>>::fail(rt::interp("+towgs84 needs 3 or 7 numbers, not ", values.size()));
+        return rt::Result<rt::List<double>>::fail(
+            rt::interp("+towgs84 needs 3 or 7 numbers, not ", values.size()));
     if (values.size() == 3)
         for (int i = 0; i < 4; ++i)
             values.push(0);
@@ -94,8 +99,10 @@ Terms tokenizeProj(const rt::Str& text) {
         if (piece.hasPrefix("+"_s)) piece = piece.slice(1, piece.count());
         if (piece.empty()) continue;
         int64_t eq = piece.indexOf("="_s);
-        if (eq < 0) terms.set(piece, rt::Str());
-        else terms.set(piece.slice(0, eq), piece.slice(eq + 1, piece.count()));
+        if (eq < 0)
+            terms.set(piece, rt::Str());
+        else
+            terms.set(piece.slice(0, eq), piece.slice(eq + 1, piece.count()));
     }
     return terms;
 }
@@ -218,11 +225,13 @@ rt::Result<Crs> readProjString(const rt::Str& text) {
     }
     if (auto av = t.get("a"_s)) {
         double a = numberOr(*av, 6378137.0), f = 0;
-        if (auto b = t.get("b"_s)) f = (a - numberOr(*b, a)) / a;
+        if (auto b = t.get("b"_s))
+            f = (a - numberOr(*b, a)) / a;
         else if (auto rf = t.get("rf"_s)) {
             double r = numberOr(*rf, 0);
             f = r == 0 ? 0 : 1 / r;
-        } else if (auto fv = t.get("f"_s)) f = numberOr(*fv, 0);
+        } else if (auto fv = t.get("f"_s))
+            f = numberOr(*fv, 0);
         auto g = newGeodesic(a, f, rt::Str());
         if (!g.ok()) return R::fail(g.error());
         ell = *g;
@@ -247,9 +256,12 @@ rt::Result<Crs> readProjString(const rt::Str& text) {
     }
     double pm = 0;
     if (auto pmv = t.get("pm"_s)) {
-        if (auto v = pmv->toFloat()) pm = *v;
-        else if (auto m = meridianByName(*pmv)) pm = *m;
-        else return R::fail(rt::interp(quoted(*pmv), " isn't a prime meridian PROJ knows"));
+        if (auto v = pmv->toFloat())
+            pm = *v;
+        else if (auto m = meridianByName(*pmv))
+            pm = *m;
+        else
+            return R::fail(rt::interp(quoted(*pmv), " isn't a prime meridian PROJ knows"));
     }
     Crs base;
     defaultCrs(base);
@@ -288,7 +300,8 @@ rt::Result<Crs> readProjTerms(const rt::Str& text, const Crs& base) {
     }
     rt::Str kText = t.get("k_0"_s).value_or(t.get("k"_s).value_or(rt::Str()));
     double k0 = t.contains("k_0"_s) || t.contains("k"_s) ? numberOr(kText, 1) : 1;
-    double x0 = numberOr(t.get("x_0"_s).value_or(rt::Str()), 0), y0 = numberOr(t.get("y_0"_s).value_or(rt::Str()), 0);
+    double x0 = numberOr(t.get("x_0"_s).value_or(rt::Str()), 0),
+           y0 = numberOr(t.get("y_0"_s).value_or(rt::Str()), 0);
     double toMeter = 1;
     if (auto u = t.get("units"_s)) {
         auto m = unitToMeter(*u);
@@ -296,7 +309,8 @@ rt::Result<Crs> readProjTerms(const rt::Str& text, const Crs& base) {
         toMeter = *m;
     }
     if (auto tm = t.get("to_meter"_s)) {
-        if (auto v = tm->toFloat()) toMeter = *v;
+        if (auto v = tm->toFloat())
+            toMeter = *v;
         else if (int64_t slash = tm->indexOf("/"_s); slash >= 0)
             toMeter = numberOr(tm->slice(0, slash), 1) / numberOr(tm->slice(slash + 1, tm->count()), 1);
     }

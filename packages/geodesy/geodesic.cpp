@@ -15,7 +15,9 @@ constexpr double pi = 3.141592653589793;
 constexpr int kNewtonLimit = 20;
 constexpr int kTotalLimit = 83;
 
-double sq(double x) { return x * x; }
+double sq(double x) {
+    return x * x;
+}
 
 void normalise(double& s, double& c) {
     double h = std::hypot(s, c);
@@ -30,7 +32,9 @@ double roundSmall(double x) {
     return std::copysign(y, x);
 }
 
-double fixLat(double x) { return std::fabs(x) > 90 ? kNaN : x; }
+double fixLat(double x) {
+    return std::fabs(x) > 90 ? kNaN : x;
+}
 
 double atan2d(double y, double x) {
     int q = 0;
@@ -44,14 +48,20 @@ double atan2d(double y, double x) {
     }
     double ang = std::atan2(y, x) / degree;
     switch (q) {
-    case 1: return std::copysign(180.0, y) - ang;
-    case 2: return 90 - ang;
-    case 3: return -90 + ang;
-    default: return ang;
+    case 1:
+        return std::copysign(180.0, y) - ang;
+    case 2:
+        return 90 - ang;
+    case 3:
+        return -90 + ang;
+    default:
+        return ang;
     }
 }
 
-double epsOf(double k2) { return k2 / (2 * (1 + std::sqrt(1 + k2)) + k2); }
+double epsOf(double k2) {
+    return k2 / (2 * (1 + std::sqrt(1 + k2)) + k2);
+}
 
 // Rotates (s, c) of the reduced angle r by the quarter turns q.
 XY quarterTurns(double s, double c, double q, double x) {
@@ -59,10 +69,18 @@ XY quarterTurns(double s, double c, double q, double x) {
     if (iq < 0) iq += 4;
     XY out;
     switch (iq) {
-    case 0: out = {s, c}; break;
-    case 1: out = {c, -s}; break;
-    case 2: out = {-s, -c}; break;
-    default: out = {-c, s}; break;
+    case 0:
+        out = {s, c};
+        break;
+    case 1:
+        out = {c, -s};
+        break;
+    case 2:
+        out = {-s, -c};
+        break;
+    default:
+        out = {-c, s};
+        break;
     }
     if (out.x == 0) out.x = std::copysign(out.x, x);
     out.y = 0 + out.y;
@@ -89,7 +107,9 @@ Sum twoSum(double u, double v) {
     return {s, t};
 }
 
-double reduce360(double v) { return v - 360 * std::nearbyint(v / 360); }
+double reduce360(double v) {
+    return v - 360 * std::nearbyint(v / 360);
+}
 
 double sig(double ssigA, double csigA, double ssigB, double csigB) {
     return std::atan2(std::max(0.0, csigA * ssigB - ssigA * csigB), csigA * csigB + ssigA * ssigB);
@@ -167,7 +187,8 @@ Lengths lengths(double eps, double sig12, double ssig1, double csig1, double dn1
     } else {
         for (int64_t l = 1; l <= 6; ++l)
             c2.set(l, a1 * c1[l] - a2 * c2[l]);
-        j12 = out.m0 * sig12 + (sinCosSeries(true, ssig2, csig2, c2, 6) - sinCosSeries(true, ssig1, csig1, c2, 6));
+        j12 = out.m0 * sig12 +
+              (sinCosSeries(true, ssig2, csig2, c2, 6) - sinCosSeries(true, ssig1, csig1, c2, 6));
     }
     out.m12b = dn2 * (csig1 * ssig2) - dn1 * (ssig1 * csig2) - csig1 * csig2 * j12;
     return out;
@@ -192,15 +213,17 @@ double astroid(double x, double y) {
     return uv / (std::sqrt(uv + sq(w)) + w);
 }
 
-double a3f(const Geodesic& g, double eps) { return evaluatePolynomial(5, g.a3Series, 0, eps); }
+double a3f(const Geodesic& g, double eps) {
+    return evaluatePolynomial(5, g.a3Series, 0, eps);
+}
 
 struct Start {
     double sig12 = -1;
     double salp1 = 0, calp1 = 0, salp2 = 0, calp2 = 0, dnm = 0;
 };
 
-Start inverseStart(const Geodesic& g, double sbet1, double cbet1, double dn1, double sbet2, double cbet2, double dn2,
-                   double lam12, double slam12, double clam12) {
+Start inverseStart(const Geodesic& g, double sbet1, double cbet1, double dn1, double sbet2, double cbet2,
+                   double dn2, double lam12, double slam12, double clam12) {
     Start st;
     const double f = g.f, f1 = g.oneMinusF, ep2 = g.ep2, n = g.n;
     double sbet12 = sbet2 * cbet1 - cbet2 * sbet1, cbet12 = cbet2 * cbet1 + sbet2 * sbet1;
@@ -277,8 +300,8 @@ struct Lambda {
     double salp2 = 0, calp2 = 0, sig12 = 0, ssig1 = 0, csig1 = 0, ssig2 = 0, csig2 = 0, eps = 0;
 };
 
-Lambda lambda12(const Geodesic& g, double sbet1, double cbet1, double dn1, double sbet2, double cbet2, double dn2,
-                double salp1, double calp1, double slam12, double clam12, bool diffp) {
+Lambda lambda12(const Geodesic& g, double sbet1, double cbet1, double dn1, double sbet2, double cbet2,
+                double dn2, double salp1, double calp1, double slam12, double clam12, bool diffp) {
     Lambda r;
     const double f1 = g.oneMinusF;
     if (sbet1 == 0 && calp1 == 0) calp1 = -tiny;
@@ -324,9 +347,9 @@ Lambda lambda12(const Geodesic& g, double sbet1, double cbet1, double dn1, doubl
 
 rt::Result<Geodesic> newGeodesic(double a, double f, const rt::Str& ellipsoidName) {
     if (!(std::isfinite(a) && a > 0 && std::isfinite(f) && f < 1))
-        return rt::Result<Geodesic>::fail(
-            rt::interp("geodesy: ellipsoid: the radius must be above 0 and the flattening below 1, not a = ", a,
-                       ", f = ", f));
+        return rt::Result<Geodesic>::fail(rt::interp(
+            "geodesy: ellipsoid: the radius must be above 0 and the flattening below 1, not a = ", a,
+            ", f = ", f));
     Geodesic g;
     g.a = a;
     g.f = f;
@@ -339,8 +362,7 @@ rt::Result<Geodesic> newGeodesic(double a, double f, const rt::Str& ellipsoidNam
     double e = std::sqrt(std::fabs(g.e2));
     double E = g.e2 == 0 ? 1 : g.e2 > 0 ? std::atanh(e) / e : std::atan(e) / e;
     g.c2 = (sq(a) + sq(g.b) * E) / 2;
-    g.inverseTolerance =
-        0.1 * tol2 / std::sqrt(std::max(0.001, std::fabs(f)) * std::min(1.0, 1 - f / 2) / 2);
+    g.inverseTolerance = 0.1 * tol2 / std::sqrt(std::max(0.001, std::fabs(f)) * std::min(1.0, 1 - f / 2) / 2);
     g.a3Series = rt::List<double>::withCapacity(6);
     int o = 0;
     for (int j = 5; j >= 0; --j) {
@@ -382,8 +404,8 @@ const Geodesic& wgs84() {
 std::optional<rt::Str> checkPosition(std::string_view operation, double lat, double lon) {
     if (std::fabs(lat) <= 90 && std::isfinite(lon)) return std::nullopt;
     return rt::interp("geodesy: ", rt::Str(operation),
-                      ": a latitude must be from -90 to 90 and a longitude an ordinary number, not (", lat, ", ",
-                      lon, ")");
+                      ": a latitude must be from -90 to 90 and a longitude an ordinary number, not (", lat,
+                      ", ", lon, ")");
 }
 
 XY sinCosDegrees(double x) {
@@ -397,8 +419,7 @@ AngleDiff angleDifference(double x, double y) {
     Sum d = twoSum(reduce360(-x), reduce360(y));
     Sum e = twoSum(reduce360(d.s), d.t);
     double out = e.s;
-    if (out == 0 || std::fabs(out) == 180)
-        out = std::copysign(std::fabs(out), e.t == 0 ? y - x : -e.t);
+    if (out == 0 || std::fabs(out) == 180) out = std::copysign(std::fabs(out), e.t == 0 ? y - x : -e.t);
     return {out, e.t};
 }
 
@@ -437,9 +458,15 @@ double a2Minus1(double eps) {
     return (t - eps) / (1 + eps);
 }
 
-rt::List<double> c1Coefficients(double eps) { return fourier(eps, kC1); }
-rt::List<double> c1pCoefficients(double eps) { return fourier(eps, kC1p); }
-rt::List<double> c2Coefficients(double eps) { return fourier(eps, kC2); }
+rt::List<double> c1Coefficients(double eps) {
+    return fourier(eps, kC1);
+}
+rt::List<double> c1pCoefficients(double eps) {
+    return fourier(eps, kC1p);
+}
+rt::List<double> c2Coefficients(double eps) {
+    return fourier(eps, kC2);
+}
 
 rt::List<double> c3Coefficients(const Geodesic& g, double eps) {
     rt::List<double> c = rt::List<double>::withCapacity(6);
@@ -519,8 +546,10 @@ rt::Result<GeodesicInverseResult> geodesicInverse(const Geodesic& g, double lat1
         sig12 = sig(ssig1, csig1, ssig2, csig2);
         Lengths l = lengths(g.n, sig12, ssig1, csig1, dn1, ssig2, csig2, dn2, true);
         if (sig12 < 1 || l.m12b >= 0) {
-            if (sig12 < 3 * tiny || (sig12 < tol0 && (l.s12b < 0 || l.m12b < 0))) s12x = 0;
-            else s12x = g.b * l.s12b;
+            if (sig12 < 3 * tiny || (sig12 < tol0 && (l.s12b < 0 || l.m12b < 0)))
+                s12x = 0;
+            else
+                s12x = g.b * l.s12b;
         } else {
             meridian = false;
         }
@@ -580,7 +609,8 @@ rt::Result<GeodesicInverseResult> geodesicInverse(const Geodesic& g, double lat1
             }
             salp2 = lam.salp2;
             calp2 = lam.calp2;
-            Lengths l = lengths(lam.eps, lam.sig12, lam.ssig1, lam.csig1, dn1, lam.ssig2, lam.csig2, dn2, true);
+            Lengths l =
+                lengths(lam.eps, lam.sig12, lam.ssig1, lam.csig1, dn1, lam.ssig2, lam.csig2, dn2, true);
             s12x = g.b * l.s12b;
         }
     }

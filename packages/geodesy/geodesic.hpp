@@ -18,14 +18,14 @@
 
 namespace geodesy {
 
-inline constexpr double degree = 0.017453292519943295;    // π/180
-inline constexpr double halfPi = 1.5707963267948966;      // π/2
-inline constexpr double tol0 = 2.220446049250313e-16;     // 2^-52
-inline constexpr double tol1 = 200 * tol0;                // cut test of the astroid start
-inline constexpr double tol2 = 1.4901161193847656e-08;    // 2^-26
-inline constexpr double tolb = tol0 * tol2;               // 2^-78, bisection end
+inline constexpr double degree = 0.017453292519943295; // π/180
+inline constexpr double halfPi = 1.5707963267948966;   // π/2
+inline constexpr double tol0 = 2.220446049250313e-16;  // 2^-52
+inline constexpr double tol1 = 200 * tol0;             // cut test of the astroid start
+inline constexpr double tol2 = 1.4901161193847656e-08; // 2^-26
+inline constexpr double tolb = tol0 * tol2;            // 2^-78, bisection end
 inline constexpr double xthresh = 1000 * tol2;
-inline constexpr double tiny = 1.4916681462400413e-154;   // 2^-511
+inline constexpr double tiny = 1.4916681462400413e-154; // 2^-511
 
 // An ellipsoid of equatorial radius a and flattening f. Refuses a radius that is not a finite
 // number above 0 and a flattening that is not a finite number below 1.
@@ -64,9 +64,9 @@ rt::List<double> c3Coefficients(const Geodesic& g, double eps);
 rt::List<double> c4Coefficients(const Geodesic& g, double eps);
 
 struct GeodesicInverseResult {
-    double s12 = 0;   // metres, never -0
-    double azi1 = 0;  // degrees clockwise from north at the first point
-    double azi2 = 0;  // degrees, the forward azimuth at the second point
+    double s12 = 0;        // metres, never -0
+    double azi1 = 0;       // degrees clockwise from north at the first point
+    double azi2 = 0;       // degrees, the forward azimuth at the second point
     bool converged = true; // false when the iteration stopped at its cap
 };
 
@@ -99,7 +99,7 @@ rt::Result<GeodesicLine> geodesicLine(const Geodesic& g, double lat1, double lon
 
 struct LinePoint {
     double lat2 = 0;
-    double lon2 = 0;  // lon1 plus the longitude travelled, not reduced
+    double lon2 = 0; // lon1 plus the longitude travelled, not reduced
     double azi2 = 0;
 };
 // The point at distance s12 (metres, any sign) along the line.

@@ -7,10 +7,18 @@
 
 namespace geodesy {
 
-rt::Str buildBandLetters() { return rt::Str("CDEFGHJKLMNPQRSTUVWX"); }
-rt::Str buildUtmRows() { return rt::Str("ABCDEFGHJKLMNPQRSTUV"); }
-rt::List<rt::Str> buildUtmColumns() { return {rt::Str("ABCDEFGH"), rt::Str("JKLMNPQR"), rt::Str("STUVWXYZ")}; }
-rt::List<rt::Str> buildUpsRows() { return {rt::Str("ABCDEFGHJKLMNPQRSTUVWXYZ"), rt::Str("ABCDEFGHJKLMNP")}; }
+rt::Str buildBandLetters() {
+    return rt::Str("CDEFGHJKLMNPQRSTUVWX");
+}
+rt::Str buildUtmRows() {
+    return rt::Str("ABCDEFGHJKLMNPQRSTUV");
+}
+rt::List<rt::Str> buildUtmColumns() {
+    return {rt::Str("ABCDEFGH"), rt::Str("JKLMNPQR"), rt::Str("STUVWXYZ")};
+}
+rt::List<rt::Str> buildUpsRows() {
+    return {rt::Str("ABCDEFGHJKLMNPQRSTUVWXYZ"), rt::Str("ABCDEFGHJKLMNP")};
+}
 rt::List<rt::Str> buildUpsColumns() {
     return {rt::Str("JKLPQRSTUXYZ"), rt::Str("ABCFGHJKLPQR"), rt::Str("RSTUXYZ"), rt::Str("ABCFGHJ")};
 }

@@ -17,8 +17,12 @@ using namespace rt::literals;
 
 constexpr double quarterPi = 0.7853981633974483;
 
-double sq(double x) { return x * x; }
-double eOf(const Projection& p) { return std::sqrt(std::fabs(p.geodesic.e2)); }
+double sq(double x) {
+    return x * x;
+}
+double eOf(const Projection& p) {
+    return std::sqrt(std::fabs(p.geodesic.e2));
+}
 
 double hypotScaled(double x, double y) {
     double ax = std::fabs(x), ay = std::fabs(y);
@@ -28,17 +32,39 @@ double hypotScaled(double x, double y) {
     return big * std::sqrt(1 + r * r);
 }
 
-double asinhSigned(double x) { return std::copysign(std::log(std::fabs(x) + std::sqrt(x * x + 1)), x); }
+double asinhSigned(double x) {
+    return std::copysign(std::log(std::fabs(x) + std::sqrt(x * x + 1)), x);
+}
 
 enum Method {
-    kLonglat, kTmerc, kMerc, kWebmerc, kLcc, kAea, kStere, kSterea, kLaea, kEqc, kCass, kOmerc, kSomerc,
-    kKrovak, kColUrban, kPoly, kAeqd, kCea, kEqearth, kLabrd, kNzmg, kUnknown
+    kLonglat,
+    kTmerc,
+    kMerc,
+    kWebmerc,
+    kLcc,
+    kAea,
+    kStere,
+    kSterea,
+    kLaea,
+    kEqc,
+    kCass,
+    kOmerc,
+    kSomerc,
+    kKrovak,
+    kColUrban,
+    kPoly,
+    kAeqd,
+    kCea,
+    kEqearth,
+    kLabrd,
+    kNzmg,
+    kUnknown
 };
 
 Method methodOf(const rt::Str& m) {
-    static constexpr std::string_view names[] = {"longlat", "tmerc", "merc",   "webmerc", "lcc",       "aea",
-                                                 "stere",   "sterea", "laea",  "eqc",     "cass",      "omerc",
-                                                 "somerc",  "krovak", "col_urban", "poly", "aeqd",     "cea",
+    static constexpr std::string_view names[] = {"longlat", "tmerc",  "merc",      "webmerc", "lcc",  "aea",
+                                                 "stere",   "sterea", "laea",      "eqc",     "cass", "omerc",
+                                                 "somerc",  "krovak", "col_urban", "poly",    "aeqd", "cea",
                                                  "eqearth", "labrd",  "nzmg"};
     std::string_view v = m.view();
     for (int i = 0; i < 21; ++i)
@@ -52,7 +78,9 @@ double qOf(double e, double e2, double s) {
     return (1 - e2) * (s / (1 - sq(e * s)) - (0.5 / e) * std::log((1 - e * s) / (1 + e * s)));
 }
 
-double mOf(double e2, double phi) { return std::cos(phi) / std::sqrt(1 - e2 * sq(std::sin(phi))); }
+double mOf(double e2, double phi) {
+    return std::cos(phi) / std::sqrt(1 - e2 * sq(std::sin(phi)));
+}
 
 double tOf(double e, double phi) {
     double s = std::sin(phi);
@@ -100,14 +128,16 @@ void setUpTmerc(Projection& p) {
 
 rt::List<rt::Str> buildProjectionMethods() {
     rt::List<rt::Str> m = rt::List<rt::Str>::withCapacity(21);
-    for (const char* name : {"longlat", "tmerc", "merc", "webmerc", "lcc", "aea", "stere", "sterea", "laea", "eqc",
-                             "cass", "omerc", "somerc", "krovak", "col_urban", "poly", "aeqd", "cea", "eqearth",
-                             "labrd", "nzmg"})
+    for (const char* name : {"longlat",   "tmerc", "merc", "webmerc", "lcc",     "aea",    "stere",
+                             "sterea",    "laea",  "eqc",  "cass",    "omerc",   "somerc", "krovak",
+                             "col_urban", "poly",  "aeqd", "cea",     "eqearth", "labrd",  "nzmg"})
         m.push(rt::Str(name));
     return m;
 }
 
-bool isProjectionMethod(const rt::Str& method) { return projectionMethods().contains(method); }
+bool isProjectionMethod(const rt::Str& method) {
+    return projectionMethods().contains(method);
+}
 
 XY axisSigns(const rt::Str& axis) {
     std::string_view a = axis.view();
@@ -129,7 +159,8 @@ double conformalToGeodeticTan(const Projection& p, double taup, bool* converged)
         double v = e * 0.5 * std::log((1 + u) / (1 - u));
         double sigma = (std::exp(v) - std::exp(-v)) / 2;
         double taupa = tau * std::hypot(1.0, sigma) - sigma * std::hypot(1.0, tau);
-        double dtau = (taup - taupa) * (1 + e2m * sq(tau)) / (e2m * std::hypot(1.0, tau) * std::hypot(1.0, taupa));
+        double dtau =
+            (taup - taupa) * (1 + e2m * sq(tau)) / (e2m * std::hypot(1.0, tau) * std::hypot(1.0, taupa));
         tau += dtau;
         if (!(std::fabs(dtau) >= stol)) {
             done = !std::isnan(dtau);
@@ -140,12 +171,17 @@ double conformalToGeodeticTan(const Projection& p, double taup, bool* converged)
     return tau;
 }
 
-double snyderT(const Projection& p, double phi) { return tOf(eOf(p), phi); }
-double snyderQ(const Projection& p, double sinphi) { return qOf(eOf(p), p.geodesic.e2, sinphi); }
+double snyderT(const Projection& p, double phi) {
+    return tOf(eOf(p), phi);
+}
+double snyderQ(const Projection& p, double sinphi) {
+    return qOf(eOf(p), p.geodesic.e2, sinphi);
+}
 
 double conformalLatitude(const Projection& p, double phi) {
     double e = eOf(p), s = std::sin(phi);
-    return 2 * std::atan(std::tan((phi + halfPi) * 0.5) * std::pow((1 - e * s) / (1 + e * s), e * 0.5)) - halfPi;
+    return 2 * std::atan(std::tan((phi + halfPi) * 0.5) * std::pow((1 - e * s) / (1 + e * s), e * 0.5)) -
+           halfPi;
 }
 
 double latitudeFromQ(const Projection& p, double q, bool* converged) {
@@ -184,7 +220,9 @@ Projection setUpProjection(Projection p) {
     const double phi0 = p.lat0 * degree;
     p.constants = {};
     switch (methodOf(p.method)) {
-    case kTmerc: setUpTmerc(p); break;
+    case kTmerc:
+        setUpTmerc(p);
+        break;
     case kMerc: {
         double k = p.k0;
         if (p.hasLatTs) {
@@ -194,8 +232,11 @@ Projection setUpProjection(Projection p) {
         p.constants = {k};
         break;
     }
-    case kEqc: p.constants = {std::cos(p.latTs * degree)}; break;
-    case kLcc: case kAea: {
+    case kEqc:
+        p.constants = {std::cos(p.latTs * degree)};
+        break;
+    case kLcc:
+    case kAea: {
         double phi1 = p.lat1 * degree, phi2 = p.hasLat2 ? p.lat2 * degree : phi1;
         bool two = std::fabs(phi1 - phi2) >= 1e-10;
         double m1 = mOf(e2, phi1), m2 = mOf(e2, phi2);
@@ -206,7 +247,8 @@ Projection setUpProjection(Projection p) {
             double rho0 = std::fabs(std::fabs(phi0) - halfPi) < 1e-10 ? 0 : F * std::pow(t0, n);
             p.constants = {n, F, rho0};
         } else {
-            double q1 = qOf(e, e2, std::sin(phi1)), q2 = qOf(e, e2, std::sin(phi2)), q0 = qOf(e, e2, std::sin(phi0));
+            double q1 = qOf(e, e2, std::sin(phi1)), q2 = qOf(e, e2, std::sin(phi2)),
+                   q0 = qOf(e, e2, std::sin(phi0));
             double n = two ? (sq(m1) - sq(m2)) / (q2 - q1) : std::sin(phi1);
             double C = sq(m1) + n * q1;
             double rho0 = C - n * q0 < 0 ? kNaN : std::sqrt(C - n * q0) * (1 / n);
@@ -229,12 +271,15 @@ Projection setUpProjection(Projection p) {
         if (e2 == 0) {
             p.constants = {1, 1};
         } else {
-            double qp = e < 1e-7 ? 2 : (1 - e2) * (1 / (1 - e * e) - (1 / (2 * e)) * std::log((1 - e) / (1 + e)));
+            double qp =
+                e < 1e-7 ? 2 : (1 - e2) * (1 / (1 - e * e) - (1 / (2 * e)) * std::log((1 - e) / (1 + e)));
             p.constants = {qp, std::sqrt(qp / 2)};
         }
         break;
     }
-    case kCass: p.constants = {meridianArc(p.geodesic, phi0) / p.geodesic.a}; break;
+    case kCass:
+        p.constants = {meridianArc(p.geodesic, phi0) / p.geodesic.a};
+        break;
     case kPoly:
         p.constants = {e2 != 0 ? meridianArc(p.geodesic, phi0) / p.geodesic.a : -phi0};
         break;
@@ -242,7 +287,8 @@ Projection setUpProjection(Projection p) {
         double s0 = std::sin(phi0), w = 1 - e2 * s0 * s0;
         double nu0 = 1 / std::sqrt(w), rho0 = (1 - e2) / (w * std::sqrt(w));
         double h = p.h0 / p.geodesic.a;
-        p.constants = {h, rho0, 1 + h / nu0, std::tan(phi0) / (2 * rho0 * nu0), 1 + h, rho0 * (1 + h / (1 - e2))};
+        p.constants = {
+            h, rho0, 1 + h / nu0, std::tan(phi0) / (2 * rho0 * nu0), 1 + h, rho0 * (1 + h / (1 - e2))};
         break;
     }
     case kNzmg:
@@ -251,17 +297,26 @@ Projection setUpProjection(Projection p) {
         p.x0 = 2510000;
         p.y0 = 6023150;
         break;
-    case kStere: case kSterea: case kLaea: case kOmerc: case kSomerc: case kKrovak: case kLabrd: case kAeqd:
+    case kStere:
+    case kSterea:
+    case kLaea:
+    case kOmerc:
+    case kSomerc:
+    case kKrovak:
+    case kLabrd:
+    case kAeqd:
         setUpAzimuthal(p);
         break;
-    default: break;
+    default:
+        break;
     }
     return p;
 }
 
 rt::Result<void> checkProjection(const Projection& p) {
     auto fail = [&](const char* why) {
-        return rt::Result<void>::fail(rt::interp("geodesy: the ", p.method, " projection can't be set up: ", rt::Str(why)));
+        return rt::Result<void>::fail(
+            rt::interp("geodesy: the ", p.method, " projection can't be set up: ", rt::Str(why)));
     };
     Method m = methodOf(p.method);
     if (m == kOmerc && std::isnan(p.azimuth) && std::isnan(p.gamma) && p.lat1 == p.lat2 &&
@@ -274,8 +329,10 @@ rt::Result<void> checkProjection(const Projection& p) {
         return fail("the standard parallels lie symmetric about the equator");
     if (m == kLcc && std::fabs(std::fabs(p.lat1) - 90) < 1e-9 && !p.hasLat2)
         return fail("the standard parallel is a pole");
-    if (m == kCea && p.constants.size() > 0 && std::fabs(p.constants[0]) < 1e-12) return fail("the standard parallel is a pole");
-    if (m == kOmerc && std::fabs(std::fabs(p.lat0) - 90) < 1e-9) return fail("the projection centre is a pole");
+    if (m == kCea && p.constants.size() > 0 && std::fabs(p.constants[0]) < 1e-12)
+        return fail("the standard parallel is a pole");
+    if (m == kOmerc && std::fabs(std::fabs(p.lat0) - 90) < 1e-9)
+        return fail("the projection centre is a pole");
     for (double v : p.constants)
         if (!std::isfinite(v)) return fail("its parameters give no finite constants");
     return {};
@@ -563,7 +620,8 @@ XY polyForward(const Projection& p, double lam, double phi) {
     double s = std::sin(phi), c = std::cos(phi);
     double N = std::fabs(c) > 1e-10 ? c / (std::sqrt(1 - e2 * s * s) * s) : 0;
     double E = lam * s;
-    return {p.x0 + a * N * std::sin(E), p.y0 + a * ((1 - std::cos(E)) * N + meridianArc(p.geodesic, phi) / a - c0)};
+    return {p.x0 + a * N * std::sin(E),
+            p.y0 + a * ((1 - std::cos(E)) * N + meridianArc(p.geodesic, phi) / a - c0)};
 }
 
 XY polyInverse(const Projection& p, double x, double y, bool* converged) {
@@ -636,53 +694,95 @@ namespace {
 
 XY forwardMethod(const Projection& p, Method m, double lam, double phi) {
     switch (m) {
-    case kTmerc: return tmercForward(p, lam, phi);
-    case kMerc: return mercForward(p, lam, phi);
-    case kWebmerc: return webmercForward(p, lam, phi);
-    case kLcc: return lccForward(p, lam, phi);
-    case kAea: return aeaForward(p, lam, phi);
-    case kStere: return stereForward(p, lam, phi);
-    case kSterea: return stereaForward(p, lam, phi);
-    case kLaea: return laeaForward(p, lam, phi);
-    case kEqc: return eqcForward(p, lam, phi);
-    case kCass: return cassForward(p, lam, phi);
-    case kOmerc: return omercForward(p, lam, phi);
-    case kSomerc: return somercForward(p, lam, phi);
-    case kKrovak: return krovakForward(p, lam, phi);
-    case kColUrban: return colUrbanForward(p, lam, phi);
-    case kPoly: return polyForward(p, lam, phi);
-    case kAeqd: return aeqdForward(p, lam, phi);
-    case kCea: return ceaForward(p, lam, phi);
-    case kEqearth: return eqearthForward(p, lam, phi);
-    case kLabrd: return labrdForward(p, lam, phi);
-    case kNzmg: return nzmgForward(p, lam, phi);
-    default: return {kNaN, kNaN};
+    case kTmerc:
+        return tmercForward(p, lam, phi);
+    case kMerc:
+        return mercForward(p, lam, phi);
+    case kWebmerc:
+        return webmercForward(p, lam, phi);
+    case kLcc:
+        return lccForward(p, lam, phi);
+    case kAea:
+        return aeaForward(p, lam, phi);
+    case kStere:
+        return stereForward(p, lam, phi);
+    case kSterea:
+        return stereaForward(p, lam, phi);
+    case kLaea:
+        return laeaForward(p, lam, phi);
+    case kEqc:
+        return eqcForward(p, lam, phi);
+    case kCass:
+        return cassForward(p, lam, phi);
+    case kOmerc:
+        return omercForward(p, lam, phi);
+    case kSomerc:
+        return somercForward(p, lam, phi);
+    case kKrovak:
+        return krovakForward(p, lam, phi);
+    case kColUrban:
+        return colUrbanForward(p, lam, phi);
+    case kPoly:
+        return polyForward(p, lam, phi);
+    case kAeqd:
+        return aeqdForward(p, lam, phi);
+    case kCea:
+        return ceaForward(p, lam, phi);
+    case kEqearth:
+        return eqearthForward(p, lam, phi);
+    case kLabrd:
+        return labrdForward(p, lam, phi);
+    case kNzmg:
+        return nzmgForward(p, lam, phi);
+    default:
+        return {kNaN, kNaN};
     }
 }
 
 XY inverseMethod(const Projection& p, Method m, double x, double y, bool* c) {
     switch (m) {
-    case kTmerc: return tmercInverse(p, x, y, c);
-    case kMerc: return mercInverse(p, x, y, c);
-    case kWebmerc: return webmercInverse(p, x, y);
-    case kLcc: return lccInverse(p, x, y, c);
-    case kAea: return aeaInverse(p, x, y, c);
-    case kStere: return stereInverse(p, x, y, c);
-    case kSterea: return stereaInverse(p, x, y, c);
-    case kLaea: return laeaInverse(p, x, y, c);
-    case kEqc: return eqcInverse(p, x, y);
-    case kCass: return cassInverse(p, x, y, c);
-    case kOmerc: return omercInverse(p, x, y, c);
-    case kSomerc: return somercInverse(p, x, y, c);
-    case kKrovak: return krovakInverse(p, x, y, c);
-    case kColUrban: return colUrbanInverse(p, x, y);
-    case kPoly: return polyInverse(p, x, y, c);
-    case kAeqd: return aeqdInverse(p, x, y, c);
-    case kCea: return ceaInverse(p, x, y, c);
-    case kEqearth: return eqearthInverse(p, x, y, c);
-    case kLabrd: return labrdInverse(p, x, y, c);
-    case kNzmg: return nzmgInverse(p, x, y, c);
-    default: return {kNaN, kNaN};
+    case kTmerc:
+        return tmercInverse(p, x, y, c);
+    case kMerc:
+        return mercInverse(p, x, y, c);
+    case kWebmerc:
+        return webmercInverse(p, x, y);
+    case kLcc:
+        return lccInverse(p, x, y, c);
+    case kAea:
+        return aeaInverse(p, x, y, c);
+    case kStere:
+        return stereInverse(p, x, y, c);
+    case kSterea:
+        return stereaInverse(p, x, y, c);
+    case kLaea:
+        return laeaInverse(p, x, y, c);
+    case kEqc:
+        return eqcInverse(p, x, y);
+    case kCass:
+        return cassInverse(p, x, y, c);
+    case kOmerc:
+        return omercInverse(p, x, y, c);
+    case kSomerc:
+        return somercInverse(p, x, y, c);
+    case kKrovak:
+        return krovakInverse(p, x, y, c);
+    case kColUrban:
+        return colUrbanInverse(p, x, y);
+    case kPoly:
+        return polyInverse(p, x, y, c);
+    case kAeqd:
+        return aeqdInverse(p, x, y, c);
+    case kCea:
+        return ceaInverse(p, x, y, c);
+    case kEqearth:
+        return eqearthInverse(p, x, y, c);
+    case kLabrd:
+        return labrdInverse(p, x, y, c);
+    case kNzmg:
+        return nzmgInverse(p, x, y, c);
+    default:
+        return {kNaN, kNaN};
     }
 }
 

@@ -17,7 +17,7 @@ namespace geodesy {
 rt::List<rt::Str> buildProjectionMethods();
 // The 21 method names, "longlat" first.
 inline constinit rt::ModuleConst<rt::List<rt::Str>> projectionMethods{"geodesy.projectionMethods",
-                                                                       &buildProjectionMethods};
+                                                                      &buildProjectionMethods};
 bool isProjectionMethod(const rt::Str& method);
 
 // Clamps lat0 to [-90, 90] and computes the method's constants (and, for omerc and nzmg, its

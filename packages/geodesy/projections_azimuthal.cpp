@@ -17,8 +17,12 @@ using namespace rt::literals;
 constexpr double quarterPi = 0.7853981633974483;
 constexpr double pi = 3.141592653589793;
 
-double sq(double x) { return x * x; }
-double eOf(const Projection& p) { return std::sqrt(std::fabs(p.geodesic.e2)); }
+double sq(double x) {
+    return x * x;
+}
+double eOf(const Projection& p) {
+    return std::sqrt(std::fabs(p.geodesic.e2));
+}
 double S(double e, double phi) {
     double s = e * std::sin(phi);
     return (1 - s) / (1 + s);
@@ -109,8 +113,10 @@ void setUpOmerc(Projection& p) {
         A = p.k0 * B * com / con;
         D = B * com / (c * std::sqrt(con));
         F = D * D - 1;
-        if (F <= 0) F = 0;
-        else F = phi0 < 0 ? -std::sqrt(F) : std::sqrt(F);
+        if (F <= 0)
+            F = 0;
+        else
+            F = phi0 < 0 ? -std::sqrt(F) : std::sqrt(F);
         F += D;
         E = F * std::pow(snyderT(p, phi0), B);
     } else {
@@ -121,11 +127,14 @@ void setUpOmerc(Projection& p) {
     double gamma0, alphac, rot, lam0;
     if (std::isnan(p.azimuth) && std::isnan(p.gamma)) {
         double phi1 = p.lat1 * degree, phi2 = p.lat2 * degree;
-        double lam1 = (std::isnan(p.lon1) ? 0 : p.lon1) * degree, lam2 = (std::isnan(p.lon2) ? 0 : p.lon2) * degree;
+        double lam1 = (std::isnan(p.lon1) ? 0 : p.lon1) * degree,
+               lam2 = (std::isnan(p.lon2) ? 0 : p.lon2) * degree;
         double H = std::pow(snyderT(p, phi1), B), L = std::pow(snyderT(p, phi2), B);
         double F2 = E / H, P = (L - H) / (L + H), J = (E * E - H * L) / (E * E + H * L);
-        if (lam1 - lam2 < -pi) lam2 -= 2 * pi;
-        else if (lam1 - lam2 > pi) lam2 += 2 * pi;
+        if (lam1 - lam2 < -pi)
+            lam2 -= 2 * pi;
+        else if (lam1 - lam2 > pi)
+            lam2 += 2 * pi;
         lam0 = 0.5 * (lam1 + lam2) - std::atan(J * std::tan(0.5 * B * (lam1 - lam2)) / P) / B;
         lam0 = angleNormalize(lam0 / degree) * degree;
         double delta = angleNormalize((lam1 - lam0) / degree) * degree;
@@ -183,8 +192,8 @@ void setUpLabrd(Projection& p) {
     double kRg = p.k0 * std::sqrt(N * R);
     double p0s = std::atan(std::sqrt(R / N) * std::tan(phi0));
     double A = s / std::sin(p0s);
-    double C = 0.5 * e * A * std::log((1 + e * s) / (1 - e * s)) - A * std::log(std::tan(quarterPi + 0.5 * phi0)) +
-               std::log(std::tan(quarterPi + 0.5 * p0s));
+    double C = 0.5 * e * A * std::log((1 + e * s) / (1 - e * s)) -
+               A * std::log(std::tan(quarterPi + 0.5 * phi0)) + std::log(std::tan(quarterPi + 0.5 * p0s));
     double alpha = p.azi * degree;
     double Ca = (1 - std::cos(2 * alpha)) / (12 * kRg * kRg), Cb = std::sin(2 * alpha) / (12 * kRg * kRg);
     p.constants = {kRg, p0s, A, C, Ca, Cb, 3 * (Ca * Ca - Cb * Cb), 6 * Ca * Cb};
@@ -203,12 +212,17 @@ void setUpKrovak(Projection& p) {
 
 void setUpAeqd(Projection& p) {
     const double phi0 = p.lat0 * degree;
-    if (std::fabs(std::fabs(phi0) - halfPi) < 1e-10) p.mode = phi0 > 0 ? 1 : 2;
-    else p.mode = std::fabs(phi0) < 1e-10 ? 4 : 3;
+    if (std::fabs(std::fabs(phi0) - halfPi) < 1e-10)
+        p.mode = phi0 > 0 ? 1 : 2;
+    else
+        p.mode = std::fabs(phi0) < 1e-10 ? 4 : 3;
     double C = 0;
-    if (p.guam) C = meridianArc(p.geodesic, phi0) / p.geodesic.a;
-    else if (p.mode == 1) C = meridianArc(p.geodesic, halfPi) / p.geodesic.a;
-    else if (p.mode == 2) C = meridianArc(p.geodesic, -halfPi) / p.geodesic.a;
+    if (p.guam)
+        C = meridianArc(p.geodesic, phi0) / p.geodesic.a;
+    else if (p.mode == 1)
+        C = meridianArc(p.geodesic, halfPi) / p.geodesic.a;
+    else if (p.mode == 2)
+        C = meridianArc(p.geodesic, -halfPi) / p.geodesic.a;
     p.constants = {C};
 }
 
@@ -216,14 +230,22 @@ void setUpAeqd(Projection& p) {
 
 void setUpAzimuthal(Projection& p) {
     std::string_view m = p.method.view();
-    if (m == "stere") setUpStere(p);
-    else if (m == "sterea") setUpSterea(p);
-    else if (m == "laea") setUpLaea(p);
-    else if (m == "omerc") setUpOmerc(p);
-    else if (m == "somerc") setUpSomerc(p);
-    else if (m == "labrd") setUpLabrd(p);
-    else if (m == "krovak") setUpKrovak(p);
-    else if (m == "aeqd") setUpAeqd(p);
+    if (m == "stere")
+        setUpStere(p);
+    else if (m == "sterea")
+        setUpSterea(p);
+    else if (m == "laea")
+        setUpLaea(p);
+    else if (m == "omerc")
+        setUpOmerc(p);
+    else if (m == "somerc")
+        setUpSomerc(p);
+    else if (m == "labrd")
+        setUpLabrd(p);
+    else if (m == "krovak")
+        setUpKrovak(p);
+    else if (m == "aeqd")
+        setUpAeqd(p);
 }
 
 // ---- stereographic ----
@@ -245,7 +267,8 @@ XY stereForward(const Projection& p, double lam, double phi) {
     double chi = 2 * std::atan(std::tan((phi + halfPi) * 0.5) * std::pow(S(e, phi), e / 2)) - halfPi;
     if (p.mode == 3) {
         double A = c[0] / (c[2] * (1 + c[1] * std::sin(chi) + c[2] * std::cos(chi) * cl));
-        return {p.x0 + a * A * std::cos(chi) * sl, p.y0 + a * A * (c[2] * std::sin(chi) - c[1] * std::cos(chi) * cl)};
+        return {p.x0 + a * A * std::cos(chi) * sl,
+                p.y0 + a * A * (c[2] * std::sin(chi) - c[1] * std::cos(chi) * cl)};
     }
     double A = c[0] / (1 + std::cos(chi) * cl);
     return {p.x0 + a * A * std::cos(chi) * sl, p.y0 + a * A * std::sin(chi)};
@@ -281,9 +304,11 @@ XY stereaForward(const Projection& p, double lam, double phi) {
     const double a = p.geodesic.a, e = eOf(p);
     const rt::List<double>& c = p.constants;
     double n = c[0], K = c[1], chi0 = c[3], R = c[4];
-    double chi = 2 * std::atan(K * std::pow(std::tan(0.5 * phi + quarterPi), n) * std::pow(S(e, phi), c[2])) - halfPi;
+    double chi =
+        2 * std::atan(K * std::pow(std::tan(0.5 * phi + quarterPi), n) * std::pow(S(e, phi), c[2])) - halfPi;
     double L = n * lam;
-    double k = p.k0 * 2 * R / (1 + std::sin(chi) * std::sin(chi0) + std::cos(chi) * std::cos(chi0) * std::cos(L)) * a;
+    double k = p.k0 * 2 * R /
+               (1 + std::sin(chi) * std::sin(chi0) + std::cos(chi) * std::cos(chi0) * std::cos(L)) * a;
     return {p.x0 + k * std::cos(chi) * std::sin(L),
             p.y0 + k * (std::sin(chi) * std::cos(chi0) - std::sin(chi0) * std::cos(chi) * std::cos(L))};
 }
@@ -301,7 +326,8 @@ XY stereaInverse(const Projection& p, double x, double y, bool* converged) {
     } else {
         double ce = 2 * std::atan2(rho, 2 * R);
         chi = std::asin(yp * std::sin(ce) * std::cos(chi0) / rho + std::sin(chi0) * std::cos(ce));
-        L = std::atan2(xp * std::sin(ce), rho * std::cos(chi0) * std::cos(ce) - yp * std::sin(chi0) * std::sin(ce));
+        L = std::atan2(xp * std::sin(ce),
+                       rho * std::cos(chi0) * std::cos(ce) - yp * std::sin(chi0) * std::sin(ce));
     }
     double m = std::pow(std::tan(0.5 * chi + quarterPi) / K, 1 / n);
     double phi = chi, next = chi;
@@ -380,7 +406,8 @@ XY laeaInverse(const Projection& p, double x, double y, bool* converged) {
     bool done = false;
     for (int i = 0; i < 30; ++i) {
         double s = std::sin(phi), w = 1 - sq(e * s);
-        double d = w * w / (2 * std::cos(phi)) * (q / (1 - e2) - s / w + (0.5 / e) * std::log((1 - e * s) / (1 + e * s)));
+        double d = w * w / (2 * std::cos(phi)) *
+                   (q / (1 - e2) - s / w + (0.5 / e) * std::log((1 - e * s) / (1 + e * s)));
         phi += d;
         if (!(std::fabs(d) > 1e-15)) {
             done = !std::isnan(d);
@@ -421,7 +448,8 @@ XY omercForward(const Projection& p, double lam, double phi) {
 XY omercInverse(const Projection& p, double x, double y, bool* converged) {
     const double a = p.geodesic.a;
     const rt::List<double>& c = p.constants;
-    double B = c[1], E = c[2], BrA = c[4], rB = c[5], sg0 = c[6], cg0 = c[7], sg = c[8], cg = c[9], u0 = c[12];
+    double B = c[1], E = c[2], BrA = c[4], rB = c[5], sg0 = c[6], cg0 = c[7], sg = c[8], cg = c[9],
+           u0 = c[12];
     double xp = (x - p.x0) / a, yp = (y - p.y0) / a, u, v;
     if (p.noRot) {
         u = xp;
@@ -445,9 +473,13 @@ XY somercForward(const Projection& p, double lam, double phi) {
     const rt::List<double>& c = p.constants;
     double K = c[0], cc = c[1], he = c[2], kR = c[3], cp0 = c[4], sp0 = c[5];
     double s = e * std::sin(phi);
-    double phip = 2 * std::atan(std::exp(cc * (std::log(std::tan(0.5 * phi + quarterPi)) - he * std::log((1 + s) / (1 - s))) + K)) - halfPi;
+    double phip =
+        2 * std::atan(std::exp(
+                cc * (std::log(std::tan(0.5 * phi + quarterPi)) - he * std::log((1 + s) / (1 - s))) + K)) -
+        halfPi;
     double lamp = cc * lam;
-    double phipp = std::asin(std::clamp(cp0 * std::sin(phip) - sp0 * std::cos(phip) * std::cos(lamp), -1.0, 1.0));
+    double phipp =
+        std::asin(std::clamp(cp0 * std::sin(phip) - sp0 * std::cos(phip) * std::cos(lamp), -1.0, 1.0));
     double lampp = std::asin(std::clamp(std::cos(phip) * std::sin(lamp) / std::cos(phipp), -1.0, 1.0));
     return {p.x0 + a * kR * lampp, p.y0 + a * kR * std::log(std::tan(0.5 * phipp + quarterPi))};
 }
@@ -458,15 +490,16 @@ XY somercInverse(const Projection& p, double x, double y, bool* converged) {
     double K = c[0], cc = c[1], he = c[2], kR = c[3], cp0 = c[4], sp0 = c[5];
     double phipp = 2 * (std::atan(std::exp((y - p.y0) / a / kR)) - quarterPi);
     double lampp = (x - p.x0) / a / kR;
-    double phip = std::asin(std::clamp(sp0 * std::cos(phipp) * std::cos(lampp) + std::sin(phipp) * cp0, -1.0, 1.0));
+    double phip =
+        std::asin(std::clamp(sp0 * std::cos(phipp) * std::cos(lampp) + std::sin(phipp) * cp0, -1.0, 1.0));
     double lamp = std::asin(std::clamp(std::cos(phipp) * std::sin(lampp) / std::cos(phip), -1.0, 1.0));
     double con = (K - std::log(std::tan(0.5 * phip + quarterPi))) / cc;
     double phi = phip;
     bool done = false;
     for (int i = 0; i < 30; ++i) {
         double s = e * std::sin(phi);
-        double d = (std::log(std::tan(0.5 * phi + quarterPi)) + con - he * std::log((1 + s) / (1 - s))) * (1 - s * s) *
-                   std::cos(phi) / (1 - e2);
+        double d = (std::log(std::tan(0.5 * phi + quarterPi)) + con - he * std::log((1 + s) / (1 - s))) *
+                   (1 - s * s) * std::cos(phi) / (1 - e2);
         phi -= d;
         if (std::fabs(d) < 1e-15) {
             done = true;
@@ -480,7 +513,8 @@ XY somercInverse(const Projection& p, double x, double y, bool* converged) {
 namespace {
 double labrdSphereLat(const rt::List<double>& c, double e, double phi) {
     double A = c[2], C = c[3], s = e * std::sin(phi);
-    return 2 * (std::atan(std::exp(A * std::log(std::tan(0.5 * phi + quarterPi)) - 0.5 * e * A * std::log((1 + s) / (1 - s)) + C)) -
+    return 2 * (std::atan(std::exp(A * std::log(std::tan(0.5 * phi + quarterPi)) -
+                                   0.5 * e * A * std::log((1 + s) / (1 - s)) + C)) -
                 quarterPi);
 }
 } // namespace
@@ -527,7 +561,8 @@ XY labrdInverse(const Projection& p, double x, double y, bool* converged) {
     double Re = (1 - e2) / (w * std::sqrt(w)), s = kRg * kRg, d = Re * p.k0 * kRg;
     double I7 = t / (2 * d), I8 = t * (5 + 3 * t * t) / (24 * d * s);
     double g = std::cos(ps) * kRg * A;
-    double I9 = 1 / g, I10 = (1 + 2 * t * t) / (6 * g * s), I11 = (5 + t * t * (28 + 24 * t * t)) / (120 * g * s * s);
+    double I9 = 1 / g, I10 = (1 + 2 * t * t) / (6 * g * s),
+           I11 = (5 + t * t * (28 + 24 * t * t)) / (120 * g * s * s);
     double X2 = Xp * Xp;
     double lam = Xp * (I9 + X2 * (-I10 + X2 * I11)), phi = pe + X2 * (-I7 + I8 * X2);
     // The series leaves errors that grow with the square of the distance from the central meridian
@@ -572,7 +607,8 @@ XY krovakInverse(const Projection& p, double x, double y, bool* converged) {
     double xp = orient * (x - p.x0) / kKrA, yp = orient * (y - p.y0) / kKrA;
     double D = std::atan2(xp, yp) / kKrN;
     double r2 = xp * xp + yp * yp;
-    double Sl = r2 != 0 ? 2 * (std::atan(std::pow(rho0 / std::sqrt(r2), 1 / n) * kKrTanHalf) - quarterPi) : halfPi;
+    double Sl =
+        r2 != 0 ? 2 * (std::atan(std::pow(rho0 / std::sqrt(r2), 1 / n) * kKrTanHalf) - quarterPi) : halfPi;
     double U = std::asin(std::sin(Sl) * std::cos(ad) - std::sin(ad) * std::cos(Sl) * std::cos(D));
     double V = std::asin(std::cos(Sl) * std::sin(D) / std::cos(U));
     double phi = U, next = U;
@@ -657,11 +693,13 @@ XY aeqdForward(const Projection& p, double lam, double phi) {
     const double a = g.a, e2 = g.e2, C = p.constants[0];
     if (p.guam) {
         double s = std::sin(phi), c = std::cos(phi), t = 1 / std::sqrt(1 - e2 * s * s);
-        return {p.x0 + t * (lam * a * c), p.y0 + a * (0.5 * lam * lam * c * s * t + meridianArc(g, phi) / a - C)};
+        return {p.x0 + t * (lam * a * c),
+                p.y0 + a * (0.5 * lam * lam * c * s * t + meridianArc(g, phi) / a - C)};
     }
     if (p.mode == 1 || p.mode == 2) {
         double rho = a * std::fabs(C - meridianArc(g, phi) / a);
-        return {p.x0 + rho * std::sin(lam), p.mode == 1 ? p.y0 - rho * std::cos(lam) : p.y0 + rho * std::cos(lam)};
+        return {p.x0 + rho * std::sin(lam),
+                p.mode == 1 ? p.y0 - rho * std::cos(lam) : p.y0 + rho * std::cos(lam)};
     }
     if (std::fabs(lam) < 1e-10 && std::fabs(phi - p.lat0 * degree) < 1e-10) return {p.x0, p.y0};
     auto r = geodesicInverse(g, p.lat0, 0, phi / degree, lam / degree);

@@ -1009,12 +1009,24 @@ constexpr const char* kDatumRows[] = {
 
 } // namespace
 
-rt::List<rt::Str> buildEllipsoidRows() { return rowsOf(kEllipsoidRows); }
-rt::List<rt::Str> buildUnitRows() { return rowsOf(kUnitRows); }
-rt::List<rt::Str> buildMeridianRows() { return rowsOf(kMeridianRows); }
-rt::List<rt::Str> buildGeographicRows() { return rowsOf(kGeographicRows); }
-rt::List<rt::Str> buildProjectedRows() { return rowsOf(kProjectedRows); }
-rt::List<rt::Str> buildDatumRows() { return rowsOf(kDatumRows); }
+rt::List<rt::Str> buildEllipsoidRows() {
+    return rowsOf(kEllipsoidRows);
+}
+rt::List<rt::Str> buildUnitRows() {
+    return rowsOf(kUnitRows);
+}
+rt::List<rt::Str> buildMeridianRows() {
+    return rowsOf(kMeridianRows);
+}
+rt::List<rt::Str> buildGeographicRows() {
+    return rowsOf(kGeographicRows);
+}
+rt::List<rt::Str> buildProjectedRows() {
+    return rowsOf(kProjectedRows);
+}
+rt::List<rt::Str> buildDatumRows() {
+    return rowsOf(kDatumRows);
+}
 
 void forceTables() {
     ellipsoidRows.force();

@@ -19,16 +19,18 @@ rt::List<rt::Str> buildProjectedRows();
 rt::List<rt::Str> buildDatumRows();
 
 // id|a|rf|name; rf 0 marks a sphere.
-inline constinit rt::ModuleConst<rt::List<rt::Str>> ellipsoidRows{"geodesy.ellipsoidRows", &buildEllipsoidRows};
+inline constinit rt::ModuleConst<rt::List<rt::Str>> ellipsoidRows{"geodesy.ellipsoidRows",
+                                                                  &buildEllipsoidRows};
 // id|metres per unit|name.
 inline constinit rt::ModuleConst<rt::List<rt::Str>> unitRows{"geodesy.unitRows", &buildUnitRows};
 // name|angle text (degrees d, minutes ', seconds ", hemisphere E or W).
 inline constinit rt::ModuleConst<rt::List<rt::Str>> meridianRows{"geodesy.meridianRows", &buildMeridianRows};
 // code|name|a|rf|prime meridian|degrees per angular unit|shift known|towgs84|shift meridian|
 inline constinit rt::ModuleConst<rt::List<rt::Str>> geographicRows{"geodesy.geographicRows",
-                                                                    &buildGeographicRows};
+                                                                   &buildGeographicRows};
 // code|name|base geographic code|PROJ definition without "+".
-inline constinit rt::ModuleConst<rt::List<rt::Str>> projectedRows{"geodesy.projectedRows", &buildProjectedRows};
+inline constinit rt::ModuleConst<rt::List<rt::Str>> projectedRows{"geodesy.projectedRows",
+                                                                  &buildProjectedRows};
 // folded datum or system name|geographic code.
 inline constinit rt::ModuleConst<rt::List<rt::Str>> datumRows{"geodesy.datumRows", &buildDatumRows};
 

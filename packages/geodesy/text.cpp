@@ -33,7 +33,9 @@ std::string encode(std::u32string_view s) {
     return out;
 }
 
-bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool isSpace(char32_t c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::u32string trim(std::u32string s) {
     size_t b = 0, e = s.size();
@@ -44,7 +46,9 @@ std::u32string trim(std::u32string s) {
     return s.substr(b, e - b);
 }
 
-char32_t upper(char32_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+char32_t upper(char32_t c) {
+    return c >= 'a' && c <= 'z' ? c - 32 : c;
+}
 bool isHemisphere(char32_t c) {
     c = upper(c);
     return c == 'N' || c == 'S' || c == 'E' || c == 'W';
@@ -54,14 +58,31 @@ enum Unit { kNone, kDeg, kMin, kSec };
 
 int unitOf(char32_t c) {
     switch (c) {
-    case U'°': case U'º': case 'd': case 'D': return kDeg;
-    case '\'': case U'′': case U'’': case 'm': case 'M': return kMin;
-    case '"': case U'″': case U'”': case 's': case 'S': return kSec;
-    default: return -1;
+    case U'°':
+    case U'º':
+    case 'd':
+    case 'D':
+        return kDeg;
+    case '\'':
+    case U'′':
+    case U'’':
+    case 'm':
+    case 'M':
+        return kMin;
+    case '"':
+    case U'″':
+    case U'”':
+    case 's':
+    case 'S':
+        return kSec;
+    default:
+        return -1;
     }
 }
 
-rt::Str quoted(std::u32string_view s) { return rt::Str("\"" + encode(s) + "\""); }
+rt::Str quoted(std::u32string_view s) {
+    return rt::Str("\"" + encode(s) + "\"");
+}
 
 } // namespace
 
@@ -105,9 +126,11 @@ Result<double> parseAngle(const rt::Str& text) {
         if (auto m = endNumber()) return Result<double>::fail(*m);
         if (c == ' ' || c == ':') continue;
         int u = unitOf(c);
-        if (u < 0) return Result<double>::fail(rt::interp(quoted(std::u32string(1, c)), " can't be in an angle"));
+        if (u < 0)
+            return Result<double>::fail(rt::interp(quoted(std::u32string(1, c)), " can't be in an angle"));
         if (units.empty() || units.back() != kNone)
-            return Result<double>::fail(rt::interp(quoted(std::u32string(1, c)), " needs a number before it"));
+            return Result<double>::fail(
+                rt::interp(quoted(std::u32string(1, c)), " needs a number before it"));
         units.back() = u;
     }
     if (auto m = endNumber()) return Result<double>::fail(*m);

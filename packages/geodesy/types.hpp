@@ -26,15 +26,15 @@ struct XY {
 
 // An ellipsoid of revolution with the constants of the geodesic series, built only by newGeodesic.
 struct Geodesic {
-    double a = 0;        // equatorial radius
-    double f = 0;        // flattening (negative for a prolate figure)
+    double a = 0; // equatorial radius
+    double f = 0; // flattening (negative for a prolate figure)
     rt::Str ellipsoidName;
     double b = 0;
     double oneMinusF = 0;
-    double e2 = 0;       // eccentricity squared
-    double ep2 = 0;      // second eccentricity squared
-    double n = 0;        // third flattening
-    double c2 = 0;       // authalic radius squared
+    double e2 = 0;  // eccentricity squared
+    double ep2 = 0; // second eccentricity squared
+    double n = 0;   // third flattening
+    double c2 = 0;  // authalic radius squared
     double inverseTolerance = 0;
     rt::List<double> a3Series; // 6 values, eps^5 first
     rt::List<double> c3Series; // 15 values
@@ -80,12 +80,12 @@ struct Crs {
     rt::Str name;
     int64_t code = 0;
     Projection projection;
-    rt::List<double> towgs84;     // empty, or dx dy dz (m), rx ry rz (arc-seconds), ds (ppm)
+    rt::List<double> towgs84; // empty, or dx dy dz (m), rx ry rz (arc-seconds), ds (ppm)
     bool towgs84Known = true;
     double primeMeridian = 0;
     double toMeter = 1;
     double angularUnit = 1;
-    rt::Str axis;                 // "enu" unless given
+    rt::Str axis; // "enu" unless given
     rt::Str geographicName;
     Geodesic ellipsoid;
     double altMeridian = kNaN;

@@ -20,11 +20,15 @@ using namespace rt::literals;
 
 constexpr double kPiOver200 = 0.015707963267948967;
 
-bool isSpace(char32_t c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+bool isSpace(char32_t c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
 bool wordChar(char32_t c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
-bool numberChar(char32_t c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
+bool numberChar(char32_t c) {
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
 
 std::string encode(std::u32string_view s) {
     std::string out;
@@ -156,7 +160,9 @@ WktReader newWktReader(const rt::Str& text) {
     return r;
 }
 
-WktNode parseWktNode(WktReader& reader) { return parseNode(reader, 0); }
+WktNode parseWktNode(WktReader& reader) {
+    return parseNode(reader, 0);
+}
 
 void skipWktSpace(WktReader& r) {
     while (r.pos < static_cast<int64_t>(r.chars.size()) && isSpace(r.chars[r.pos]))
@@ -169,7 +175,8 @@ const WktNode* wktChild(const WktNode& node, std::initializer_list<std::string_v
     return nullptr;
 }
 
-std::vector<const WktNode*> wktChildren(const WktNode& node, std::initializer_list<std::string_view> keywords) {
+std::vector<const WktNode*> wktChildren(const WktNode& node,
+                                        std::initializer_list<std::string_view> keywords) {
     std::vector<const WktNode*> out;
     for (const WktNode& c : node.children)
         if (inList(c.keyword, keywords)) out.push_back(&c);
@@ -184,8 +191,12 @@ rt::Str normalizeName(const rt::Str& text) {
     return rt::Str(out);
 }
 
-bool isDigit(const rt::Str& ch) { return ch.byteSize() == 1 && ch.view()[0] >= '0' && ch.view()[0] <= '9'; }
-bool isWordChar(const rt::Str& ch) { return ch.byteSize() == 1 && wordChar(static_cast<unsigned char>(ch.view()[0])); }
+bool isDigit(const rt::Str& ch) {
+    return ch.byteSize() == 1 && ch.view()[0] >= '0' && ch.view()[0] <= '9';
+}
+bool isWordChar(const rt::Str& ch) {
+    return ch.byteSize() == 1 && wordChar(static_cast<unsigned char>(ch.view()[0]));
+}
 
 int64_t wktAuthorityCode(const WktNode& node) {
     const WktNode* a = wktChild(node, {"AUTHORITY", "ID"});
@@ -204,7 +215,8 @@ rt::Str wktProj4Extension(const WktNode& node) {
     return rt::Str();
 }
 
-double wktChildNumber(const WktNode& node, std::initializer_list<std::string_view> keywords, double fallback) {
+double wktChildNumber(const WktNode& node, std::initializer_list<std::string_view> keywords,
+                      double fallback) {
     const WktNode* c = wktChild(node, keywords);
     return c && !c->numbers.empty() ? c->numbers[0] : fallback;
 }
@@ -227,9 +239,9 @@ rt::Result<Crs> readWkt(const rt::Str& text) {
             bool frame = false;
             if (const WktNode* m = wktChild(*t, {"METHOD"}))
                 frame = !m->strings.empty() && normalizeName(m->strings[0]).contains("coordinateframe"_s);
-            static constexpr std::string_view prefixes[] = {"xaxistranslation", "yaxistranslation", "zaxistranslation",
-                                                            "xaxisrotation",    "yaxisrotation",    "zaxisrotation",
-                                                            "scaledifference"};
+            static constexpr std::string_view prefixes[] = {
+                "xaxistranslation", "yaxistranslation", "zaxistranslation", "xaxisrotation",
+                "yaxisrotation",    "zaxisrotation",    "scaledifference"};
             for (const WktNode* p : wktChildren(*t, {"PARAMETER"})) {
                 rt::Str name = p->strings.empty() ? rt::Str() : normalizeName(p->strings[0]);
                 double v = p->numbers.empty() ? 0 : p->numbers[0];
@@ -240,7 +252,8 @@ rt::Result<Crs> readWkt(const rt::Str& text) {
                 for (int i = 3; i < 6; ++i)
                     shift.set(i, -shift[i]);
         }
-        if (const WktNode* s = wktChild(root, {"SOURCECRS"}); s && !s->children.empty()) top = &s->children[0];
+        if (const WktNode* s = wktChild(root, {"SOURCECRS"}); s && !s->children.empty())
+            top = &s->children[0];
     }
     R result = R::fail(rt::Str());
     const rt::Str& kw = top->keyword;
@@ -283,7 +296,8 @@ rt::Result<Crs> readWktGeographic(const WktNode& node) {
     const WktNode* ell = wktChild(*datum, {"SPHEROID", "ELLIPSOID"});
     if (!ell) ell = wktChild(node, {"SPHEROID", "ELLIPSOID"});
     if (!ell) return R::fail("the WKT has no ellipsoid"_s);
-    if (ell->numbers.size() < 2) return R::fail("the WKT's ellipsoid needs a radius and an inverse flattening"_s);
+    if (ell->numbers.size() < 2)
+        return R::fail("the WKT's ellipsoid needs a radius and an inverse flattening"_s);
     double a = ell->numbers[0] * wktChildNumber(*ell, {"LENGTHUNIT", "UNIT"}, 1), rf = ell->numbers[1];
     if (rf != 0) {
         for (const rt::Str& row : ellipsoidRows()) {
@@ -373,7 +387,8 @@ rt::Result<Crs> readWktProjection(const WktNode& node, const Crs& base) {
     using R = rt::Result<Crs>;
     const WktNode* conv = wktChild(node, {"CONVERSION"});
     const bool wkt2 = conv != nullptr;
-    const WktNode* methodNode = wkt2 ? wktChild(*conv, {"METHOD", "PROJECTION"}) : wktChild(node, {"PROJECTION"});
+    const WktNode* methodNode =
+        wkt2 ? wktChild(*conv, {"METHOD", "PROJECTION"}) : wktChild(node, {"PROJECTION"});
     std::vector<const WktNode*> params = wktChildren(wkt2 ? *conv : node, {"PARAMETER"});
     rt::Str methodName = methodNode && !methodNode->strings.empty() ? methodNode->strings[0] : rt::Str();
     double linear = 1;
@@ -388,27 +403,56 @@ rt::Result<Crs> readWktProjection(const WktNode& node, const Crs& base) {
     }
     if (!(std::isfinite(linear) && linear > 0))
         return R::fail(rt::interp("the WKT's linear unit must be a number of metres above 0, not ", linear));
-    static const std::map<std::string, std::string> aliases = {
-        {"latitudeofnaturalorigin", "latNatural"}, {"latitudeoffalseorigin", "latFalse"},
-        {"latitudeoforigin", "lat0"}, {"latitudeofcenter", "lat0"}, {"latitudeofprojectioncentre", "lat0"},
-        {"latitudeofprojectioncenter", "lat0"}, {"centralmeridian", "lon0"}, {"longitudeofcenter", "lon0"},
-        {"longitudeofnaturalorigin", "lon0"}, {"longitudeoffalseorigin", "lon0"}, {"longitudeoforigin", "lon0"},
-        {"longitudeofprojectioncentre", "lon0"}, {"longitudeofprojectioncenter", "lon0"},
-        {"straightverticallongitudefrompole", "lon0"}, {"standardparallel1", "lat1"},
-        {"latitudeof1ststandardparallel", "lat1"}, {"latitudeofstandardparallel", "lat1"},
-        {"standardparallel", "lat1"}, {"standardparallel2", "lat2"}, {"latitudeof2ndstandardparallel", "lat2"},
-        {"scalefactor", "k0"}, {"scalefactoratnaturalorigin", "k0"}, {"scalefactoronpseudostandardparallel", "k0"},
-        {"scalefactoroninitialline", "k0"}, {"ellipsoidscalingfactor", "k0"}, {"azimuth", "azimuth"},
-        {"azimuthofinitialline", "azimuth"}, {"azimuthofcentralline", "azimuth"}, {"rectifiedgridangle", "gamma"},
-        {"anglefromrectifiedtoskewgrid", "gamma"}, {"xyplanerotation", "gamma"}, {"height", "h0"},
-        {"projectionplaneoriginheight", "h0"}, {"latitudeofpoint1", "latP1"}, {"latitudeof1stpoint", "latP1"},
-        {"longitudeofpoint1", "lonP1"}, {"longitudeof1stpoint", "lonP1"}, {"latitudeofpoint2", "latP2"},
-        {"latitudeof2ndpoint", "latP2"}, {"longitudeofpoint2", "lonP2"}, {"longitudeof2ndpoint", "lonP2"},
-        {"falseeasting", "x0"}, {"eastingatfalseorigin", "x0"}, {"eastingatprojectioncentre", "x0"},
-        {"falsenorthing", "y0"}, {"northingatfalseorigin", "y0"}, {"northingatprojectioncentre", "y0"},
-        {"auxiliaryspheretype", "aux"}};
-    static const char* angular[] = {"lat0", "lon0", "lat1", "lat2", "latNatural", "latFalse",
-                                    "azimuth", "gamma", "latP1", "lonP1", "latP2", "lonP2"};
+    static const std::map<std::string, std::string> aliases = {{"latitudeofnaturalorigin", "latNatural"},
+                                                               {"latitudeoffalseorigin", "latFalse"},
+                                                               {"latitudeoforigin", "lat0"},
+                                                               {"latitudeofcenter", "lat0"},
+                                                               {"latitudeofprojectioncentre", "lat0"},
+                                                               {"latitudeofprojectioncenter", "lat0"},
+                                                               {"centralmeridian", "lon0"},
+                                                               {"longitudeofcenter", "lon0"},
+                                                               {"longitudeofnaturalorigin", "lon0"},
+                                                               {"longitudeoffalseorigin", "lon0"},
+                                                               {"longitudeoforigin", "lon0"},
+                                                               {"longitudeofprojectioncentre", "lon0"},
+                                                               {"longitudeofprojectioncenter", "lon0"},
+                                                               {"straightverticallongitudefrompole", "lon0"},
+                                                               {"standardparallel1", "lat1"},
+                                                               {"latitudeof1ststandardparallel", "lat1"},
+                                                               {"latitudeofstandardparallel", "lat1"},
+                                                               {"standardparallel", "lat1"},
+                                                               {"standardparallel2", "lat2"},
+                                                               {"latitudeof2ndstandardparallel", "lat2"},
+                                                               {"scalefactor", "k0"},
+                                                               {"scalefactoratnaturalorigin", "k0"},
+                                                               {"scalefactoronpseudostandardparallel", "k0"},
+                                                               {"scalefactoroninitialline", "k0"},
+                                                               {"ellipsoidscalingfactor", "k0"},
+                                                               {"azimuth", "azimuth"},
+                                                               {"azimuthofinitialline", "azimuth"},
+                                                               {"azimuthofcentralline", "azimuth"},
+                                                               {"rectifiedgridangle", "gamma"},
+                                                               {"anglefromrectifiedtoskewgrid", "gamma"},
+                                                               {"xyplanerotation", "gamma"},
+                                                               {"height", "h0"},
+                                                               {"projectionplaneoriginheight", "h0"},
+                                                               {"latitudeofpoint1", "latP1"},
+                                                               {"latitudeof1stpoint", "latP1"},
+                                                               {"longitudeofpoint1", "lonP1"},
+                                                               {"longitudeof1stpoint", "lonP1"},
+                                                               {"latitudeofpoint2", "latP2"},
+                                                               {"latitudeof2ndpoint", "latP2"},
+                                                               {"longitudeofpoint2", "lonP2"},
+                                                               {"longitudeof2ndpoint", "lonP2"},
+                                                               {"falseeasting", "x0"},
+                                                               {"eastingatfalseorigin", "x0"},
+                                                               {"eastingatprojectioncentre", "x0"},
+                                                               {"falsenorthing", "y0"},
+                                                               {"northingatfalseorigin", "y0"},
+                                                               {"northingatprojectioncentre", "y0"},
+                                                               {"auxiliaryspheretype", "aux"}};
+    static const char* angular[] = {"lat0",    "lon0",  "lat1",  "lat2",  "latNatural", "latFalse",
+                                    "azimuth", "gamma", "latP1", "lonP1", "latP2",      "lonP2"};
     std::map<std::string, double> map;
     for (const WktNode* p : params) {
         std::string name = p->strings.empty() ? std::string() : normalizeName(p->strings[0]).str();
@@ -454,28 +498,40 @@ rt::Result<Crs> readWktProjection(const WktNode& node, const Crs& base) {
         method = "webmerc"_s;
     } else if (begins("mercator")) {
         method = "merc"_s;
-        if (contains("2sp") || contains("variantb")) trueScale = first;
-        else if (has("lat1") && !has("k0")) trueScale = map["lat1"];
+        if (contains("2sp") || contains("variantb"))
+            trueScale = first;
+        else if (has("lat1") && !has("k0"))
+            trueScale = map["lat1"];
     } else if (begins("lambertconformalconic") || begins("lambertconicconformal")) {
         method = "lcc"_s;
-        if (contains("variantb")) first = has("latNatural") ? map["latNatural"] : origin;
-        else if (contains("1sp")) first = origin;
-        else if (!has("lat1")) first = origin;
-        else if (has("lat2")) second = map["lat2"];
+        if (contains("variantb"))
+            first = has("latNatural") ? map["latNatural"] : origin;
+        else if (contains("1sp"))
+            first = origin;
+        else if (!has("lat1"))
+            first = origin;
+        else if (has("lat2"))
+            second = map["lat2"];
     } else if (begins("albers")) {
         method = "aea"_s;
         if (has("lat2")) second = map["lat2"];
-    } else if (begins("polarstereographic") || begins("stereographicnorthpole") || begins("stereographicsouthpole")) {
+    } else if (begins("polarstereographic") || begins("stereographicnorthpole") ||
+               begins("stereographicsouthpole")) {
         method = "stere"_s;
         bool found = has("lat0") || has("latNatural") || has("latFalse");
         double lo = has("lat0") ? map["lat0"] : has("latNatural") ? map["latNatural"] : get("latFalse", 0);
         double pole;
-        if (contains("south") || (found && lo < 0)) pole = -90;
-        else if (!has("lat1")) pole = 90;
-        else pole = map["lat1"] < 0 ? -90 : 90;
+        if (contains("south") || (found && lo < 0))
+            pole = -90;
+        else if (!has("lat1"))
+            pole = 90;
+        else
+            pole = map["lat1"] < 0 ? -90 : 90;
         origin = pole;
-        if (contains("variantb") || contains("pole")) trueScale = has("lat1") ? map["lat1"] : found ? lo : pole;
-        else if (nv == "polarstereographic" && found && std::fabs(lo) != 90) trueScale = lo;
+        if (contains("variantb") || contains("pole"))
+            trueScale = has("lat1") ? map["lat1"] : found ? lo : pole;
+        else if (nv == "polarstereographic" && found && std::fabs(lo) != 90)
+            trueScale = lo;
     } else if (begins("obliquestereographic") || begins("doublestereographic")) {
         method = "sterea"_s;
     } else if (nv == "stereographic") {
@@ -489,9 +545,11 @@ rt::Result<Crs> readWktProjection(const WktNode& node, const Crs& base) {
         // The hyperbolic form is told apart by its name, which the writer gives it.
         method = "cass"_s;
         hyperbolic = begins("hyperboliccassini");
-    } else if (begins("hotineobliquemercator") || begins("rectifiedskeworthomorphic") || begins("obliquemercator")) {
+    } else if (begins("hotineobliquemercator") || begins("rectifiedskeworthomorphic") ||
+               begins("obliquemercator")) {
         method = "omerc"_s;
-        if (!contains("twopoint") && has("azimuth") && map["azimuth"] == 90 && (!has("gamma") || map["gamma"] == 90))
+        if (!contains("twopoint") && has("azimuth") && map["azimuth"] == 90 &&
+            (!has("gamma") || map["gamma"] == 90))
             method = "somerc"_s;
     } else if (begins("swissobliquecylindrical") || begins("swissobliquemercator") || nv == "somerc") {
         method = "somerc"_s;
@@ -507,9 +565,12 @@ rt::Result<Crs> readWktProjection(const WktNode& node, const Crs& base) {
     } else if (begins("cylindricalequalarea") || begins("lambertcylindricalequalarea") || nv == "behrmann") {
         method = "cea"_s;
         // Without a standard parallel a stated scale factor sets the scale on the equator.
-        if (has("lat1")) trueScale = map["lat1"];
-        else if (nv == "behrmann") trueScale = 30;
-        else if (!has("k0")) trueScale = 0;
+        if (has("lat1"))
+            trueScale = map["lat1"];
+        else if (nv == "behrmann")
+            trueScale = 30;
+        else if (!has("k0"))
+            trueScale = 0;
     } else if (begins("labordeobliquemercator") || nv == "laborde") {
         method = "labrd"_s;
     } else if (begins("newzealandmapgrid")) {
@@ -622,9 +683,10 @@ struct Param {
 rt::Str writeWkt(const Crs& crs) {
     const Projection& p = crs.projection;
     const Geodesic& g = crs.ellipsoid;
-    std::string datum = "DATUM[\"" + std::string(crs.geographicName.empty() ? "unknown" : crs.geographicName.view()) +
-                        "\",SPHEROID[\"" + std::string(g.ellipsoidName.empty() ? "unnamed" : g.ellipsoidName.view()) +
-                        "\"," + numberForm(g.a) + "," + numberForm(g.f == 0 ? 0 : 1 / g.f) + "]";
+    std::string datum =
+        "DATUM[\"" + std::string(crs.geographicName.empty() ? "unknown" : crs.geographicName.view()) +
+        "\",SPHEROID[\"" + std::string(g.ellipsoidName.empty() ? "unnamed" : g.ellipsoidName.view()) + "\"," +
+        numberForm(g.a) + "," + numberForm(g.f == 0 ? 0 : 1 / g.f) + "]";
     if (!crs.towgs84.empty()) {
         datum += ",TOWGS84[";
         for (int64_t i = 0; i < crs.towgs84.size(); ++i)
@@ -632,7 +694,9 @@ rt::Str writeWkt(const Crs& crs) {
         datum += "]";
     }
     datum += "]";
-    std::string unitName = crs.angularUnit == 1 ? "degree" : std::fabs(crs.angularUnit - 0.9) < 1e-12 ? "grad" : "unit";
+    std::string unitName = crs.angularUnit == 1                       ? "degree"
+                           : std::fabs(crs.angularUnit - 0.9) < 1e-12 ? "grad"
+                                                                      : "unit";
     std::string angUnit = "UNIT[\"" + unitName + "\"," + shortest(crs.angularUnit * degree) + "]";
     std::string primem = "PRIMEM[\"" + std::string(crs.primeMeridian == 0 ? "Greenwich" : "unnamed") + "\"," +
                          numberForm(crs.primeMeridian) + "]";
@@ -640,7 +704,8 @@ rt::Str writeWkt(const Crs& crs) {
     if (p.method == "longlat"_s)
         return rt::Str("GEOGCS[\"" + crs.name.str() + "\"," + datum + "," + primem + "," + angUnit +
                        ",AXIS[\"Longitude\",EAST],AXIS[\"Latitude\",NORTH]" + authority + "]");
-    std::string base = "GEOGCS[\"" + crs.geographicName.str() + "\"," + datum + "," + primem + "," + angUnit + "]";
+    std::string base =
+        "GEOGCS[\"" + crs.geographicName.str() + "\"," + datum + "," + primem + "," + angUnit + "]";
     std::string name;
     std::vector<Param> params;
     std::string_view m = p.method.view();
@@ -663,31 +728,39 @@ rt::Str writeWkt(const Crs& crs) {
         if (!p.hasLat2 && p.lat1 != p.lat0) {
             // One standard parallel away from the origin: both parallels equal, and the scale kept.
             name = "Lambert_Conformal_Conic_2SP";
-            params = {{"standard_parallel_1", p.lat1}, {"standard_parallel_2", p.lat1},
-                      {"latitude_of_origin", p.lat0}, {"central_meridian", p.lon0}};
+            params = {{"standard_parallel_1", p.lat1},
+                      {"standard_parallel_2", p.lat1},
+                      {"latitude_of_origin", p.lat0},
+                      {"central_meridian", p.lon0}};
             if (p.k0 != 1) params.push_back({"scale_factor", p.k0});
         } else if (!p.hasLat2) {
             name = "Lambert_Conformal_Conic_1SP";
             params = {{"latitude_of_origin", p.lat0}, {"central_meridian", p.lon0}, {"scale_factor", p.k0}};
         } else {
             name = "Lambert_Conformal_Conic_2SP";
-            params = {{"standard_parallel_1", p.lat1}, {"standard_parallel_2", p.lat2},
-                      {"latitude_of_origin", p.lat0}, {"central_meridian", p.lon0}};
+            params = {{"standard_parallel_1", p.lat1},
+                      {"standard_parallel_2", p.lat2},
+                      {"latitude_of_origin", p.lat0},
+                      {"central_meridian", p.lon0}};
             if (p.k0 != 1) params.push_back({"scale_factor", p.k0});
         }
     } else if (m == "aea") {
         name = "Albers_Conic_Equal_Area";
-        params = {{"standard_parallel_1", p.lat1}, {"standard_parallel_2", p.hasLat2 ? p.lat2 : p.lat1},
-                  {"latitude_of_center", p.lat0}, {"longitude_of_center", p.lon0}};
+        params = {{"standard_parallel_1", p.lat1},
+                  {"standard_parallel_2", p.hasLat2 ? p.lat2 : p.lat1},
+                  {"latitude_of_center", p.lat0},
+                  {"longitude_of_center", p.lon0}};
     } else if (m == "stere") {
         if (p.mode == 1 || p.mode == 2) {
             name = "Polar_Stereographic";
             if (p.hasLatTs && std::fabs(p.latTs) != 90)
                 // The latitude of true scale carries the pole's sign, from which the reader takes the pole.
                 params = {{"latitude_of_origin", std::copysign(std::fabs(p.latTs), p.lat0)},
-                          {"central_meridian", p.lon0}, {"scale_factor", 1}};
+                          {"central_meridian", p.lon0},
+                          {"scale_factor", 1}};
             else
-                params = {{"latitude_of_origin", p.lat0}, {"central_meridian", p.lon0}, {"scale_factor", p.k0}};
+                params = {
+                    {"latitude_of_origin", p.lat0}, {"central_meridian", p.lon0}, {"scale_factor", p.k0}};
         } else {
             name = "Stereographic";
             params = {{"latitude_of_origin", p.lat0}, {"central_meridian", p.lon0}, {"scale_factor", p.k0}};
@@ -713,19 +786,26 @@ rt::Str writeWkt(const Crs& crs) {
             if (!std::isnan(p.gamma)) params.push_back({"rectified_grid_angle", p.gamma});
             params.push_back({"scale_factor", p.k0});
         } else {
-            name = p.noOff ? "Hotine_Oblique_Mercator_Two_Point_Natural_Origin" : "Hotine_Oblique_Mercator_Two_Point_Center";
-            params = {{"latitude_of_center", p.lat0}, {"latitude_of_point_1", p.lat1},
+            name = p.noOff ? "Hotine_Oblique_Mercator_Two_Point_Natural_Origin"
+                           : "Hotine_Oblique_Mercator_Two_Point_Center";
+            params = {{"latitude_of_center", p.lat0},         {"latitude_of_point_1", p.lat1},
                       {"longitude_of_point_1", nan0(p.lon1)}, {"latitude_of_point_2", p.lat2},
                       {"longitude_of_point_2", nan0(p.lon2)}, {"scale_factor", p.k0}};
         }
     } else if (m == "somerc") {
         name = "Hotine_Oblique_Mercator_Azimuth_Center";
-        params = {{"latitude_of_center", p.lat0}, {"longitude_of_center", p.lon0}, {"azimuth", 90},
-                  {"rectified_grid_angle", 90}, {"scale_factor", p.k0}};
+        params = {{"latitude_of_center", p.lat0},
+                  {"longitude_of_center", p.lon0},
+                  {"azimuth", 90},
+                  {"rectified_grid_angle", 90},
+                  {"scale_factor", p.k0}};
     } else if (m == "krovak") {
         name = "Krovak";
-        params = {{"latitude_of_center", p.lat0}, {"longitude_of_center", p.lon0}, {"azimuth", 30.2881397527778},
-                  {"pseudo_standard_parallel_1", 78.5}, {"scale_factor", p.k0}};
+        params = {{"latitude_of_center", p.lat0},
+                  {"longitude_of_center", p.lon0},
+                  {"azimuth", 30.2881397527778},
+                  {"pseudo_standard_parallel_1", 78.5},
+                  {"scale_factor", p.k0}};
     } else if (m == "col_urban") {
         name = "Colombia_Urban";
         params = {{"latitude_of_origin", p.lat0}, {"central_meridian", p.lon0}, {"height", p.h0}};
@@ -737,15 +817,19 @@ rt::Str writeWkt(const Crs& crs) {
         params = {{"latitude_of_center", p.lat0}, {"longitude_of_center", p.lon0}};
     } else if (m == "cea") {
         name = "Cylindrical_Equal_Area";
-        if (p.hasLatTs || p.k0 == 1) params = {{"standard_parallel_1", p.hasLatTs ? p.latTs : 0}};
-        else params = {{"scale_factor", p.k0}};
+        if (p.hasLatTs || p.k0 == 1)
+            params = {{"standard_parallel_1", p.hasLatTs ? p.latTs : 0}};
+        else
+            params = {{"scale_factor", p.k0}};
         params.push_back({"central_meridian", p.lon0});
     } else if (m == "eqearth") {
         name = "Equal_Earth";
         params = {{"central_meridian", p.lon0}};
     } else if (m == "labrd") {
         name = "Laborde_Oblique_Mercator";
-        params = {{"latitude_of_center", p.lat0}, {"longitude_of_center", p.lon0}, {"azimuth", p.azi},
+        params = {{"latitude_of_center", p.lat0},
+                  {"longitude_of_center", p.lon0},
+                  {"azimuth", p.azi},
                   {"scale_factor", p.k0}};
     } else if (m == "nzmg") {
         name = "New_Zealand_Map_Grid";
@@ -754,20 +838,21 @@ rt::Str writeWkt(const Crs& crs) {
     std::string out = "PROJCS[\"" + crs.name.str() + "\"," + base + ",PROJECTION[\"" + name + "\"],";
     for (const Param& pa : params) {
         std::string_view pn = pa.name;
-        double v = pn == "scale_factor" || pn == "height" || pn == "auxiliary_sphere_type" ? pa.value
-                                                                                           : pa.value / crs.angularUnit;
+        double v = pn == "scale_factor" || pn == "height" || pn == "auxiliary_sphere_type"
+                       ? pa.value
+                       : pa.value / crs.angularUnit;
         out += "PARAMETER[\"" + std::string(pn) + "\"," + numberForm(v) + "],";
     }
-    std::string linName = crs.toMeter == 1                                            ? "metre"
-                          : crs.toMeter == 0.3048                                     ? "foot"
+    std::string linName = crs.toMeter == 1                                      ? "metre"
+                          : crs.toMeter == 0.3048                               ? "foot"
                           : std::fabs(crs.toMeter - 0.3048006096012192) < 1e-15 ? "US survey foot"
-                                                                                      : "unit";
+                                                                                : "unit";
     XY signs = axisSigns(crs.axis);
     if (p.czech) signs = {-signs.x, -signs.y};
-    out += "PARAMETER[\"false_easting\"," + numberForm(p.x0 / crs.toMeter) + "],PARAMETER[\"false_northing\"," +
-           numberForm(p.y0 / crs.toMeter) + "],UNIT[\"" + linName + "\"," + shortest(crs.toMeter) +
-           "],AXIS[\"Easting\"," + (signs.x < 0 ? "WEST" : "EAST") + "],AXIS[\"Northing\"," +
-           (signs.y < 0 ? "SOUTH" : "NORTH") + "]" + authority + "]";
+    out += "PARAMETER[\"false_easting\"," + numberForm(p.x0 / crs.toMeter) +
+           "],PARAMETER[\"false_northing\"," + numberForm(p.y0 / crs.toMeter) + "],UNIT[\"" + linName +
+           "\"," + shortest(crs.toMeter) + "],AXIS[\"Easting\"," + (signs.x < 0 ? "WEST" : "EAST") +
+           "],AXIS[\"Northing\"," + (signs.y < 0 ? "SOUTH" : "NORTH") + "]" + authority + "]";
     return rt::Str(out);
 }
 

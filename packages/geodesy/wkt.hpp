@@ -39,7 +39,8 @@ WktNode parseWktNode(WktReader& reader);
 void skipWktSpace(WktReader& reader);
 
 const WktNode* wktChild(const WktNode& node, std::initializer_list<std::string_view> keywords);
-std::vector<const WktNode*> wktChildren(const WktNode& node, std::initializer_list<std::string_view> keywords);
+std::vector<const WktNode*> wktChildren(const WktNode& node,
+                                        std::initializer_list<std::string_view> keywords);
 // Lower-cased, keeping only a-z and 0-9.
 rt::Str normalizeName(const rt::Str& text);
 bool isDigit(const rt::Str& ch);

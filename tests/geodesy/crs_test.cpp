@@ -15,7 +15,9 @@ using namespace rt::literals;
 
 namespace {
 
-rt::Result<geodesy::Crs> proj(const char* text) { return geodesy::readProjString(rt::Str(text)); }
+rt::Result<geodesy::Crs> proj(const char* text) {
+    return geodesy::readProjString(rt::Str(text));
+}
 
 TEST(ProjString, Failures) {
     struct Case {
@@ -41,17 +43,23 @@ TEST(ProjString, Failures) {
         {"+proj=tmerc +lat_0=10d70'N", "minutes and seconds must be below 60 in \"10d70'N\""},
         {"+init=ESRI:102100", "geodesy doesn't have \"ESRI:102100\""},
         {"+init=epsg:99999999", "geodesy doesn't have \"epsg:99999999\""},
-        {"+proj=longlat +a=0", "geodesy: ellipsoid: the radius must be above 0 and the flattening below 1, not a = 0.0, "
-                               "f = 0.0"},
-        {"+proj=longlat +R=0", "geodesy: ellipsoid: the radius must be above 0 and the flattening below 1, not a = 0.0, "
-                               "f = 0.0"},
-        {"+proj=longlat +a=6378137 +rf=0.5", "geodesy: ellipsoid: the radius must be above 0 and the flattening below 1, "
-                                             "not a = 6378137.0, f = 2.0"},
-        {"+proj=lcc +lat_1=30 +lat_2=-30 +datum=WGS84",
-         "geodesy: the lcc projection can't be set up: the standard parallels lie symmetric about the equator"},
-        {"+proj=tmerc +k=0 +datum=WGS84", "geodesy: the tmerc projection can't be set up: the scale factor must be above 0"},
-        {"+proj=tmerc +x_0=nan +datum=WGS84", "geodesy: the tmerc projection can't be set up: a parameter isn't a number"},
-        {"+proj=cea +lat_ts=90 +datum=WGS84", "geodesy: the cea projection can't be set up: the standard parallel is a pole"},
+        {"+proj=longlat +a=0",
+         "geodesy: ellipsoid: the radius must be above 0 and the flattening below 1, not a = 0.0, "
+         "f = 0.0"},
+        {"+proj=longlat +R=0",
+         "geodesy: ellipsoid: the radius must be above 0 and the flattening below 1, not a = 0.0, "
+         "f = 0.0"},
+        {"+proj=longlat +a=6378137 +rf=0.5",
+         "geodesy: ellipsoid: the radius must be above 0 and the flattening below 1, "
+         "not a = 6378137.0, f = 2.0"},
+        {"+proj=lcc +lat_1=30 +lat_2=-30 +datum=WGS84", "geodesy: the lcc projection can't be set up: the "
+                                                        "standard parallels lie symmetric about the equator"},
+        {"+proj=tmerc +k=0 +datum=WGS84",
+         "geodesy: the tmerc projection can't be set up: the scale factor must be above 0"},
+        {"+proj=tmerc +x_0=nan +datum=WGS84",
+         "geodesy: the tmerc projection can't be set up: a parameter isn't a number"},
+        {"+proj=cea +lat_ts=90 +datum=WGS84",
+         "geodesy: the cea projection can't be set up: the standard parallel is a pole"},
         {"+proj=omerc +lat_0=40 +lat_1=40 +lon_1=10 +lat_2=40 +lon_2=10 +datum=WGS84",
          "geodesy: the omerc projection can't be set up: the two points of the central line coincide"},
         {"+proj=tmerc +to_meter=0", "geodesy: the unit must be a number of metres above 0, not 0.0"},
@@ -205,12 +213,27 @@ TEST(AngleText, ReadsDegreesMinutesAndSeconds) {
         double value;
     };
     const Case values[] = {
-        {"12.5", 12.5},        {"-12.5", -12.5},      {"−12.5", -12.5},     {"+12.5", 12.5},
-        {"12,5", 12.5},        {"12°30'", 12.5},      {"12 30 36", 12.51},  {"12:30:36", 12.51},
-        {"12d30'36″", 12.51},  {"2d20'14.025\"E", 2.337229166666667},     {"33 52 S", -33.86666666666667},
-        {"S33 52", -33.86666666666667},               {"s 33 52", -33.86666666666667},
-        {"12d30m36s", -12.51}, {"W-75", 75},          {"30'", 0.5},         {"30' 36", 0.51},
-        {"12d 15d", 15},       {"400", 400},          {"5e", 5},            {"N12S", 0.0033333333333333335},
+        {"12.5", 12.5},
+        {"-12.5", -12.5},
+        {"−12.5", -12.5},
+        {"+12.5", 12.5},
+        {"12,5", 12.5},
+        {"12°30'", 12.5},
+        {"12 30 36", 12.51},
+        {"12:30:36", 12.51},
+        {"12d30'36″", 12.51},
+        {"2d20'14.025\"E", 2.337229166666667},
+        {"33 52 S", -33.86666666666667},
+        {"S33 52", -33.86666666666667},
+        {"s 33 52", -33.86666666666667},
+        {"12d30m36s", -12.51},
+        {"W-75", 75},
+        {"30'", 0.5},
+        {"30' 36", 0.51},
+        {"12d 15d", 15},
+        {"400", 400},
+        {"5e", 5},
+        {"N12S", 0.0033333333333333335},
     };
     for (const Case& c : values) {
         auto r = geodesy::parseAngle(rt::Str(c.text));

@@ -12,7 +12,9 @@ using geodesytest::num;
 
 namespace {
 
-const geodesy::Geodesic& wgs() { return geodesy::wgs84(); }
+const geodesy::Geodesic& wgs() {
+    return geodesy::wgs84();
+}
 
 TEST(Geodesic, PublishedInverseAndDirectCases) {
     auto table = geodesytest::readReference("geodesic_wgs84.txt");
@@ -50,15 +52,17 @@ TEST(Geodesic, EllipsoidConstantsOfWgs84) {
 }
 
 TEST(Geodesic, BadEllipsoidsAreRefusedWithTheMessage) {
-    const double bad[][2] = {{0, 0}, {-1, 0}, {NAN, 0}, {INFINITY, 0}, {6378137, 1}, {6378137, 1.5}, {6378137, NAN}};
+    const double bad[][2] = {{0, 0},       {-1, 0},        {NAN, 0},      {INFINITY, 0},
+                             {6378137, 1}, {6378137, 1.5}, {6378137, NAN}};
     for (const auto& c : bad) {
         auto g = geodesy::newGeodesic(c[0], c[1], rt::Str(""));
         ASSERT_FALSE(g.ok());
         EXPECT_EQ(g.error().view().substr(0, 72),
                   "geodesy: ellipsoid: the radius must be above 0 and the flattening below ");
     }
-    EXPECT_EQ(geodesy::newGeodesic(0, 0.5, rt::Str("")).error().view(),
-              "geodesy: ellipsoid: the radius must be above 0 and the flattening below 1, not a = 0.0, f = 0.5");
+    EXPECT_EQ(
+        geodesy::newGeodesic(0, 0.5, rt::Str("")).error().view(),
+        "geodesy: ellipsoid: the radius must be above 0 and the flattening below 1, not a = 0.0, f = 0.5");
 }
 
 TEST(Geodesic, MeridianEquatorAndAntipodes) {
@@ -72,7 +76,8 @@ TEST(Geodesic, MeridianEquatorAndAntipodes) {
     // Same meridian: the arc between the latitudes.
     auto mer = geodesy::geodesicInverse(g, 10, 5, 50, 5);
     EXPECT_EQ(mer->azi1, 0);
-    EXPECT_NEAR(mer->s12, geodesy::meridianArc(g, 50 * geodesy::degree) - geodesy::meridianArc(g, 10 * geodesy::degree),
+    EXPECT_NEAR(mer->s12,
+                geodesy::meridianArc(g, 50 * geodesy::degree) - geodesy::meridianArc(g, 10 * geodesy::degree),
                 1e-8);
     // On the equator.
     auto eq = geodesy::geodesicInverse(g, 0, 10, 0, -20);
@@ -101,8 +106,9 @@ TEST(Geodesic, SphereHasClosedForms) {
 TEST(Geodesic, BadPositionsAreRefused) {
     auto r = geodesy::geodesicInverse(wgs(), 90.5, 0, 10, 10);
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().view(), "geodesy: inverse: a latitude must be from -90 to 90 and a longitude an ordinary "
-                                "number, not (90.5, 0.0)");
+    EXPECT_EQ(r.error().view(),
+              "geodesy: inverse: a latitude must be from -90 to 90 and a longitude an ordinary "
+              "number, not (90.5, 0.0)");
     EXPECT_FALSE(geodesy::geodesicInverse(wgs(), 0, 0, 10, INFINITY).ok());
     EXPECT_FALSE(geodesy::geodesicInverse(wgs(), NAN, 0, 10, 1).ok());
     auto l = geodesy::geodesicLine(wgs(), -91, 0, 10);

@@ -31,7 +31,9 @@ geodesy::Crs proj(const std::string& text) {
     return c.ok() ? *c : geodesy::Crs{};
 }
 
-double angle(const std::string& text) { return geodesy::parseAngle(rt::Str(text)).value(); }
+double angle(const std::string& text) {
+    return geodesy::parseAngle(rt::Str(text)).value();
+}
 
 TEST(Projections, WorkedExamplesOfTheGuidanceNote) {
     std::ifstream in(geodesytest::dataPath("projection_examples.txt"));
@@ -42,7 +44,8 @@ TEST(Projections, WorkedExamplesOfTheGuidanceNote) {
         auto f = splitBar(line);
         ASSERT_EQ(f.size(), 7u) << line;
         geodesy::Crs crs = proj(f[1]);
-        double lon = angle(f[2]), lat = angle(f[3]), x = std::stod(f[4]), y = std::stod(f[5]), tol = std::stod(f[6]);
+        double lon = angle(f[2]), lat = angle(f[3]), x = std::stod(f[4]), y = std::stod(f[5]),
+               tol = std::stod(f[6]);
         geodesy::XY p = geodesy::forward(crs, lon, lat);
         EXPECT_NEAR(p.x, x, tol) << f[0];
         EXPECT_NEAR(p.y, y, tol) << f[0];
@@ -61,7 +64,7 @@ TEST(Projections, WorkedExamplesOfTheGuidanceNote) {
 struct RoundTrip {
     const char* name;
     const char* definition;
-    double west, east, south, north;  // area of use
+    double west, east, south, north; // area of use
 };
 
 // One system per method (and per variant), with a box of its area of use.
@@ -71,36 +74,49 @@ const RoundTrip kRoundTrips[] = {
     {"merc", "+proj=merc +lon_0=0 +k=1 +x_0=0 +y_0=0 +datum=WGS84", -180, 180, -80, 84},
     {"webmerc", "+proj=webmerc +datum=WGS84", -180, 180, -85, 85},
     {"eqc", "+proj=eqc +lat_ts=30 +lat_0=0 +lon_0=0 +datum=WGS84", -180, 180, -90, 90},
-    {"lcc2", "+proj=lcc +lat_0=46.5 +lon_0=3 +lat_1=49 +lat_2=44 +x_0=700000 +y_0=6600000 +ellps=GRS80", -6, 10,
-     41, 52},
+    {"lcc2", "+proj=lcc +lat_0=46.5 +lon_0=3 +lat_1=49 +lat_2=44 +x_0=700000 +y_0=6600000 +ellps=GRS80", -6,
+     10, 41, 52},
     {"lcc_south", "+proj=lcc +lat_0=-30 +lon_0=135 +lat_1=-18 +lat_2=-36 +ellps=GRS80", 110, 155, -45, -10},
     {"aea", "+proj=aea +lat_0=23 +lon_0=-96 +lat_1=29.5 +lat_2=45.5 +datum=NAD83", -125, -66, 24, 50},
     {"stere_n", "+proj=ups +datum=WGS84", -180, 180, 84, 90},
     {"stere_s", "+proj=stere +lat_0=-90 +lat_ts=-71 +lon_0=0 +datum=WGS84", -180, 180, -90, -60},
     {"stere_obl", "+proj=stere +lat_0=40 +lon_0=10 +k=0.9999 +ellps=intl", 0, 20, 30, 50},
     {"stere_eq", "+proj=stere +lat_0=0 +lon_0=10 +ellps=intl", -20, 40, -30, 30},
-    {"sterea", "+proj=sterea +lat_0=52.1561605555556 +lon_0=5.38763888888889 +k=0.9999079 +x_0=155000 "
-               "+y_0=463000 +ellps=bessel", 3.2, 7.3, 50.7, 53.7},
+    {"sterea",
+     "+proj=sterea +lat_0=52.1561605555556 +lon_0=5.38763888888889 +k=0.9999079 +x_0=155000 "
+     "+y_0=463000 +ellps=bessel",
+     3.2, 7.3, 50.7, 53.7},
     {"laea_obl", "+proj=laea +lat_0=52 +lon_0=10 +x_0=4321000 +y_0=3210000 +ellps=GRS80", -30, 45, 25, 75},
     {"laea_n", "+proj=laea +lat_0=90 +lon_0=0 +ellps=GRS80", -180, 180, 30, 89.9},
     {"laea_eq", "+proj=laea +lat_0=0 +lon_0=0 +ellps=GRS80", -60, 60, -60, 60},
-    {"cass", "+proj=cass +lat_0=25.3823611111111 +lon_0=50.7613888888889 +x_0=100000 +y_0=100000 +ellps=helmert",
+    {"cass",
+     "+proj=cass +lat_0=25.3823611111111 +lon_0=50.7613888888889 +x_0=100000 +y_0=100000 +ellps=helmert",
      50.5, 51.7, 24.5, 26.2},
-    {"cass_hyp", "+proj=cass +hyperbolic +lat_0=-16.25 +lon_0=179.333333333333 +x_0=251727.9155424 "
-                 "+y_0=334519.953768 +ellps=clrk80 +units=link", 178.4, 180, -17.1, -16.1},
-    {"omerc_b", "+proj=omerc +lat_0=4 +lonc=115 +alpha=53.3158204722222 +gamma=53.1301023611111 +k=0.99984 "
-                "+x_0=590476.87 +y_0=442857.65 +ellps=evrstSS", 109, 119.5, 0.8, 7.5},
-    {"omerc_a", "+proj=omerc +no_uoff +lat_0=45.3091666666667 +lonc=-86 +alpha=337.25556 +gamma=337.25556 "
-                "+k=0.9996 +x_0=2546731.496 +y_0=-4354009.816 +datum=NAD83", -90.5, -82.1, 41.6, 48.3},
+    {"cass_hyp",
+     "+proj=cass +hyperbolic +lat_0=-16.25 +lon_0=179.333333333333 +x_0=251727.9155424 "
+     "+y_0=334519.953768 +ellps=clrk80 +units=link",
+     178.4, 180, -17.1, -16.1},
+    {"omerc_b",
+     "+proj=omerc +lat_0=4 +lonc=115 +alpha=53.3158204722222 +gamma=53.1301023611111 +k=0.99984 "
+     "+x_0=590476.87 +y_0=442857.65 +ellps=evrstSS",
+     109, 119.5, 0.8, 7.5},
+    {"omerc_a",
+     "+proj=omerc +no_uoff +lat_0=45.3091666666667 +lonc=-86 +alpha=337.25556 +gamma=337.25556 "
+     "+k=0.9996 +x_0=2546731.496 +y_0=-4354009.816 +datum=NAD83",
+     -90.5, -82.1, 41.6, 48.3},
     {"omerc_2pt", "+proj=omerc +lat_0=40 +lat_1=38 +lon_1=-110 +lat_2=44 +lon_2=-100 +k=1 +ellps=GRS80", -112,
      -98, 36, 46},
-    {"somerc", "+proj=somerc +lat_0=46.9524055555556 +lon_0=7.43958333333333 +k_0=1 +x_0=2600000 +y_0=1200000 "
-               "+ellps=bessel", 5.9, 10.5, 45.8, 47.8},
+    {"somerc",
+     "+proj=somerc +lat_0=46.9524055555556 +lon_0=7.43958333333333 +k_0=1 +x_0=2600000 +y_0=1200000 "
+     "+ellps=bessel",
+     5.9, 10.5, 45.8, 47.8},
     {"krovak", "+proj=krovak +ellps=bessel", 12, 22.6, 47.7, 51.1},
-    {"col_urban", "+proj=col_urban +lat_0=4.68048611111111 +lon_0=-74.1465916666667 +x_0=92334.879 "
-                  "+y_0=109320.965 +h_0=2550 +ellps=GRS80", -74.25, -74.0, 4.5, 4.85},
-    {"poly", "+proj=poly +lat_0=8.25 +lon_0=-81 +x_0=914391.7962 +y_0=999404.721715486 +ellps=clrk66", -83, -77,
-     7, 10},
+    {"col_urban",
+     "+proj=col_urban +lat_0=4.68048611111111 +lon_0=-74.1465916666667 +x_0=92334.879 "
+     "+y_0=109320.965 +h_0=2550 +ellps=GRS80",
+     -74.25, -74.0, 4.5, 4.85},
+    {"poly", "+proj=poly +lat_0=8.25 +lon_0=-81 +x_0=914391.7962 +y_0=999404.721715486 +ellps=clrk66", -83,
+     -77, 7, 10},
     {"poly_sphere", "+proj=poly +lat_0=30 +lon_0=0 +R=6371000", -20, 20, -10, 70},
     {"aeqd", "+proj=aeqd +lat_0=9.54670833333333 +lon_0=138.168744444444 +x_0=40000 +y_0=60000 +ellps=clrk66",
      -180, 180, -89, 89},
@@ -108,8 +124,10 @@ const RoundTrip kRoundTrips[] = {
     {"cea", "+proj=cea +lat_ts=30 +lon_0=0 +datum=WGS84", -180, 180, -85, 85},
     {"eqearth", "+proj=eqearth +lon_0=0 +datum=WGS84", -180, 180, -88, 88},
     {"eqearth_sphere", "+proj=eqearth +lon_0=150 +R=6371000", -180, 180, -88, 88},
-    {"labrd", "+proj=labrd +lat_0=-18.9 +lon_0=46.4372291666667 +azi=18.9 +k=0.9995 +x_0=400000 +y_0=800000 "
-              "+ellps=intl", 43.2, 50.5, -25.6, -11.9},
+    {"labrd",
+     "+proj=labrd +lat_0=-18.9 +lon_0=46.4372291666667 +azi=18.9 +k=0.9995 +x_0=400000 +y_0=800000 "
+     "+ellps=intl",
+     43.2, 50.5, -25.6, -11.9},
     {"nzmg", "+proj=nzmg +ellps=intl", 166.4, 178.6, -47.4, -34.1},
 };
 
@@ -120,14 +138,16 @@ TEST(Projections, RoundTripWithinAMillimetreOverTheAreaOfUse) {
         double worst = 0;
         for (int i = 0; i <= 12; ++i)
             for (int j = 0; j <= 12; ++j) {
-                double lon = c.west + (c.east - c.west) * i / 12, lat = c.south + (c.north - c.south) * j / 12;
+                double lon = c.west + (c.east - c.west) * i / 12,
+                       lat = c.south + (c.north - c.south) * j / 12;
                 geodesy::XY p = geodesy::forward(crs, lon, lat);
                 ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << c.name << " " << lon << " " << lat;
                 bool converged = false;
                 geodesy::XY q = geodesy::inverse(crs, p.x, p.y, &converged);
                 double dlon = geodesy::angleDifference(lon, q.x).d;
                 double dy = (q.y - lat) * geodesy::degree * a;
-                double dx = std::fabs(lat) == 90 ? 0 : dlon * geodesy::degree * a * std::cos(lat * geodesy::degree);
+                double dx =
+                    std::fabs(lat) == 90 ? 0 : dlon * geodesy::degree * a * std::cos(lat * geodesy::degree);
                 worst = std::max(worst, std::hypot(dx, dy));
                 EXPECT_TRUE(converged) << c.name << " " << lon << " " << lat;
             }

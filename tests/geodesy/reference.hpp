@@ -37,12 +37,16 @@ inline ReferenceTable readReference(const std::string& file) {
         while (words >> w)
             row.push_back(w);
         if (row.empty()) continue;
-        if (row[0] == "tolerance" && row.size() == 3) table.tolerance[row[1]] = std::stod(row[2]);
-        else table.rows.push_back(row);
+        if (row[0] == "tolerance" && row.size() == 3)
+            table.tolerance[row[1]] = std::stod(row[2]);
+        else
+            table.rows.push_back(row);
     }
     return table;
 }
 
-inline double num(const std::string& s) { return std::stod(s); }
+inline double num(const std::string& s) {
+    return std::stod(s);
+}
 
 } // namespace geodesytest

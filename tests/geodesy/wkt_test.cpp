@@ -93,7 +93,7 @@ TEST(WktHelpers, NamesAndChildren) {
 
 struct ReadCase {
     const char* text;
-    const char* error;  // empty when it reads
+    const char* error; // empty when it reads
 };
 
 TEST(WktReader, Failures) {
@@ -110,16 +110,20 @@ TEST(WktReader, Failures) {
          "geodesy: ellipsoid: the radius must be above 0 and the flattening below 1, not a = 0.0, f = "
          "0.003355704697986577"},
         {"GEOGCS[\"g\",DATUM[\"d\",SPHEROID[\"s\",6378137,0.5]]]",
-         "geodesy: ellipsoid: the radius must be above 0 and the flattening below 1, not a = 6378137.0, f = 2.0"},
+         "geodesy: ellipsoid: the radius must be above 0 and the flattening below 1, not a = 6378137.0, f = "
+         "2.0"},
         {"GEOGCS[\"g\",DATUM[\"d\",SPHEROID[\"s\",6378137,298],TOWGS84[1,2,3,4,5,6]]]",
          "the WKT's TOWGS84 needs 3 or 7 numbers, not 6"},
-        {"PROJCS[\"p\",GEOGCS[\"g\",DATUM[\"d\",SPHEROID[\"s\",6378137,298]]],PROJECTION[\"Equidistant Conic\"]]",
+        {"PROJCS[\"p\",GEOGCS[\"g\",DATUM[\"d\",SPHEROID[\"s\",6378137,298]]],PROJECTION[\"Equidistant "
+         "Conic\"]]",
          "geodesy doesn't have the projection \"Equidistant Conic\""},
         {"PROJCS[\"p\",GEOGCS[\"g\",DATUM[\"d\",SPHEROID[\"s\",6378137,298]]]]",
          "geodesy doesn't have the projection \"\""},
-        {"PROJCS[\"p\",GEOGCS[\"g\",DATUM[\"d\",SPHEROID[\"s\",6378137,298]]],PROJECTION[\"Lambert_Conformal_Conic_2SP\"],"
+        {"PROJCS[\"p\",GEOGCS[\"g\",DATUM[\"d\",SPHEROID[\"s\",6378137,298]]],PROJECTION[\"Lambert_Conformal_"
+         "Conic_2SP\"],"
          "PARAMETER[\"standard_parallel_1\",30],PARAMETER[\"standard_parallel_2\",-30]]",
-         "geodesy: the lcc projection can't be set up: the standard parallels lie symmetric about the equator"},
+         "geodesy: the lcc projection can't be set up: the standard parallels lie symmetric about the "
+         "equator"},
     };
     for (const ReadCase& c : cases) {
         auto r = geodesy::readWkt(rt::Str(c.text));
@@ -129,8 +133,9 @@ TEST(WktReader, Failures) {
 }
 
 TEST(WktReader, GeographicSystems) {
-    auto r = geodesy::readWkt("GEOGCS[\"My\",DATUM[\"D\",SPHEROID[\"S\",6378137,298.257223563]],PRIMEM[\"Greenwich\",0],"
-                              "UNIT[\"degree\",0.0174532925199433]]"_s);
+    auto r = geodesy::readWkt(
+        "GEOGCS[\"My\",DATUM[\"D\",SPHEROID[\"S\",6378137,298.257223563]],PRIMEM[\"Greenwich\",0],"
+        "UNIT[\"degree\",0.0174532925199433]]"_s);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r->ellipsoid.ellipsoidName, "S"_s);
     EXPECT_FALSE(r->towgs84Known);
@@ -144,7 +149,8 @@ TEST(WktReader, GeographicSystems) {
     r = geodesy::readWkt("GEOGCS[\"x\",DATUM[\"d\",SPHEROID[\"s\",6378137,298.257223563],TOWGS84[1,2,3]]]"_s);
     EXPECT_EQ(r->towgs84.size(), 7);
     EXPECT_TRUE(r->towgs84Known);
-    r = geodesy::readWkt("GEOGCS[\"x\",DATUM[\"d\",SPHEROID[\"s\",6378137,298.257223563],TOWGS84[0,0,0,0,0,0,0]]]"_s);
+    r = geodesy::readWkt(
+        "GEOGCS[\"x\",DATUM[\"d\",SPHEROID[\"s\",6378137,298.257223563],TOWGS84[0,0,0,0,0,0,0]]]"_s);
     EXPECT_TRUE(r->towgs84.empty());
     r = geodesy::readWkt("GEOGCS[\"x\",DATUM[\"d\",SPHEROID[\"s\",6378249.2,293.4660212936269]],"
                          "PRIMEM[\"Paris\",2.33722917],UNIT[\"grad\",0.01570796326794897]]"_s);
@@ -152,17 +158,19 @@ TEST(WktReader, GeographicSystems) {
     EXPECT_EQ(r->angularUnit, 0.9);
     r = geodesy::readWkt("GEOGCS[\"x\",DATUM[\"d\",SPHEROID[\"s\",6378137,298.2572221]]]"_s);
     EXPECT_EQ(1 / r->ellipsoid.f, 298.257222101);
-    r = geodesy::readWkt("GEOGCS[\"whatever\",DATUM[\"d\",SPHEROID[\"s\",6000000,300]],AUTHORITY[\"EPSG\",\"4326\"]]"_s);
+    r = geodesy::readWkt(
+        "GEOGCS[\"whatever\",DATUM[\"d\",SPHEROID[\"s\",6000000,300]],AUTHORITY[\"EPSG\",\"4326\"]]"_s);
     EXPECT_EQ(r->name, "WGS 84"_s);
     EXPECT_EQ(r->code, 4326);
     r = geodesy::readWkt("geogcrs(\"w\",datum(\"d\",ellipsoid(\"s\",6378137,298.257223563)),"
                          "cs(ellipsoidal,2),axis(\"lat\",north,angleunit(\"grad\",0.015707963267949)))"_s);
     ASSERT_TRUE(r.ok()) << r.error().str();
     EXPECT_EQ(r->angularUnit, 0.9);
-    r = geodesy::readWkt("BOUNDCRS[SOURCECRS[GEOGCRS[\"g\",DATUM[\"d\",ELLIPSOID[\"s\",6378388,297]]]],"
-                         "TARGETCRS[GEOGCRS[\"WGS 84\"]],ABRIDGEDTRANSFORMATION[\"t\",METHOD[\"Coordinate Frame rotation\"],"
-                         "PARAMETER[\"X-axis translation\",-87],PARAMETER[\"Z-axis rotation\",1.5],"
-                         "PARAMETER[\"Scale difference\",2]]]"_s);
+    r = geodesy::readWkt(
+        "BOUNDCRS[SOURCECRS[GEOGCRS[\"g\",DATUM[\"d\",ELLIPSOID[\"s\",6378388,297]]]],"
+        "TARGETCRS[GEOGCRS[\"WGS 84\"]],ABRIDGEDTRANSFORMATION[\"t\",METHOD[\"Coordinate Frame rotation\"],"
+        "PARAMETER[\"X-axis translation\",-87],PARAMETER[\"Z-axis rotation\",1.5],"
+        "PARAMETER[\"Scale difference\",2]]]"_s);
     ASSERT_TRUE(r.ok()) << r.error().str();
     EXPECT_EQ(r->ellipsoid.a, 6378388);
     EXPECT_EQ(r->towgs84[0], -87);
@@ -171,11 +179,13 @@ TEST(WktReader, GeographicSystems) {
 }
 
 TEST(WktReader, ProjectedSystems) {
-    auto r = geodesy::readWkt(
-        "PROJCS[\"x\",GEOGCS[\"g\",DATUM[\"d\",SPHEROID[\"s\",6378137,298.257223563]]],PROJECTION[\"Transverse_Mercator\"],"
-        "PARAMETER[\"latitude_of_origin\",0],PARAMETER[\"central_meridian\",121],PARAMETER[\"scale_factor\",0.9996],"
-        "PARAMETER[\"false_easting\",1640416.666666667],PARAMETER[\"false_northing\",0],UNIT[\"US survey foot\",0.304800609601219],"
-        "AXIS[\"x\",west],AXIS[\"y\",north],AUTHORITY[\"EPSG\",\"999999\"]]"_s);
+    auto r = geodesy::readWkt("PROJCS[\"x\",GEOGCS[\"g\",DATUM[\"d\",SPHEROID[\"s\",6378137,298.257223563]]],"
+                              "PROJECTION[\"Transverse_Mercator\"],"
+                              "PARAMETER[\"latitude_of_origin\",0],PARAMETER[\"central_meridian\",121],"
+                              "PARAMETER[\"scale_factor\",0.9996],"
+                              "PARAMETER[\"false_easting\",1640416.666666667],PARAMETER[\"false_northing\",0]"
+                              ",UNIT[\"US survey foot\",0.304800609601219],"
+                              "AXIS[\"x\",west],AXIS[\"y\",north],AUTHORITY[\"EPSG\",\"999999\"]]"_s);
     ASSERT_TRUE(r.ok()) << r.error().str();
     EXPECT_EQ(r->code, 0);
     EXPECT_EQ(r->projection.method, "tmerc"_s);
@@ -183,39 +193,47 @@ TEST(WktReader, ProjectedSystems) {
     EXPECT_NEAR(r->projection.x0, 500000, 1e-6);
     EXPECT_EQ(r->toMeter, 0.304800609601219);
     EXPECT_EQ(r->axis, "wnu"_s);
-    r = geodesy::readWkt("PROJCS[\"x\",GEOGCS[\"g\",DATUM[\"d\",SPHEROID[\"s\",6378137,298.257223563]]],"
-                         "PROJECTION[\"Hotine_Oblique_Mercator_Azimuth_Center\"],PARAMETER[\"latitude_of_center\",46],"
-                         "PARAMETER[\"longitude_of_center\",7],PARAMETER[\"azimuth\",90],PARAMETER[\"scale_factor\",1]]"_s);
+    r = geodesy::readWkt(
+        "PROJCS[\"x\",GEOGCS[\"g\",DATUM[\"d\",SPHEROID[\"s\",6378137,298.257223563]]],"
+        "PROJECTION[\"Hotine_Oblique_Mercator_Azimuth_Center\"],PARAMETER[\"latitude_of_center\",46],"
+        "PARAMETER[\"longitude_of_center\",7],PARAMETER[\"azimuth\",90],PARAMETER[\"scale_factor\",1]]"_s);
     EXPECT_EQ(r->projection.method, "somerc"_s);
-    r = geodesy::readWkt("PROJCS[\"x\",GEOGCS[\"g\",DATUM[\"d\",SPHEROID[\"s\",6378137,298.257223563]]],"
-                         "PROJECTION[\"Hotine_Oblique_Mercator_Azimuth_Center\"],PARAMETER[\"latitude_of_center\",46],"
-                         "PARAMETER[\"longitude_of_center\",7],PARAMETER[\"azimuth\",89.9],PARAMETER[\"scale_factor\",1]]"_s);
+    r = geodesy::readWkt(
+        "PROJCS[\"x\",GEOGCS[\"g\",DATUM[\"d\",SPHEROID[\"s\",6378137,298.257223563]]],"
+        "PROJECTION[\"Hotine_Oblique_Mercator_Azimuth_Center\"],PARAMETER[\"latitude_of_center\",46],"
+        "PARAMETER[\"longitude_of_center\",7],PARAMETER[\"azimuth\",89.9],PARAMETER[\"scale_factor\",1]]"_s);
     EXPECT_EQ(r->projection.method, "omerc"_s);
     EXPECT_TRUE(std::isnan(r->projection.gamma));
-    r = geodesy::readWkt("PROJCS[\"x\",GEOGCS[\"g\",DATUM[\"d\",SPHEROID[\"s\",6378137,298.257223563]]],"
-                         "PROJECTION[\"Polar Stereographic (variant B)\"],PARAMETER[\"Latitude of standard parallel\",-71]]"_s);
+    r = geodesy::readWkt(
+        "PROJCS[\"x\",GEOGCS[\"g\",DATUM[\"d\",SPHEROID[\"s\",6378137,298.257223563]]],"
+        "PROJECTION[\"Polar Stereographic (variant B)\"],PARAMETER[\"Latitude of standard parallel\",-71]]"_s);
     EXPECT_EQ(r->projection.lat0, -90);
     EXPECT_EQ(r->projection.latTs, -71);
     r = geodesy::readWkt("PROJCS[\"x\",GEOGCS[\"g\",DATUM[\"d\",SPHEROID[\"s\",6377397.155,299.1528128]]],"
                          "PROJECTION[\"Krovak\"],PARAMETER[\"latitude_of_center\",49.5]]"_s);
     EXPECT_EQ(r->axis, "wsu"_s);
     EXPECT_EQ(r->projection.k0, 0.9999);
-    auto reg = geodesy::readWkt("PROJCS[\"anything\",GEOGCS[\"g\",DATUM[\"d\",SPHEROID[\"s\",1,0]]],AUTHORITY[\"EPSG\",\"32651\"]]"_s);
+    auto reg = geodesy::readWkt(
+        "PROJCS[\"anything\",GEOGCS[\"g\",DATUM[\"d\",SPHEROID[\"s\",1,0]]],AUTHORITY[\"EPSG\",\"32651\"]]"_s);
     ASSERT_TRUE(reg.ok());
     EXPECT_EQ(reg->name, "WGS 84 / UTM zone 51N"_s);
 }
 
 TEST(WktWriter, RegistrySystemsAsPrjText) {
     EXPECT_EQ(geodesy::writeWkt(*geodesy::crsByCode(4326)).str(),
-              "GEOGCS[\"WGS 84\",DATUM[\"WGS 84\",SPHEROID[\"unnamed\",6378137,298.257223563]],PRIMEM[\"Greenwich\",0],"
+              "GEOGCS[\"WGS 84\",DATUM[\"WGS "
+              "84\",SPHEROID[\"unnamed\",6378137,298.257223563]],PRIMEM[\"Greenwich\",0],"
               "UNIT[\"degree\",0.017453292519943295],AXIS[\"Longitude\",EAST],AXIS[\"Latitude\",NORTH],"
               "AUTHORITY[\"EPSG\",\"4326\"]]");
-    EXPECT_EQ(geodesy::writeWkt(*geodesy::crsByCode(32651)).str(),
-              "PROJCS[\"WGS 84 / UTM zone 51N\",GEOGCS[\"WGS 84\",DATUM[\"WGS 84\",SPHEROID[\"unnamed\",6378137,"
-              "298.257223563]],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.017453292519943295]],"
-              "PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"latitude_of_origin\",0],PARAMETER[\"central_meridian\",123],"
-              "PARAMETER[\"scale_factor\",0.9996],PARAMETER[\"false_easting\",500000],PARAMETER[\"false_northing\",0],"
-              "UNIT[\"metre\",1],AXIS[\"Easting\",EAST],AXIS[\"Northing\",NORTH],AUTHORITY[\"EPSG\",\"32651\"]]");
+    EXPECT_EQ(
+        geodesy::writeWkt(*geodesy::crsByCode(32651)).str(),
+        "PROJCS[\"WGS 84 / UTM zone 51N\",GEOGCS[\"WGS 84\",DATUM[\"WGS 84\",SPHEROID[\"unnamed\",6378137,"
+        "298.257223563]],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.017453292519943295]],"
+        "PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"latitude_of_origin\",0],PARAMETER[\"central_"
+        "meridian\",123],"
+        "PARAMETER[\"scale_factor\",0.9996],PARAMETER[\"false_easting\",500000],PARAMETER[\"false_northing\","
+        "0],"
+        "UNIT[\"metre\",1],AXIS[\"Easting\",EAST],AXIS[\"Northing\",NORTH],AUTHORITY[\"EPSG\",\"32651\"]]");
     std::string prs = geodesy::writeWkt(*geodesy::crsByCode(3123)).str();
     EXPECT_NE(prs.find("TOWGS84[-127.62,-67.24,-47.04,-3.068,4.903,1.578,-1.06]"), std::string::npos);
     std::string ft = geodesy::writeWkt(*geodesy::crsByCode(2276)).str();
@@ -243,12 +261,15 @@ const char* const kDefinitions[] = {
     "+proj=stere +lat_0=-90 +lat_ts=71 +lon_0=70 +x_0=6000000 +y_0=6000000 +datum=WGS84",
     "+proj=ups +datum=WGS84",
     "+proj=stere +lat_0=40 +lon_0=10 +k=0.9999 +ellps=intl",
-    "+proj=sterea +lat_0=52.1561605555556 +lon_0=5.38763888888889 +k=0.9999079 +x_0=155000 +y_0=463000 +ellps=bessel",
+    "+proj=sterea +lat_0=52.1561605555556 +lon_0=5.38763888888889 +k=0.9999079 +x_0=155000 +y_0=463000 "
+    "+ellps=bessel",
     "+proj=laea +lat_0=52 +lon_0=10 +x_0=4321000 +y_0=3210000 +ellps=GRS80",
     "+proj=eqc +lat_ts=30 +lat_0=20 +lon_0=10 +datum=WGS84",
     "+proj=cass +lat_0=25.38 +lon_0=50.76 +x_0=100000 +y_0=100000 +ellps=helmert",
-    "+proj=cass +hyperbolic +lat_0=-16.25 +lon_0=179.33 +x_0=251727.9 +y_0=334519.9 +ellps=clrk80 +units=link",
-    "+proj=omerc +lat_0=4 +lonc=115 +alpha=53.3158 +gamma=53.1301 +k=0.99984 +x_0=590476 +y_0=442857 +ellps=evrstSS",
+    "+proj=cass +hyperbolic +lat_0=-16.25 +lon_0=179.33 +x_0=251727.9 +y_0=334519.9 +ellps=clrk80 "
+    "+units=link",
+    "+proj=omerc +lat_0=4 +lonc=115 +alpha=53.3158 +gamma=53.1301 +k=0.99984 +x_0=590476 +y_0=442857 "
+    "+ellps=evrstSS",
     "+proj=omerc +no_uoff +lat_0=45.3 +lonc=-86 +alpha=337.25556 +k=0.9996 +datum=NAD83",
     "+proj=omerc +lat_0=45.3 +lonc=-86 +gamma=337.25556 +k=0.9996 +datum=NAD83",
     "+proj=omerc +lat_0=40 +lat_1=38 +lon_1=-110 +lat_2=44 +lon_2=-100 +k=1 +ellps=GRS80",
