@@ -32,6 +32,9 @@ double hypotScaled(double x, double y) {
     return big * std::sqrt(1 + r * r);
 }
 
+// sqrt(1 + x²) without overflow for huge x.
+double hyp1(double x) { return std::fabs(x) < 1e150 ? std::sqrt(1 + x * x) : std::fabs(x); }
+
 double asinhSigned(double x) {
     return std::copysign(std::log(std::fabs(x) + std::sqrt(x * x + 1)), x);
 }
@@ -155,12 +158,12 @@ double conformalToGeodeticTan(const Projection& p, double taup, bool* converged)
     const double stol = 0.1 * std::sqrt(tol0) * std::max(1.0, std::fabs(taup));
     bool done = false;
     for (int i = 0; i < 10; ++i) {
-        double u = e * tau / std::hypot(1.0, tau);
-        double v = e * 0.5 * std::log((1 + u) / (1 - u));
-        double sigma = (std::exp(v) - std::exp(-v)) / 2;
-        double taupa = tau * std::hypot(1.0, sigma) - sigma * std::hypot(1.0, tau);
-        double dtau =
-            (taup - taupa) * (1 + e2m * sq(tau)) / (e2m * std::hypot(1.0, tau) * std::hypot(1.0, taupa));
+        double h = hyp1(tau);
+        double u = e * tau / h;
+        double ev = std::exp(e * 0.5 * std::log((1 + u) / (1 - u)));
+        double sigma = (ev - 1 / ev) / 2;
+        double taupa = tau * hyp1(sigma) - sigma * h;
+        double dtau = (taup - taupa) * (1 + e2m * sq(tau)) / (e2m * h * hyp1(taupa));
         tau += dtau;
         if (!(std::fabs(dtau) >= stol)) {
             done = !std::isnan(dtau);
@@ -355,12 +358,18 @@ XY tmercForward(const Projection& p, double lam, double phi) {
     double xi = xip, eta = etap;
     double e2eta = std::exp(2 * etap), e2etaInv = 1 / e2eta;
     double ep = 1, em = 1;
+    // The multiples of 2ξ′ by angle addition from one sine and cosine, the powers of e^(2η′) by
+    // products: one transcendental call each instead of six keeps a point well under a microsecond.
+    const double s2 = std::sin(2 * xip), c2 = std::cos(2 * xip);
+    double s = s2, c = c2;
     for (int j = 1; j <= 6; ++j) {
         ep *= e2eta;
         em *= e2etaInv;
-        double s = std::sin(2 * j * xip), c = std::cos(2 * j * xip);
         xi += al[j] * s * (ep + em) / 2;
         eta += al[j] * c * (ep - em) / 2;
+        double sn = s * c2 + c * s2;
+        c = c * c2 - s * s2;
+        s = sn;
     }
     double kA = p.constants[0] * p.k0;
     return {kA * eta + p.x0, (p.y0 + kA * xi) - p.constants[1]};
@@ -376,12 +385,16 @@ XY tmercInverse(const Projection& p, double x, double y, bool* converged) {
     double xip = xi, etap = eta;
     double e2eta = std::exp(2 * eta), e2etaInv = 1 / e2eta;
     double ep = 1, em = 1;
+    const double s2 = std::sin(2 * xi), c2 = std::cos(2 * xi);
+    double sj = s2, cj = c2;
     for (int j = 1; j <= 6; ++j) {
         ep *= e2eta;
         em *= e2etaInv;
-        double s = std::sin(2 * j * xi), c = std::cos(2 * j * xi);
-        xip -= be[j] * s * (ep + em) / 2;
-        etap -= be[j] * c * (ep - em) / 2;
+        xip -= be[j] * sj * (ep + em) / 2;
+        etap -= be[j] * cj * (ep - em) / 2;
+        double sn = sj * c2 + cj * s2;
+        cj = cj * c2 - sj * s2;
+        sj = sn;
     }
     double s = std::sinh(etap), c = std::cos(xip);
     double taup = std::sin(xip) / std::hypot(s, c);
