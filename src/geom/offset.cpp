@@ -456,7 +456,7 @@ rt::List<Primitive> offsetCurveSampled(const Path& path, double d, double px, do
 
 rt::List<core::Entity> offsetEntity(const core::Entity& entity, double d, double px, double py) {
     // An infinite distance has no curve at it, and a curve that is not all numbers has no offset.
-    if (!(d > 0) || !std::isfinite(d) || !finiteCurve(entity.kind, entity.payload)) return {};
+    if (!(d > 0) || !std::isfinite(d) || !finiteCurve(entity.kind(), entity.payload)) return {};
     rt::List<Primitive> shapes;
     const core::EntityPayload& payload = entity.payload;
     switch (entity.kind()) {

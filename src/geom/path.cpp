@@ -278,34 +278,34 @@ bool allFinite(std::initializer_list<double> values) {
 bool finiteCurve(core::EntityKind kind, const core::EntityPayload& payload) {
     switch (kind) {
     case EntityKind::LINE:
-        if (const auto* d = payloadAs<core::LineData>(payload))
+        if (const auto* d = core::payloadIf<core::LineData>(payload))
             return allFinite({d->startX, d->startY, d->endX, d->endY});
         return false;
     case EntityKind::RAY:
     case EntityKind::XLINE:
-        if (const auto* d = payloadAs<core::RayData>(payload))
+        if (const auto* d = core::payloadIf<core::RayData>(payload))
             return allFinite({d->baseX, d->baseY, d->dirX, d->dirY});
         return false;
     case EntityKind::CIRCLE:
-        if (const auto* d = payloadAs<core::CircleData>(payload))
+        if (const auto* d = core::payloadIf<core::CircleData>(payload))
             return allFinite({d->centerX, d->centerY, d->radius});
         return false;
     case EntityKind::ARC:
-        if (const auto* d = payloadAs<core::ArcData>(payload))
+        if (const auto* d = core::payloadIf<core::ArcData>(payload))
             return allFinite({d->centerX, d->centerY, d->radius, d->startAngle, d->endAngle});
         return false;
     case EntityKind::ELLIPSE:
-        if (const auto* d = payloadAs<core::EllipseData>(payload))
+        if (const auto* d = core::payloadIf<core::EllipseData>(payload))
             return allFinite(
                 {d->centerX, d->centerY, d->majorX, d->majorY, d->ratio, d->startParam, d->endParam});
         return false;
     case EntityKind::LWPOLYLINE:
-        if (const auto* d = payloadAs<core::PolylineData>(payload))
+        if (const auto* d = core::payloadIf<core::PolylineData>(payload))
             return allFinite(d->vertices) && allFinite(d->bulges) && allFinite(d->widths) &&
                    std::isfinite(d->constantWidth);
         return false;
     case EntityKind::SPLINE:
-        if (const auto* d = payloadAs<core::SplineData>(payload))
+        if (const auto* d = core::payloadIf<core::SplineData>(payload))
             return allFinite(d->controlPoints) && allFinite(d->knots) && allFinite(d->weights) &&
                    allFinite(d->fitPoints) &&
                    allFinite({d->startTangentX, d->startTangentY, d->endTangentX, d->endTangentY});
