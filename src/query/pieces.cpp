@@ -259,12 +259,12 @@ void addTransformedPieces(EntityExtent& out, const EntityExtent& source, double 
 // boxes and its insertion point.
 void addInsertPieces(EntityExtent& out, const core::Drawing& drawing, const Entity& entity,
                      const core::InsertData& ins, BlockPiecesCache& cache, int64_t depth) {
-    rt::Str key = ins.blockName.lowercased();
-    std::optional<EntityExtent> record = cache.get(key);
+    const rt::Str key = nameKey(cache, ins.blockName);
+    std::optional<EntityExtent> record = cache.blocks.get(key);
     std::optional<core::Block> block = core::getBlock(drawing, ins.blockName);
     if (!record && depth < 16 && block) {
         // The placeholder stops a block that refers to itself from recursing.
-        cache.set(key, newEntityExtent());
+        cache.blocks.set(key, newEntityExtent());
         EntityExtent collected = newEntityExtent();
         for (const Entity& e : block->entities) {
             if (!e.visible) continue;
@@ -277,7 +277,7 @@ void addInsertPieces(EntityExtent& out, const core::Drawing& drawing, const Enti
             }
             addEntityPieces(collected, drawing, e, cache, depth + 1);
         }
-        cache.set(key, collected);
+        cache.blocks.set(key, collected);
         record = std::move(collected);
     }
     if (record && block) {
@@ -921,11 +921,18 @@ void addEntityPieces(EntityExtent& out, const core::Drawing& drawing, const Enti
     }
 }
 
+rt::Str nameKey(BlockPiecesCache& cache, const rt::Str& name) {
+    if (std::optional<rt::Str> key = cache.keys.get(name)) return *key;
+    rt::Str key = name.lowercased();
+    cache.keys.set(name, key);
+    return key;
+}
+
 EntityExtent entityPiecesFull(const core::Drawing& drawing, const Entity& entity, BlockPiecesCache& cache) {
     EntityExtent out = newEntityExtent();
     addEntityPieces(out, drawing, entity, cache, 0);
     out.handle = entity.handle;
-    out.layerKey = entity.layer.lowercased();
+    out.layerKey = nameKey(cache, entity.layer);
     out.shown = entity.visible && isShownAtAnnoScale(drawing, entity, rt::Str(), -1);
     out.kindName = entityKindName(entity.kind());
     Box box;
