@@ -1,6 +1,8 @@
 // The toolkit's state of one UI thread, in one explicit object: the builder of the frame being
 // built, the state slots of the views, the tables' and the colour picker's editing state, the
-// host's timers and tasks, its requests, animations, toasts, scripted answers and the appearance.
+// host's timers and tasks, its requests, animations, toasts, scripted answers and the appearance,
+// the open drop-down, the canvas being drawn on, and the transfers and programs whose results
+// come back to the thread.
 // Every part of the toolkit reaches its state through ui_context() instead of a variable of its own,
 // so that what a thread holds can be seen, and reset, in one place.
 //
@@ -16,10 +18,17 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <unordered_map>
 
 namespace rt {
 class Str;
 }
+
+namespace ui::net {
+struct HttpRequest;
+struct HttpDownload;
+struct TextFetch;
+} // namespace ui::net
 
 namespace ui {
 
@@ -32,6 +41,10 @@ struct RequestSlots;
 struct HostThread;
 struct ToastSlot;
 struct ScriptAnswer;
+struct VideoPlayerEntry;
+struct DropDownState;
+struct CanvasState;
+struct ProcessRun;
 
 struct Context {
     // ---- views (view/mod.cpp, view/table.cpp, view/controls.cpp) ----
@@ -51,6 +64,17 @@ struct Context {
     std::deque<ScriptAnswer>* scriptAnswers = nullptr;
     bool dark = false;                       // the appearance of the thread's windows
     uint64_t highlightKey = 0;
+    std::unordered_map<uint64_t, VideoPlayerEntry>* videoPlayers = nullptr;
+
+    // ---- input and painting (input/input_hit.cpp, paint/canvas.cpp) ----
+    DropDownState* dropDown = nullptr; // the open drop-down list
+    CanvasState* canvas = nullptr;     // the canvas being drawn on; owned by its caller
+
+    // ---- transfers and external programs (runtime/net), delivered on this thread ----
+    std::unordered_map<int64_t, net::HttpRequest>* httpRequests = nullptr;
+    std::unordered_map<int64_t, net::HttpDownload>* downloads = nullptr;
+    std::unordered_map<int64_t, net::TextFetch>* textFetches = nullptr;
+    std::unordered_map<int64_t, ProcessRun>* processes = nullptr;
 };
 
 namespace detail {
