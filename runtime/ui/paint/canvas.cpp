@@ -209,8 +209,8 @@ void ui_canvas_new_page(double width, double height) {
 // ---- canvas views ----
 
 rt::Map<uint64_t, PictureCacheEntry>& ui_picture_cache() {
-    thread_local rt::Map<uint64_t, PictureCacheEntry> cache;
-    return cache;
+    using Cache = rt::Map<uint64_t, PictureCacheEntry>;
+    return ui_context_part<Cache>(ContextPart::CanvasPictures);
 }
 
 CanvasPicture ui_canvas_view_picture(uint64_t viewId, const DrawingClosure& closure, bool cached,

@@ -4,6 +4,7 @@
 
 #include "ui/paint/render.hpp"
 #include "ui/text/text.hpp"
+#include "ui/view/context.hpp"
 
 #include <sys/stat.h>
 
@@ -84,7 +85,7 @@ std::string pixelKey(uint64_t hash, int64_t width, int64_t height) {
 }
 
 rt::Map<int64_t, rt::Str>& pixelKeyMap() {
-    thread_local rt::Map<int64_t, rt::Str> map;
+    rt::Map<int64_t, rt::Str>& map = ui_context_part<rt::Map<int64_t, rt::Str>>(ContextPart::PixelKeys);
     return map;
 }
 
@@ -189,7 +190,7 @@ void ui_image_ensure_decoder() {
 }
 
 ImageCache& ui_image_cache() {
-    thread_local ImageCache cache;
+    ImageCache& cache = ui_context_part<ImageCache>(ContextPart::Images);
     return cache;
 }
 

@@ -5,6 +5,7 @@
 #include "rt/json.hpp"
 #include "ui/host/services.hpp"
 #include "ui/paint/uicolor.hpp"
+#include "ui/view/context.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -101,7 +102,7 @@ struct PendingStyle {
 };
 
 PendingStyle& pendingStyle() {
-    thread_local PendingStyle slot;
+    PendingStyle& slot = ui_context_part<PendingStyle>(ContextPart::RichPendingStyle);
     return slot;
 }
 

@@ -11,8 +11,11 @@
 //
 // The parts' records are declared by the parts themselves (the context only points at them); a
 // part makes its record on first use and ui_reset_ui drops those the toolkit resets between runs.
-// The context lives as long as its thread and, like the toolkit's per-thread state always did,
-// frees nothing when the thread ends.
+// The records named by a pointer field are never freed when the thread ends. The caches and
+// editing states kept as ContextPart records are: when the thread ends they are destroyed, the
+// last made first.
+//
+//     TextFormatCache& formats = ui::ui_context_part<TextFormatCache>(ui::ContextPart::TextFormats);
 #pragma once
 
 #include <cstdint>
@@ -46,6 +49,33 @@ struct DropDownState;
 struct CanvasState;
 struct ProcessRun;
 
+// The records a thread keeps until it ends, one slot each in Context::parts.
+enum class ContextPart : uint8_t {
+    // text
+    RichPendingStyle, // the typing style of the rich-text calls
+    RichEditor,       // the rich-text editors' state
+    MarkdownLayouts,  // laid-out Markdown documents
+    FontFamilies,     // the family names behind FontFamilyRef indices
+    TextFormats,      // the text engine's font descriptions
+    // input
+    TreeRows,      // the visible rows of each tree view
+    TreePaths,     // the expanded paths of each tree view
+    Clipboards,    // the scripted and system clipboards' entries
+    RichInput,     // the pointer and selection state of rich-text input
+    // painting
+    PixelKeys,      // canvas pixel buffers by key
+    Images,         // decoded image files
+    SvgPictures,    // parsed SVG pictures
+    Scene3DRenders, // rendered 3D scenes
+    Scene3D,        // the 3D scene being built
+    CanvasPictures, // recorded canvas pictures
+    // host
+    WebViews,     // the web views and their environment
+    Tray,         // the notification-area icon shown
+    PendingTrays, // tray icons declared in the frame being built
+    Count
+};
+
 struct Context {
     // ---- views (view/mod.cpp, view/table.cpp, view/controls.cpp) ----
     UiBuilder* builder = nullptr;       // the frame being built; null outside a build
@@ -75,6 +105,9 @@ struct Context {
     std::unordered_map<int64_t, net::HttpDownload>* downloads = nullptr;
     std::unordered_map<int64_t, net::TextFetch>* textFetches = nullptr;
     std::unordered_map<int64_t, ProcessRun>* processes = nullptr;
+
+    // ---- records kept until the thread ends (ui_context_part) ----
+    void* parts[static_cast<size_t>(ContextPart::Count)] = {};
 };
 
 namespace detail {
@@ -84,6 +117,20 @@ extern constinit thread_local Context tContext;
 // The calling thread's context.
 inline Context& ui_context() {
     return detail::tContext;
+}
+
+// Hands a part's new record to the context: it is destroyed when the thread ends, after every record
+// made later.
+void ui_context_adopt(ContextPart part, void* record, void (*destroy)(void*));
+
+// The calling thread's record of a part, made (value-initialised) on first use.
+template <class T> T& ui_context_part(ContextPart part) {
+    void*& slot = ui_context().parts[static_cast<size_t>(part)];
+    if (!slot) {
+        T* record = new T();
+        ui_context_adopt(part, record, [](void* r) { delete static_cast<T*>(r); });
+    }
+    return *static_cast<T*>(slot);
 }
 
 } // namespace ui
