@@ -30,8 +30,7 @@ struct TrayState {
     std::optional<std::string> signature;
 };
 TrayState& trayState() {
-    TrayState& state = ui_context_part<TrayState>(ContextPart::Tray);
-    return state;
+    return ui_context_part<TrayState>(ContextPart::Tray);
 }
 
 // The entry at the end of a path through the tray menu; null when the path leaves the menu.

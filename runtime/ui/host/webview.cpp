@@ -54,8 +54,7 @@ struct Registry {
 };
 
 Registry& registry() {
-    Registry& r = ui_context_part<Registry>(ContextPart::WebViews);
-    return r;
+    return ui_context_part<Registry>(ContextPart::WebViews);
 }
 
 void closeBrowser(WebBrowser*& browser) {

@@ -110,8 +110,7 @@ struct ClipboardSlots {
 };
 
 ClipboardSlots& slots() {
-    ClipboardSlots& s = ui_context_part<ClipboardSlots>(ContextPart::Clipboards);
-    return s;
+    return ui_context_part<ClipboardSlots>(ContextPart::Clipboards);
 }
 
 std::atomic<const SystemClipboard*> gSystem{nullptr};

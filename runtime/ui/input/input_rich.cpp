@@ -25,8 +25,7 @@ struct RichState {
 };
 
 RichState& richState() {
-    RichState& state = ui_context_part<RichState>(ContextPart::RichInput);
-    return state;
+    return ui_context_part<RichState>(ContextPart::RichInput);
 }
 
 // An access installed by the caller (tests hand-make editors with it) wins over the views' own.

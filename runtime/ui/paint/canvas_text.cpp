@@ -85,8 +85,7 @@ std::string pixelKey(uint64_t hash, int64_t width, int64_t height) {
 }
 
 rt::Map<int64_t, rt::Str>& pixelKeyMap() {
-    rt::Map<int64_t, rt::Str>& map = ui_context_part<rt::Map<int64_t, rt::Str>>(ContextPart::PixelKeys);
-    return map;
+    return ui_context_part<rt::Map<int64_t, rt::Str>>(ContextPart::PixelKeys);
 }
 
 } // namespace
@@ -190,8 +189,7 @@ void ui_image_ensure_decoder() {
 }
 
 ImageCache& ui_image_cache() {
-    ImageCache& cache = ui_context_part<ImageCache>(ContextPart::Images);
-    return cache;
+    return ui_context_part<ImageCache>(ContextPart::Images);
 }
 
 std::optional<ImageRef> ui_image_cached(const rt::Str& path) {

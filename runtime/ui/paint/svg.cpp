@@ -174,8 +174,7 @@ struct PictureCache {
 };
 
 PictureCache& pictureCache() {
-    PictureCache& cache = ui_context_part<PictureCache>(ContextPart::SvgPictures);
-    return cache;
+    return ui_context_part<PictureCache>(ContextPart::SvgPictures);
 }
 
 constinit std::atomic<bool> gInstalled{false};

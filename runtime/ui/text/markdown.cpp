@@ -591,8 +591,7 @@ struct CacheEntry {
 };
 
 std::vector<CacheEntry>& layoutCache() {
-    std::vector<CacheEntry>& cache = ui_context_part<std::vector<CacheEntry>>(ContextPart::MarkdownLayouts);
-    return cache;
+    return ui_context_part<std::vector<CacheEntry>>(ContextPart::MarkdownLayouts);
 }
 
 uint64_t keyHash(std::string_view markdown, std::string_view base) {

@@ -102,8 +102,7 @@ struct PendingStyle {
 };
 
 PendingStyle& pendingStyle() {
-    PendingStyle& slot = ui_context_part<PendingStyle>(ContextPart::RichPendingStyle);
-    return slot;
+    return ui_context_part<PendingStyle>(ContextPart::RichPendingStyle);
 }
 
 constexpr std::string_view kThemeNames[18] = {

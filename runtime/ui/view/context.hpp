@@ -58,12 +58,12 @@ enum class ContextPart : uint8_t {
     FontFamilies,     // the family names behind FontFamilyRef indices
     TextFormats,      // the text engine's font descriptions
     // input
-    TreeRows,      // the visible rows of each tree view
-    TreePaths,     // the expanded paths of each tree view
-    Clipboards,    // the scripted and system clipboards' entries
-    RichInput,     // the pointer and selection state of rich-text input
+    TreeRows,   // the visible rows of each tree view
+    TreePaths,  // the expanded paths of each tree view
+    Clipboards, // the scripted and system clipboards' entries
+    RichInput,  // the rich-text editors' undo histories and last edit
     // painting
-    PixelKeys,      // canvas pixel buffers by key
+    PixelKeys,      // the cache keys of canvas pixel pictures
     Images,         // decoded image files
     SvgPictures,    // parsed SVG pictures
     Scene3DRenders, // rendered 3D scenes
@@ -71,7 +71,7 @@ enum class ContextPart : uint8_t {
     CanvasPictures, // recorded canvas pictures
     // host
     WebViews,     // the web views and their environment
-    Tray,         // the notification-area icon shown
+    Tray,         // what the last frame did to the notification-area icon
     PendingTrays, // tray icons declared in the frame being built
     Count
 };
@@ -86,13 +86,13 @@ struct Context {
     rt::Str* pickerHexText = nullptr;
 
     // ---- host (host/*.cpp) ----
-    HostThread* host = nullptr;              // timers, tasks and their completions
-    RequestSlots* requests = nullptr;        // what the frame asked of the host
-    std::optional<bool> pendingUndoRedo;     // true: redo, false: undo
+    HostThread* host = nullptr;          // timers, tasks and their completions
+    RequestSlots* requests = nullptr;    // what the frame asked of the host
+    std::optional<bool> pendingUndoRedo; // true: redo, false: undo
     AnimationTables* animations = nullptr;
     std::optional<ToastSlot>* toast = nullptr;
     std::deque<ScriptAnswer>* scriptAnswers = nullptr;
-    bool dark = false;                       // the appearance of the thread's windows
+    bool dark = false; // the appearance of the thread's windows
     uint64_t highlightKey = 0;
     std::unordered_map<uint64_t, VideoPlayerEntry>* videoPlayers = nullptr;
 
