@@ -17,6 +17,7 @@
 #include "ui/host/tray.hpp"
 #include "ui/host/webview.hpp"
 #include "ui/view/tree.hpp"
+#include "ui/view/context.hpp"
 
 #include <sys/stat.h>
 
@@ -33,22 +34,25 @@ namespace {
 
 constinit const ShellOps* gShell = nullptr;
 
+} // namespace
+
+// What the frame asked of the host, in the thread's context (ui/view/context.hpp).
 struct RequestSlots {
     bool dismissPopover = false;
     std::optional<rt::Str> title;
     Closure pendingFrame;
 };
 
-thread_local RequestSlots* tRequests = nullptr;
+namespace {
 
 RequestSlots& requests() {
-    if (!tRequests) tRequests = new RequestSlots();
-    return *tRequests;
+    if (!ui_context().requests) ui_context().requests = new RequestSlots();
+    return *ui_context().requests;
 }
 
 void releaseRequests() {
-    delete tRequests;
-    tRequests = nullptr;
+    delete ui_context().requests;
+    ui_context().requests = nullptr;
 }
 
 bool isRegularFile(const std::string& path) {
