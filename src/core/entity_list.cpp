@@ -97,15 +97,16 @@ std::optional<int64_t> EntityList::indexOfHandle(Handle handle) const {
 }
 
 const Entity* EntityList::findHandle(Handle handle) const {
-    auto at = indexOfHandle(handle);
-    return at ? &slots_[*at].entity : nullptr;
+    const int64_t* stamp = first_.find(handle);
+    if (!stamp) return nullptr;
+    return &slots_.findKey(*stamp)->entity;
 }
 
 bool EntityList::replaceHandle(Entity entity) {
-    auto at = indexOfHandle(entity.handle);
-    if (!at) return false;
+    const int64_t* stamp = first_.find(entity.handle);
+    if (!stamp) return false;
     // The handle stays, so the index does too.
-    slots_.mut(*at).entity = std::move(entity);
+    slots_.mutKey(*stamp)->entity = std::move(entity);
     return true;
 }
 
