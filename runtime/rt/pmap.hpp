@@ -222,6 +222,9 @@ private:
         c->size = n->size;
         for (uint32_t k = 0; k < n->nEntries; ++k)
             ::new (static_cast<void*>(entries(c) + k)) Entry(entries(n)[k]);
+        // The children lie apart in memory: fetch all their counts at once, then count them.
+        for (uint32_t k = 0; k < n->nChildren; ++k)
+            __builtin_prefetch(children(n)[k], 1);
         for (uint32_t k = 0; k < n->nChildren; ++k) {
             children(c)[k] = children(n)[k];
             rt_retain(&children(c)[k]->header);
