@@ -144,15 +144,18 @@ template <KeyMode Mode> RT_HOT_INLINE int64_t probe(const MapObject* map, const 
     const int32_t* slots = slotsOf(table);
     const uint64_t* hashes = hashesOf(table);
     const unsigned char* live = table->live.data;
+    // While nothing was removed every entry is live, and the flags need not be read.
+    bool anyRemoved = table->liveCount != table->live.length;
     uint64_t mask = uint64_t(table->slots.length) - 1;
     for (uint64_t i = hash & mask;; i = (i + 1) & mask) {
         int32_t p = slots[i];
         if (p < 0) return -1;
         if constexpr (Mode == KeyMode::Int) {
             // Equal integer keys have equal hashes: comparing the keys first saves a memory access.
-            if (keysEqual<Mode>(map->keyType, keyAt(map, p), key) && live[p]) return p;
+            if (keysEqual<Mode>(map->keyType, keyAt(map, p), key) && (!anyRemoved || live[p])) return p;
         } else {
-            if (hashes[p] == hash && live[p] && keysEqual<Mode>(map->keyType, keyAt(map, p), key)) return p;
+            if (hashes[p] == hash && (!anyRemoved || live[p]) && keysEqual<Mode>(map->keyType, keyAt(map, p), key))
+                return p;
         }
     }
 }

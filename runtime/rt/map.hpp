@@ -14,11 +14,16 @@
 #include "rt/list.hpp"
 #include "rt/ref.hpp"
 
+#include <cstring>
 #include <tuple>
 
 namespace rt {
 
 template <Storable K, Storable V> class Map {
+    // Integer, enum and Str keys are looked up inline, without a call into the runtime.
+    static constexpr bool kInlineKeys =
+        detail::keyKindOf<K>() == kKeyKindInt || detail::keyKindOf<K>() == kKeyKindString;
+
 public:
     using RtHandle = void;
 
@@ -28,11 +33,48 @@ public:
 
     int64_t size() const { return rt_map_count(obj()); }
     bool empty() const { return size() == 0; }
-    bool contains(const K& key) const { return rt_map_contains(obj(), &key); }
+    bool contains(const K& key) const {
+        if constexpr (kInlineKeys) return find(key) != nullptr;
+        else return rt_map_contains(obj(), &key);
+    }
     std::optional<V> get(const K& key) const {
-        alignas(V) unsigned char out[sizeof(V)];
-        if (!rt_map_get(obj(), &key, out)) return std::nullopt;
-        return takeFrom<V>(out);
+        if constexpr (kInlineKeys) {
+            if (const V* v = find(key)) return *v;
+            return std::nullopt;
+        } else {
+            alignas(V) unsigned char out[sizeof(V)];
+            if (!rt_map_get(obj(), &key, out)) return std::nullopt;
+            return takeFrom<V>(out);
+        }
+    }
+    // The value's address, or null; valid until the map is next changed or released. Integer, enum
+    // and Str keys are looked up here, inline, the same way the runtime's own look-up does.
+    const V* find(const K& key) const
+        requires(kInlineKeys)
+    {
+        const MapTable* t = obj()->table;
+        if (t->slots.length == 0) return nullptr;
+        uint64_t h = keyHash(key);
+        const int32_t* slots = reinterpret_cast<const int32_t*>(t->slots.data);
+        const K* keys = reinterpret_cast<const K*>(t->keys.data);
+        // While nothing was removed every entry is live, and the flags need not be read.
+        bool anyRemoved = t->liveCount != t->live.length;
+        uint64_t mask = uint64_t(t->slots.length) - 1;
+        for (uint64_t i = h & mask;; i = (i + 1) & mask) {
+            int32_t p = slots[i];
+            if (p < 0) return nullptr;
+            if constexpr (detail::keyKindOf<K>() == kKeyKindInt) {
+                // Equal integer keys have equal hashes: the key alone decides.
+                if (std::memcmp(static_cast<const void*>(&keys[p]), &key, sizeof(K)) != 0) continue;
+                if (anyRemoved && !t->live.data[p]) continue;
+            } else {
+                // A removed entry's key was released: its flag is read before the key.
+                if (reinterpret_cast<const uint64_t*>(t->hashes.data)[p] != h) continue;
+                if (anyRemoved && !t->live.data[p]) continue;
+                if (!(keys[p] == key)) continue;
+            }
+            return reinterpret_cast<const V*>(t->values.data) + p;
+        }
     }
     V getOr(const K& key, V fallback) const {
         auto v = get(key);
@@ -94,6 +136,18 @@ public:
     MapObject* raw() const { return obj(); }
 
 private:
+    // The map's final hash of a key (integer bits or string bytes, then the mix).
+    static uint64_t keyHash(const K& key) {
+        uint64_t h;
+        if constexpr (detail::keyKindOf<K>() == kKeyKindInt) {
+            std::memcpy(&h, &key, sizeof h);
+        } else {
+            const StringObject* s = *reinterpret_cast<const StringObject* const*>(&key);
+            h = rt_map_string_hash(s ? s->bytes() : nullptr, s ? s->length : 0);
+        }
+        h *= 0x9e3779b97f4a7c15ull;
+        return h ^ (h >> 29);
+    }
     Map(MapObject* object, int) : p_(object) {}
     // A default or moved-from handle holds null: reads see one immortal empty map per type, and the
     // first change makes a map of its own.

@@ -1,7 +1,6 @@
 #include "annot/annotation_geometry.hpp"
 
 #include "core/tables.hpp"
-#include "geom/payload.hpp"
 
 #include <cmath>
 
@@ -25,8 +24,7 @@ double dimVar(const core::Drawing& drawing, const core::DimensionData& dim, cons
 core::Entity lineEntity(Point2 a, Point2 b, const rt::Str& layer) {
     core::Entity e;
     e.layer = layer;
-    e.kind = EntityKind::LINE;
-    e.payload = geom::detail::makePayload(core::LineData{a.x, a.y, b.x, b.y});
+    core::setPayload(e, core::LineData{a.x, a.y, b.x, b.y});
     return e;
 }
 
@@ -35,8 +33,7 @@ core::Entity pathEntity(const rt::List<Point2>& points, const rt::Str& layer) {
     path.vertices = points;
     core::Entity e;
     e.layer = layer;
-    e.kind = EntityKind::LWPOLYLINE;
-    e.payload = geom::detail::makePayload(std::move(path));
+    core::setPayload(e, std::move(path));
     return e;
 }
 
@@ -45,9 +42,9 @@ core::Entity pathEntity(const rt::List<Point2>& points, const rt::Str& layer) {
 rt::List<geom::Primitive> keepCurveShapes(const rt::List<core::Entity>& entities) {
     rt::List<geom::Primitive> out;
     for (const core::Entity& e : entities)
-        if (e.kind == EntityKind::LINE || e.kind == EntityKind::LWPOLYLINE || e.kind == EntityKind::ARC ||
-            e.kind == EntityKind::SPLINE)
-            out.push(geom::Primitive{e.kind, e.payload});
+        if (e.kind() == EntityKind::LINE || e.kind() == EntityKind::LWPOLYLINE || e.kind() == EntityKind::ARC ||
+            e.kind() == EntityKind::SPLINE)
+            out.push(geom::Primitive{e.kind(), e.payload});
     return out;
 }
 
@@ -85,13 +82,13 @@ rt::List<core::Entity> dimensionGeometry(const core::Drawing& drawing, const cor
 
 rt::List<core::Entity> leaderGeometry(const core::Drawing&, const core::Entity& leader) {
     const core::LeaderData* d = core::payloadIf<core::LeaderData>(leader);
-    if (!d || leader.kind != EntityKind::LEADER || d->vertices.size() < 2) return {};
+    if (!d || leader.kind() != EntityKind::LEADER || d->vertices.size() < 2) return {};
     return {pathEntity(d->vertices, leader.layer)};
 }
 
 rt::List<core::Entity> mleaderGeometry(const core::Drawing&, const core::Entity& mleader) {
     const core::MLeaderData* d = core::payloadIf<core::MLeaderData>(mleader);
-    if (!d || mleader.kind != EntityKind::MULTILEADER) return {};
+    if (!d || mleader.kind() != EntityKind::MULTILEADER) return {};
     rt::List<core::Entity> out;
     for (const rt::List<Point2>& line : d->leaders)
         if (line.size() >= 2) out.push(pathEntity(line, mleader.layer));

@@ -3,13 +3,11 @@
 #include "annot/annotation_geometry.hpp"
 #include "cmd/annotation_services.hpp"
 #include "core/tables.hpp"
-#include "geom/payload.hpp"
 
 namespace zed::annot {
 
 using geom::AffineTransform;
 using geom::Primitive;
-namespace detail = geom::detail;
 
 using core::EntityKind;
 using namespace rt::literals;
@@ -28,8 +26,7 @@ void appendAttributeBoxes(const core::Drawing& drawing, const core::InsertData& 
         if (out.size() >= limit) return;
         if (a.flags != 0 || a.text.contents.empty()) continue;
         core::Entity text; // the defaults of a new entity
-        text.kind = EntityKind::TEXT;
-        text.payload = detail::makePayload(a.text);
+        core::setPayload(text, a.text);
         out.append(textOutline(drawing, text));
     }
 }
@@ -37,7 +34,7 @@ void appendAttributeBoxes(const core::Drawing& drawing, const core::InsertData& 
 // At most `limit` primitives of the entity, in the order the whole list would have them.
 rt::List<Primitive> collect(const core::Drawing& drawing, const core::Entity& entity, int64_t depth,
                             int64_t limit) {
-    switch (entity.kind) {
+    switch (entity.kind()) {
     case EntityKind::LINE:
     case EntityKind::RAY:
     case EntityKind::XLINE:
@@ -47,14 +44,14 @@ rt::List<Primitive> collect(const core::Drawing& drawing, const core::Entity& en
     case EntityKind::ELLIPSE:
     case EntityKind::SPLINE:
         if (limit < 1) return {};
-        return {Primitive{entity.kind, entity.payload}};
+        return {Primitive{entity.kind(), entity.payload}};
     case EntityKind::TEXT:
     case EntityKind::MTEXT:
     case EntityKind::ATTDEF:
         if (limit < 1) return {};
         return textOutline(drawing, entity);
     case EntityKind::INSERT: {
-        const core::InsertData* insert = detail::payloadAs<core::InsertData>(entity.payload);
+        const core::InsertData* insert = core::payloadIf<core::InsertData>(entity.payload);
         if (!insert) return {};
         rt::List<Primitive> out;
         const std::optional<core::Block> block =
@@ -64,7 +61,7 @@ rt::List<Primitive> collect(const core::Drawing& drawing, const core::Entity& en
             rt::List<Primitive> local;
             for (const core::Entity& e : block->entities) {
                 if (local.size() >= limit) break;
-                if (e.kind != EntityKind::ATTDEF)
+                if (e.kind() != EntityKind::ATTDEF)
                     local.append(collect(drawing, e, depth + 1, limit - local.size()));
             }
             const int64_t rows = local.empty() ? 0 : std::max<int64_t>(insert->rowCount, 1),
@@ -96,9 +93,9 @@ rt::List<Primitive> collect(const core::Drawing& drawing, const core::Entity& en
         dim->manualBreaks = {};
         rt::List<Primitive> out;
         for (const core::Entity& e : dimensionGeometry(drawing, *dim, false, 0))
-            if ((e.kind == EntityKind::LINE || e.kind == EntityKind::ARC) &&
+            if ((e.kind() == EntityKind::LINE || e.kind() == EntityKind::ARC) &&
                 e.layer.lowercased() != "defpoints"_s)
-                out.push(Primitive{e.kind, e.payload});
+                out.push(Primitive{e.kind(), e.payload});
         return out;
     }
     case EntityKind::LEADER:
@@ -120,8 +117,8 @@ rt::List<Primitive> breakGeometry(const core::Drawing& drawing, const core::Enti
 
 std::optional<core::DimensionData> annoScaledDimension(const core::Drawing& drawing,
                                                        const core::Entity& entity) {
-    if (entity.kind != EntityKind::DIMENSION) return std::nullopt;
-    const core::DimensionData* d = detail::payloadAs<core::DimensionData>(entity.payload);
+    if (entity.kind() != EntityKind::DIMENSION) return std::nullopt;
+    const core::DimensionData* d = core::payloadIf<core::DimensionData>(entity.payload);
     if (!d) return std::nullopt;
     core::DimensionData copy = *d;
     if (entity.annotative) copy.overrides.set("DIMSCALE"_s, cmd::getAnnoScaleFactor(drawing, entity));

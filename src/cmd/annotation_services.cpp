@@ -8,7 +8,7 @@ namespace zed::cmd {
 rt::List<core::Point2> textBoxCorners(const core::Drawing& drawing, const core::Entity& entity) {
     // Stand-in until the text layout of the text subsystem is in place: the box that picking and
     // extents already use, from the style's font metrics as the spatial index estimates them.
-    switch (entity.kind) {
+    switch (entity.kind()) {
     case core::EntityKind::TEXT:
     case core::EntityKind::MTEXT:
     case core::EntityKind::ATTDEF:

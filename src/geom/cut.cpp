@@ -3,7 +3,6 @@
 #include "geom/basics.hpp"
 #include "geom/nurbs.hpp"
 #include "geom/path.hpp"
-#include "geom/payload.hpp"
 #include "geom/vec.hpp"
 
 #include <algorithm>
@@ -30,7 +29,7 @@ Primitive primitive(EntityKind kind, core::EntityPayload payload) {
 }
 
 template <class T> Primitive wrap(EntityKind kind, T data) {
-    return primitive(kind, detail::makePayload(std::move(data)));
+    return primitive(kind, core::makePayload(std::move(data)));
 }
 
 } // namespace

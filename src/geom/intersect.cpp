@@ -1,8 +1,6 @@
 #include "geom/intersect.hpp"
 
 #include "geom/basics.hpp"
-#include "geom/path.hpp"
-#include "geom/payload.hpp"
 #include "geom/vec.hpp"
 
 #include <algorithm>
@@ -594,7 +592,7 @@ rt::List<EntityHit> intersectEntities(core::EntityKind kind1, const core::Entity
 
 PolylineEnds polylineEndPoints(core::EntityKind kind, const core::EntityPayload& payload) {
     if (kind != core::EntityKind::LWPOLYLINE) return {};
-    const core::PolylineData* p = detail::payloadAs<core::PolylineData>(payload);
+    const core::PolylineData* p = core::payloadIf<core::PolylineData>(payload);
     if (!p || p->vertices.empty()) return {};
     const Point2 a = p->vertices[0], b = p->vertices[p->vertices.size() - 1];
     return {a.x, a.y, b.x, b.y};

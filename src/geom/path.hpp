@@ -22,7 +22,7 @@ namespace zed::geom {
 // match the kind and splines that cannot be evaluated give a path with `extent` None and no segments.
 Path entityPath(core::EntityKind kind, const core::EntityPayload& payload);
 inline Path entityPath(const core::Entity& entity) {
-    return entityPath(entity.kind, entity.payload);
+    return entityPath(entity.kind(), entity.payload);
 }
 
 // Whether every number that places a curve payload (LINE, RAY, XLINE, CIRCLE, ARC, ELLIPSE,

@@ -118,14 +118,12 @@ core::TextData textOfAttDef(const core::AttDefData& a, const rt::Str& shown) {
 
 Entity textEntity(const Entity& like, const core::TextData& text) {
     Entity e = like;
-    e.kind = EntityKind::TEXT;
     core::setPayload(e, text);
     return e;
 }
 
 Entity mtextEntity(const core::MTextData& text) {
     Entity e;
-    e.kind = EntityKind::MTEXT;
     core::setPayload(e, text);
     return e;
 }
@@ -209,7 +207,7 @@ rt::List<Point2> splinePoints(const Entity& e, const core::SplineData& s) {
         addPoint(box, p.x, p.y);
     double tolerance = std::max(std::max(box.maxX - box.minX, box.maxY - box.minY) * 0.0002, 1e-9);
     rt::List<Point2> pts;
-    for (const rt::List<Point2>& run : geom::flattenEntity(e.kind, e.payload, tolerance))
+    for (const rt::List<Point2>& run : geom::flattenEntity(e.kind(), e.payload, tolerance))
         pts.append(run);
     if (pts.size() < 2) pts = s.fitPoints.size() >= 2 ? s.fitPoints : s.controlPoints;
     return pts;
@@ -304,7 +302,7 @@ void addInsertPieces(EntityExtent& out, const core::Drawing& drawing, const Enti
         EntityExtent collected = newEntityExtent();
         for (const Entity& e : block->entities) {
             if (!e.visible) continue;
-            if (e.kind == EntityKind::ATTDEF) {
+            if (e.kind() == EntityKind::ATTDEF) {
                 const core::AttDefData& a = core::payloadOf<core::AttDefData>(e);
                 if (a.constant)
                     addEntityPieces(collected, drawing, textEntity(e, textOfAttDef(a, a.defaultValue)), cache,
@@ -665,7 +663,7 @@ rt::List<Point2> approxMtextBox(const core::MTextData& m) {
 }
 
 rt::List<Point2> textBox(const core::Drawing&, const Entity& e) {
-    if (const auto* t = core::payloadIf<core::TextData>(e); t && e.kind == EntityKind::TEXT)
+    if (const auto* t = core::payloadIf<core::TextData>(e); t && e.kind() == EntityKind::TEXT)
         return approxTextBox(t->x, t->y, t->height, t->rotation, t->widthFactor, t->hAlign, t->vAlign,
                              Point2{t->alignX, t->alignY}, t->contents);
     if (const auto* m = core::payloadIf<core::MTextData>(e)) return approxMtextBox(*m);
@@ -773,7 +771,7 @@ bool isShownAtAnnoScale(const core::Drawing& drawing, const Entity& entity, cons
 
 void addEntityPieces(EntityExtent& out, const core::Drawing& drawing, const Entity& e,
                      BlockPiecesCache& cache, int64_t depth) {
-    switch (e.kind) {
+    switch (e.kind()) {
     case EntityKind::LINE: {
         const auto& l = core::payloadOf<core::LineData>(e);
         addSegmentPiece(out, l.startX, l.startY, l.endX, l.endY, true, 0.0);
@@ -786,13 +784,13 @@ void addEntityPieces(EntityExtent& out, const core::Drawing& drawing, const Enti
     case EntityKind::XLINE: {
         const auto& r = core::payloadOf<core::RayData>(e);
         EntityPiece p;
-        p.kind = e.kind == EntityKind::RAY ? PieceKind::Ray : PieceKind::ConstructionLine;
+        p.kind = e.kind() == EntityKind::RAY ? PieceKind::Ray : PieceKind::ConstructionLine;
         p.x = r.baseX, p.y = r.baseY;
         unitDirection(r.dirX, r.dirY, p.x2, p.y2);
         out.pieces.push(p);
         out.unbounded = true;
         addSnapPoint(out, r.baseX, r.baseY,
-                     e.kind == EntityKind::RAY ? SnapKind::Endpoint : SnapKind::Midpoint, false);
+                     e.kind() == EntityKind::RAY ? SnapKind::Endpoint : SnapKind::Midpoint, false);
         break;
     }
     case EntityKind::LWPOLYLINE: {
@@ -969,7 +967,7 @@ EntityExtent entityPiecesFull(const core::Drawing& drawing, const Entity& entity
     out.handle = entity.handle;
     out.layerKey = entity.layer.lowercased();
     out.shown = entity.visible && isShownAtAnnoScale(drawing, entity, rt::Str(), -1);
-    out.kindName = entityKindName(entity.kind);
+    out.kindName = entityKindName(entity.kind());
     Box box;
     for (const EntityPiece& p : out.pieces)
         if (p.kind != PieceKind::Ray && p.kind != PieceKind::ConstructionLine) unionBox(box, pieceBox(p));

@@ -6,6 +6,7 @@
 #include "rt/startup.hpp"
 #include "shell/identity.hpp"
 #include "ui/host/app.hpp"
+#include "ui/linux/backends.hpp"
 #include "ui/view/views.hpp"
 
 using namespace rt::literals;
@@ -25,6 +26,7 @@ void frame() {
 }
 
 void appMain() {
+    ui::ui_linux_install_backends();
     zed::shell::setAppIdentity();
     ui::runApp("Zedarez"_s, 1440, 900, 0, [] { frame(); });
 }

@@ -23,7 +23,7 @@ TEST(AnnoScaleFactor, TheScaleThatAppliesToTheObject) {
     };
     for (const Case& c : cases) {
         core::Entity e;
-        e.kind = core::EntityKind::DIMENSION;
+        core::setPayload(e, core::DimensionData{});
         e.annotative = c.annotative;
         e.annoScales = c.scales;
         EXPECT_EQ(cmd::getAnnoScaleFactor(d, e), c.factor) << c.annotative << " " << c.scales.size();
@@ -33,11 +33,10 @@ TEST(AnnoScaleFactor, TheScaleThatAppliesToTheObject) {
 TEST(TextBoxCorners, FourCornersForTextsOnly) {
     core::Drawing d = core::newDrawing(true);
     core::Entity text;
-    text.kind = core::EntityKind::TEXT;
     core::TextData t;
     t.contents = "Station 12+40"_s;
     t.height = 2.5;
-    text.payload = core::EntityPayload(core::Boxed<core::TextData>(t));
+    core::setPayload(text, t);
     const rt::List<core::Point2> box = cmd::textBoxCorners(d, text);
     ASSERT_EQ(box.size(), 4);
     // Around the text from its insertion point: as tall as the letters, longer than tall.

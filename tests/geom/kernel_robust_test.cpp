@@ -134,7 +134,7 @@ TEST(KernelRobustness, EntityOperationsOnHostileShapes) {
     for (size_t i = 0; i < all.size(); ++i) {
         const core::Entity& a = all[i];
         const std::string name = "shape " + std::to_string(i);
-        for (const geom::EntityHit& h : geom::selfIntersections(a.kind, a.payload)) {
+        for (const geom::EntityHit& h : geom::selfIntersections(a.kind(), a.payload)) {
             EXPECT_TRUE(finiteHit(h)) << name;
             EXPECT_LE(h.distance1, h.distance2) << name;
         }
@@ -143,28 +143,28 @@ TEST(KernelRobustness, EntityOperationsOnHostileShapes) {
             if (!(d > 0) || !std::isfinite(d)) EXPECT_TRUE(out.empty()) << name << " at " << d;
             EXPECT_LE(out.size(), 64) << name;
             for (const core::Entity& e : out)
-                EXPECT_TRUE(finiteCurve(e.kind, e.payload)) << name << " at " << d;
+                EXPECT_TRUE(finiteCurve(e.kind(), e.payload)) << name << " at " << d;
         }
         for (auto [from, to] :
              {std::pair{0.0, 1.0}, {-5.0, 1e300}, {kNaN, 2.0}, {3.0, -3.0}, {kInf, -kInf}}) {
-            const std::optional<geom::Primitive> piece = geom::subCurve(a.kind, a.payload, from, to);
+            const std::optional<geom::Primitive> piece = geom::subCurve(a.kind(), a.payload, from, to);
             if (piece)
                 EXPECT_TRUE(finiteCurve(piece->kind, piece->payload)) << name << " " << from << ".." << to;
             if (std::isnan(from)) EXPECT_FALSE(piece) << name;
         }
         const rt::List<geom::Primitive> parts =
-            geom::splitAtDistances(a.kind, a.payload, {0.5, kNaN, kInf, -kInf, 1e300, -1, 2, 2});
+            geom::splitAtDistances(a.kind(), a.payload, {0.5, kNaN, kInf, -kInf, 1e300, -1, 2, 2});
         EXPECT_LE(parts.size(), 9) << name; // one more than the cuts asked for
         for (const geom::Primitive& p : parts)
             EXPECT_TRUE(finiteCurve(p.kind, p.payload)) << name;
         for (const core::Entity& b : all)
             for (bool extend : {false, true}) {
                 const rt::List<geom::EntityHit> hits =
-                    geom::intersectEntities(a.kind, a.payload, b.kind, b.payload, extend);
+                    geom::intersectEntities(a.kind(), a.payload, b.kind(), b.payload, extend);
                 EXPECT_LE(hits.size(), 64) << name;
                 for (const geom::EntityHit& h : hits)
                     EXPECT_TRUE(finiteHit(h))
-                        << name << " with kind " << static_cast<int>(b.kind) << " extend " << extend << ": "
+                        << name << " with kind " << static_cast<int>(b.kind()) << " extend " << extend << ": "
                         << h.x << " " << h.y << " " << h.distance1 << " " << h.distance2;
             }
     }
@@ -176,12 +176,12 @@ TEST(KernelRobustness, NaNShapesGiveNoResults) {
     const core::Entity nanCircle = entityOf(EntityKind::CIRCLE, payload(core::CircleData{0, 0, kNaN}));
     const core::Entity nanSpline = entityOf(EntityKind::SPLINE, spline({{0, 0}, {1, 1}, {kNaN, 2}, {3, 0}}));
     for (const core::Entity& bad : {nanLine, nanCircle, nanSpline}) {
-        const std::string name = ::testing::PrintToString(static_cast<int>(bad.kind));
+        const std::string name = ::testing::PrintToString(static_cast<int>(bad.kind()));
         EXPECT_TRUE(geom::offsetEntity(bad, 1, 0, 5).empty()) << name;
-        EXPECT_TRUE(geom::intersectEntities(bad.kind, bad.payload, line.kind, line.payload, true).empty())
+        EXPECT_TRUE(geom::intersectEntities(bad.kind(), bad.payload, line.kind(), line.payload, true).empty())
             << name;
-        EXPECT_TRUE(geom::selfIntersections(bad.kind, bad.payload).empty()) << name;
-        EXPECT_FALSE(geom::subCurve(bad.kind, bad.payload, 0, 1)) << name;
+        EXPECT_TRUE(geom::selfIntersections(bad.kind(), bad.payload).empty()) << name;
+        EXPECT_FALSE(geom::subCurve(bad.kind(), bad.payload, 0, 1)) << name;
     }
 }
 

@@ -89,12 +89,13 @@ TEST(OffsetEntity, LinesRaysCirclesArcs) {
 
     const core::Entity ray = entity(EntityKind::RAY, payload(core::RayData{0, 0, 2, 0}));
     const auto r = geom::offsetEntity(ray, 1, 3, -4);
-    EXPECT_EQ(r[0].kind, EntityKind::RAY);
+    EXPECT_EQ(r[0].kind(), EntityKind::RAY);
     EXPECT_EQ(as<core::RayData>(r[0].payload),
               (core::RayData{0, -2, 2, 0})); // the stored direction is not rescaled
 
-    for (EntityKind k : {EntityKind::POINT, EntityKind::TEXT, EntityKind::HATCH})
-        EXPECT_TRUE(geom::offsetEntity(entity(k, payload(core::PointData{})), 1, 0, 0).empty());
+    for (const core::EntityPayload& p :
+         {payload(core::PointData{}), payload(core::TextData{}), payload(core::HatchData{})})
+        EXPECT_TRUE(geom::offsetEntity(entity(core::kindOfPayload(p), p), 1, 0, 0).empty());
 }
 
 TEST(OffsetPolyline, SquareInsideAndOutside) {
@@ -214,15 +215,15 @@ TEST(OffsetSampled, EllipseOutwardAndInward) {
     const geom::Path src = geom::entityPath(EntityKind::ELLIPSE, payload(e));
     auto out = geom::offsetEntity(ent, 1, 20, 0);
     ASSERT_EQ(out.size(), 1);
-    EXPECT_EQ(out[0].kind, EntityKind::SPLINE);
+    EXPECT_EQ(out[0].kind(), EntityKind::SPLINE);
     EXPECT_TRUE(as<core::SplineData>(out[0].payload).closed);
-    EXPECT_LE(worstDeviation({out[0].kind, out[0].payload}, src, 1), 2e-5 * src.length * 4);
+    EXPECT_LE(worstDeviation({out[0].kind(), out[0].payload}, src, 1), 2e-5 * src.length * 4);
     // Deeper than the smallest radius of curvature (2.5): the cusped loops are cut out; the rest
     // is still at the distance.
     auto in = geom::offsetEntity(ent, 3, 0, 0);
     ASSERT_FALSE(in.empty());
     for (const core::Entity& p : in)
-        EXPECT_LE(worstDeviation({p.kind, p.payload}, src, 3), 0.05);
+        EXPECT_LE(worstDeviation({p.kind(), p.payload}, src, 3), 0.05);
     // Deeper than the minor semi-axis: nothing stays at the distance.
     EXPECT_TRUE(geom::offsetEntity(ent, 6, 0, 0).empty());
 }
@@ -238,5 +239,5 @@ TEST(OffsetSampled, OpenSpline) {
     const core::SplineData& d = as<core::SplineData>(out[0].payload);
     EXPECT_TRUE(d.fitPoints.empty());
     EXPECT_FALSE(d.closed);
-    EXPECT_LE(worstDeviation({out[0].kind, out[0].payload}, src, 0.5), 0.01);
+    EXPECT_LE(worstDeviation({out[0].kind(), out[0].payload}, src, 0.5), 0.01);
 }

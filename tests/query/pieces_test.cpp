@@ -17,8 +17,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 template <class T> Entity make(EntityKind kind, T data) {
     Entity e;
-    e.kind = kind;
-    setPayload(e, std::move(data));
+    setPayload(e, kind, std::move(data));
     return e;
 }
 

@@ -9,16 +9,13 @@
 #include "ui/paint/icons.hpp"
 #include "ui/input/input.hpp"
 #include "ui/input/input_pointer.hpp"
-#include "ui/linux/gtk_shell.hpp"
-#include "ui/linux/media_gst.hpp"
-#include "ui/linux/tray_indicator.hpp"
-#include "ui/linux/webview_webkit.hpp"
 #include "ui/host/media.hpp"
 #include "ui/paint/paint.hpp"
 #include "ui/host/script.hpp"
 #include "ui/host/services.hpp"
 #include "ui/text/text_service.hpp"
 #include "ui/host/tray.hpp"
+#include "ui/host/webview.hpp"
 #include "ui/view/tree.hpp"
 
 #include <sys/stat.h>
@@ -147,6 +144,12 @@ void ui_set_shell(const ShellOps* shell) {
 }
 const ShellOps* ui_shell() {
     return gShell;
+}
+
+bool ui_scripted_run_selected() {
+    // The same test as ui_run_app's: an empty script still selects the scripted run; a value that
+    // is not UTF-8 does not.
+    return rt::envGet(rt::Str("ROVIR_SCRIPT")).has_value();
 }
 
 // ---- host state and windows ----
@@ -528,11 +531,8 @@ void ui_run_app(const rt::StringObject* title, double width, double height, uint
             host.scripted = true;
             code = ui_script_run(host, *script);
         } else {
-            // The desktop's shell, unless one was installed before (tests bring their own).
-            if (!ui_shell()) ui_set_shell(&ui_gtk_shell());
-            ui_media_set_engine_factory(&ui_gst_engine_open);
-            if (TrayShell* tray = ui_indicator_tray()) ui_tray_set_shell(tray);
-            ui_webview_set_engine(&ui_webkit_engine());
+            // The window shell and the other back ends were installed by the program's main
+            // (ui_linux_install_backends); without a shell the run ends with a message.
             code = runInteractive(host);
         }
     }

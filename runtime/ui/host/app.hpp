@@ -1,3 +1,7 @@
+// The ui/host folder holds the host: the application run, the script driver, services, worker
+// tasks, dialogs, the desktop, tray, media, web view, animations and transitions, and the
+// accessibility description.
+//
 // The application host: the state of the UI thread (AppHost) and its windows, the run of the
 // application (interactive behind a shell, or headless under ROVIR_SCRIPT), the frame step, the
 // rebuild pass that builds and lays out every window, menus as data, the completion queue that
@@ -244,6 +248,8 @@ struct ShellOps {
 // Installs the shell of the interactive run (the platform layer does it before ui_run_app).
 void ui_set_shell(const ShellOps* shell);
 const ShellOps* ui_shell();
+// True when ROVIR_SCRIPT selects the headless scripted run.
+bool ui_scripted_run_selected();
 
 // The host state of the UI thread. The active window's view part and native part sit in `view` and
 // `native`; the other windows' parts are parked.

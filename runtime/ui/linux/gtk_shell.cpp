@@ -11,7 +11,7 @@
 
 #include "ui/host/access.hpp"
 #include "ui/paint/paint.hpp"
-#include "ui/paint/render.hpp"
+#include "ui/linux/render_cairo.hpp"
 #include "ui/host/script.hpp"
 #include "ui/host/services.hpp"
 #include "ui/host/webview.hpp"

@@ -1,0 +1,120 @@
+// Speed of the terrain engine on large inputs. Targets: the Delaunay triangulation of 1,000,000
+// random points in at most 1 s on the development machine (the memory per point is reported beside
+// it); the same for 1,000,000 points on a grid, where every four points are cocircular and the
+// exact stage of the in-circle test decides; contours of a 1,000,000-triangle surface at 100
+// levels; and elevation queries through the triangle index.
+#include "tin/build.hpp"
+#include "tin/contour.hpp"
+#include "tin/mesh.hpp"
+#include "tin/query.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+using namespace zed;
+using namespace zed::tin;
+
+namespace {
+
+size_t meshBytes(const TinMesh& m) {
+    return m.q.capacity() * 16 + m.x.capacity() * 8 * 3 + m.vertTri.capacity() * 4 + m.vertIn.capacity() +
+           m.vertAlias.capacity() * 4 + m.triVerts.capacity() * 4 + m.triNbrs.capacity() * 4 +
+           m.edgeFixed.capacity() + m.triDead.capacity();
+}
+
+void triangulate(benchmark::State& state, const rt::List<Point3>& pts) {
+    size_t bytes = 0;
+    for (auto _ : state) {
+        TinMesh m = newMesh(pts);
+        addVertices(m, pts);
+        bool ok = triangulateAll(m);
+        benchmark::DoNotOptimize(ok);
+        bytes = meshBytes(m);
+    }
+    state.counters["points"] = double(pts.size());
+    state.counters["bytes_per_point"] = double(bytes) / double(pts.size());
+    state.counters["target_s"] = 1.0;
+}
+
+void BM_DelaunayRandom1M(benchmark::State& state) {
+    std::mt19937_64 rng(1);
+    std::uniform_real_distribution<double> u(0, 10000);
+    rt::List<Point3> pts = rt::List<Point3>::withCapacity(1000000);
+    for (int i = 0; i < 1000000; ++i)
+        pts.push({u(rng), u(rng), u(rng) * 0.01});
+    triangulate(state, pts);
+}
+BENCHMARK(BM_DelaunayRandom1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DelaunayGrid1M(benchmark::State& state) {
+    rt::List<Point3> pts = rt::List<Point3>::withCapacity(1000000);
+    for (int i = 0; i < 1000; ++i)
+        for (int j = 0; j < 1000; ++j)
+            pts.push({double(i), double(j), std::sin(i * 0.01) + std::cos(j * 0.01)});
+    triangulate(state, pts);
+}
+BENCHMARK(BM_DelaunayGrid1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A rolling terrain on a 709 x 709 grid: 1,002,528 triangles.
+const Surface& terrain() {
+    static const Surface s = [] {
+        SurfaceSite site;
+        Surface g;
+        g.id = 1;
+        g.kind = SurfaceKind::grid;
+        g.definition.gridCols = 709;
+        g.definition.gridRows = 709;
+        for (int r = 0; r < 709; ++r)
+            for (int c = 0; c < 709; ++c)
+                g.definition.gridZ.push(100 + 20 * std::sin(c * 0.013) * std::cos(r * 0.017) + 0.01 * c);
+        site.surfaces.push(g);
+        return buildSurface(site, 0);
+    }();
+    return s;
+}
+
+// No target is set for contours and queries; the figures are reported as measured.
+void BM_Contours1MTriangles100Levels(benchmark::State& state) {
+    const Surface& s = terrain();
+    int64_t lines = 0;
+    for (auto _ : state) {
+        ContourLevels c = buildContours(s, 0.4, 80.0, 119.6);
+        lines = 0;
+        for (const auto& level : c.lines)
+            lines += level.size();
+        benchmark::DoNotOptimize(c);
+    }
+    state.counters["triangles"] = double(s.tris.size() / 3);
+    state.counters["lines"] = double(lines);
+}
+BENCHMARK(BM_Contours1MTriangles100Levels)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_TriangleIndexBuild1M(benchmark::State& state) {
+    const Surface& s = terrain();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(indexTriangles(s));
+}
+BENCHMARK(BM_TriangleIndexBuild1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ElevationQueries(benchmark::State& state) {
+    const Surface& s = terrain();
+    TriangleIndex index = indexTriangles(s);
+    std::mt19937_64 rng(3);
+    std::uniform_real_distribution<double> u(0, 708);
+    std::vector<std::pair<double, double>> at(100000);
+    for (auto& p : at)
+        p = {u(rng), u(rng)};
+    for (auto _ : state) {
+        double sum = 0;
+        for (auto [x, y] : at)
+            sum += elevationAt(s, index, x, y).second;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(at.size()));
+}
+BENCHMARK(BM_ElevationQueries)->Unit(benchmark::kMillisecond);
+
+} // namespace
