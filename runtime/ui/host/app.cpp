@@ -39,6 +39,8 @@ constinit const ShellOps* gShell = nullptr;
 struct RequestSlots {
     bool dismissPopover = false;
     std::optional<rt::Str> title;
+    std::optional<bool> fullscreen;
+    bool fullscreenPublished = false;
     Closure pendingFrame;
 };
 
@@ -261,6 +263,20 @@ std::optional<rt::Str> ui_take_requested_title() {
     std::optional<rt::Str> t = std::move(requests().title);
     requests().title.reset();
     return t;
+}
+
+std::optional<bool> ui_take_requested_fullscreen() {
+    std::optional<bool> f = requests().fullscreen;
+    requests().fullscreen.reset();
+    return f;
+}
+
+void ui_window_requests_paint(NativeWindow* window) {
+    const ShellOps* shell = ui_shell();
+    if (!window || !shell) return;
+    if (std::optional<bool> f = ui_take_requested_fullscreen(); f && shell->setFullscreen)
+        shell->setFullscreen(window, *f);
+    if (shell->isFullscreen) requests().fullscreenPublished = shell->isFullscreen(window);
 }
 
 void ui_set_frame_function(Closure frame) {
@@ -542,6 +558,14 @@ void ui_run_app(const rt::StringObject* title, double width, double height, uint
 void ui_set_window_title(const rt::StringObject* title) {
     requests().title =
         title ? rt::Str(std::string_view(title->bytes(), static_cast<size_t>(title->length))) : rt::Str();
+}
+
+void ui_set_fullscreen(bool fullscreen) {
+    requests().fullscreen = fullscreen;
+}
+
+bool ui_is_fullscreen(void) {
+    return requests().fullscreenPublished;
 }
 
 void ui_dismiss_popover(void) {
