@@ -432,6 +432,8 @@ std::optional<double> ui_app_idle(AppHost& host) {
     }
     // A toast goes away on time without any input.
     if (std::optional<double> t = ui_toast_deadline(); t && (!deadline || *t < *deadline)) deadline = t;
+    // A press still held where it began wakes the loop when it becomes a long press.
+    if (std::optional<double> t = ui_long_press_step(host); t && (!deadline || *t < *deadline)) deadline = t;
     return deadline;
 }
 
