@@ -7,6 +7,7 @@
 #include "ui/input/input_pointer.hpp"
 #include "ui/input/input_keys.hpp"
 #include "ui/host/host_menus.hpp"
+#include "ui/host/script.hpp"
 #include "ui/text/markdown.hpp"
 #include "ui/view/tree.hpp"
 #include "ui/view/views.hpp"
@@ -673,6 +674,19 @@ TEST_F(PointerTest, ClickOnAMarkdownLinkHandsItsTargetToTheLinkClosure) {
     EXPECT_EQ(hit.kind, ui::HitKind::Link);
     ui::ui_pointer_down(host, x, y);
     EXPECT_EQ(state.dropped.view(), "guide.md");
+}
+
+TEST_F(PointerTest, AScriptFindsAMarkdownLinkByItsTextAndClicksIt) {
+    start([] {
+        markdown("See [the guide](guide.md) here"_s, {},
+                 [](rt::StringObject* target) { gS->dropped = rt::Str::adopt(target); });
+    });
+    std::optional<ui::ScriptPoint> p = ui::ui_find_label_point(host, "the guide");
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(ui::ui_hit_test(host, p->x, p->y).kind, ui::HitKind::Link);
+    ui::ui_pointer_down(host, p->x, p->y);
+    EXPECT_EQ(state.dropped.view(), "guide.md");
+    EXPECT_FALSE(ui::ui_find_label_point(host, "the").has_value()) << "labels match whole";
 }
 
 TEST_F(PointerTest, PointerViewInsideAPopoverKeepsItOpen) {
