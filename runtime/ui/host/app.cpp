@@ -40,6 +40,8 @@ constinit const ShellOps* gShell = nullptr;
 struct RequestSlots {
     bool dismissPopover = false;
     std::optional<rt::Str> title;
+    std::optional<bool> fullscreen;
+    bool fullscreenPublished = false;
     Closure pendingFrame;
 };
 
@@ -270,6 +272,20 @@ std::optional<rt::Str> ui_take_requested_title() {
     return t;
 }
 
+std::optional<bool> ui_take_requested_fullscreen() {
+    std::optional<bool> f = requests().fullscreen;
+    requests().fullscreen.reset();
+    return f;
+}
+
+void ui_window_requests_paint(NativeWindow* window) {
+    const ShellOps* shell = ui_shell();
+    if (!window || !shell) return;
+    if (std::optional<bool> f = ui_take_requested_fullscreen(); f && shell->setFullscreen)
+        shell->setFullscreen(window, *f);
+    if (shell->isFullscreen) requests().fullscreenPublished = shell->isFullscreen(window);
+}
+
 void ui_set_frame_function(Closure frame) {
     requests().pendingFrame = std::move(frame);
 }
@@ -423,6 +439,8 @@ std::optional<double> ui_app_idle(AppHost& host) {
     }
     // A toast goes away on time without any input.
     if (std::optional<double> t = ui_toast_deadline(); t && (!deadline || *t < *deadline)) deadline = t;
+    // A press still held where it began wakes the loop when it becomes a long press.
+    if (std::optional<double> t = ui_long_press_step(host); t && (!deadline || *t < *deadline)) deadline = t;
     return deadline;
 }
 
@@ -546,6 +564,14 @@ void ui_run_app(const rt::StringObject* title, double width, double height, uint
 void ui_set_window_title(const rt::StringObject* title) {
     requests().title =
         title ? rt::Str(std::string_view(title->bytes(), static_cast<size_t>(title->length))) : rt::Str();
+}
+
+void ui_set_fullscreen(bool fullscreen) {
+    requests().fullscreen = fullscreen;
+}
+
+bool ui_is_fullscreen(void) {
+    return requests().fullscreenPublished;
 }
 
 void ui_dismiss_popover(void) {

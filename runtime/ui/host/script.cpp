@@ -494,6 +494,10 @@ std::optional<std::string> ui_script_command(AppHost& host, ScriptDriver& driver
         return kDone;
     }
     if (word == "menubar") {
+        // The open menu is known by its place in the bar, and the native bar has other entries:
+        // left open, a different menu would show.
+        const ScriptInput& input = ui_script_input();
+        if (input.menuOpen && input.menuOpen(host) && input.menuClose) input.menuClose(host);
         host.menuBarNative = arguments == "native";
         host.needsRebuild = true;
         return kDone;
