@@ -417,30 +417,29 @@ std::vector<int64_t> hilbertOrder(const double* qx, const double* qy, int64_t n)
         double fx = (qx[i] - minX) * k, fy = (qy[i] - minY) * k;
         uint32_t hx = (fx >= 0 && fx <= 65535.0) ? static_cast<uint32_t>(fx) : (fx > 65535.0 ? 65535u : 0u);
         uint32_t hy = (fy >= 0 && fy <= 65535.0) ? static_cast<uint32_t>(fy) : (fy > 65535.0 ? 65535u : 0u);
+        // The curve index, two bits per level from the top. The classic form rotates the whole
+        // coordinates at every level; here the rotation is kept as a state (swap, complement) that
+        // is applied to the next bits as they are read, which gives the same index.
         uint64_t d = 0;
-        for (uint32_t s = 32768; s > 0; s >>= 1) {
-            uint32_t rx = (hx & s) != 0, ry = (hy & s) != 0;
-            d += static_cast<uint64_t>(s) * s * ((3 * rx) ^ ry);
+        uint32_t swap = 0, flip = 0;
+        for (int b = 15; b >= 0; --b) {
+            uint32_t bx = (hx >> b) & 1u, by = (hy >> b) & 1u;
+            uint32_t rx = (swap ? by : bx) ^ flip, ry = (swap ? bx : by) ^ flip;
+            d = (d << 2) | ((3u * rx) ^ ry);
             if (ry == 0) {
-                if (rx == 1) {
-                    hx = 65535 - hx;
-                    hy = 65535 - hy;
-                }
-                std::swap(hx, hy);
+                swap ^= 1u;
+                flip ^= rx;
             }
         }
         keys[static_cast<size_t>(i)] = (d << 32) | static_cast<uint64_t>(i);
     }
-    // Stable radix sort on the curve index: two passes of 16 bits.
-    for (int pass = 0; pass < 2; ++pass) {
-        int shift = 32 + 16 * pass;
-        std::vector<int64_t> count(65537, 0);
-        for (uint64_t key : keys)
-            ++count[((key >> shift) & 0xFFFF) + 1];
-        for (int b = 0; b < 65536; ++b)
-            count[b + 1] += count[b];
-        for (uint64_t key : keys)
-            tmp[static_cast<size_t>(count[(key >> shift) & 0xFFFF]++)] = key;
+    // Stable radix sort on the curve index: three passes of 11 bits, whose counters stay in cache.
+    for (int pass = 0; pass < 3; ++pass) {
+        int shift = 32 + 11 * pass;
+        std::vector<int64_t> count(2049, 0);
+        for (uint64_t key : keys) ++count[((key >> shift) & 0x7FF) + 1];
+        for (int b = 0; b < 2048; ++b) count[b + 1] += count[b];
+        for (uint64_t key : keys) tmp[static_cast<size_t>(count[(key >> shift) & 0x7FF]++)] = key;
         keys.swap(tmp);
     }
     order.resize(static_cast<size_t>(n));

@@ -296,3 +296,39 @@ TEST(TinMesh, DegenerateRandomInputsAtScale) {
     EXPECT_EQ(checkMesh(m, true), "");
     EXPECT_EQ(m.limitCount, 0);
 }
+
+// The insertion order against the textbook curve index (rotating whole coordinates at every level),
+// sorted stably: the same permutation.
+TEST(TinMesh, HilbertOrderMatchesTheTextbookCurve) {
+    std::mt19937_64 rng(8);
+    std::uniform_int_distribution<int> u(-3000, 3000);
+    const int n = 20000;
+    std::vector<double> qx(n), qy(n);
+    for (int i = 0; i < n; ++i) {
+        qx[i] = u(rng);
+        qy[i] = i % 7 == 0 ? qy[i / 2] : u(rng) * 0.5; // some ties and a narrower height
+    }
+    double minX = *std::min_element(qx.begin(), qx.end()), maxX = *std::max_element(qx.begin(), qx.end());
+    double minY = *std::min_element(qy.begin(), qy.end()), maxY = *std::max_element(qy.begin(), qy.end());
+    double k = 65535.0 / std::max(maxX - minX, maxY - minY);
+    std::vector<std::pair<uint64_t, int>> ref;
+    for (int i = 0; i < n; ++i) {
+        int64_t x = static_cast<int64_t>((qx[i] - minX) * k), y = static_cast<int64_t>((qy[i] - minY) * k);
+        uint64_t d = 0;
+        for (int64_t s = 32768; s > 0; s /= 2) {
+            int64_t rx = (x & s) != 0, ry = (y & s) != 0;
+            d += uint64_t(s) * uint64_t(s) * uint64_t((3 * rx) ^ ry);
+            if (ry == 0) {
+                if (rx == 1) {
+                    x = 65535 - x;
+                    y = 65535 - y;
+                }
+                std::swap(x, y);
+            }
+        }
+        ref.push_back({d, i});
+    }
+    std::stable_sort(ref.begin(), ref.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<int64_t> order = hilbertOrder(qx.data(), qy.data(), n);
+    for (int i = 0; i < n; ++i) ASSERT_EQ(order[i], ref[i].second) << i;
+}
