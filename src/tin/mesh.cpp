@@ -437,9 +437,12 @@ std::vector<int64_t> hilbertOrder(const double* qx, const double* qy, int64_t n)
     for (int pass = 0; pass < 3; ++pass) {
         int shift = 32 + 11 * pass;
         std::vector<int64_t> count(2049, 0);
-        for (uint64_t key : keys) ++count[((key >> shift) & 0x7FF) + 1];
-        for (int b = 0; b < 2048; ++b) count[b + 1] += count[b];
-        for (uint64_t key : keys) tmp[static_cast<size_t>(count[(key >> shift) & 0x7FF]++)] = key;
+        for (uint64_t key : keys)
+            ++count[((key >> shift) & 0x7FF) + 1];
+        for (int b = 0; b < 2048; ++b)
+            count[b + 1] += count[b];
+        for (uint64_t key : keys)
+            tmp[static_cast<size_t>(count[(key >> shift) & 0x7FF]++)] = key;
         keys.swap(tmp);
     }
     order.resize(static_cast<size_t>(n));

@@ -85,7 +85,12 @@ Surface normalizeSurface(Surface s) {
         }
         if (swapped) s.tris = std::move(tris);
     }
-    if (swapped || s.neighbors.size() != s.tris.size()) s.neighbors = triangleNeighbors(s.pts.size(), s.tris);
+    // A neighbour list that names a triangle the surface does not have (a damaged file) is made
+    // again too, so that no reader walks off the triangles.
+    bool valid = s.neighbors.size() == s.tris.size();
+    for (int64_t i = 0; valid && i < s.neighbors.size(); ++i)
+        valid = s.neighbors[i] >= -1 && s.neighbors[i] < T;
+    if (swapped || !valid) s.neighbors = triangleNeighbors(s.pts.size(), s.tris);
     return s;
 }
 

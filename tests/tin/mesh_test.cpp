@@ -292,7 +292,8 @@ TEST(TinMesh, DegenerateRandomInputsAtScale) {
     EXPECT_EQ(checkMesh(m, true), "");
     EXPECT_GT(m.dupCount, 0);
     std::uniform_int_distribution<int> pick(0, 99999);
-    for (int k = 0; k < 100; ++k) forceEdge(m, pick(rng), pick(rng));
+    for (int k = 0; k < 100; ++k)
+        forceEdge(m, pick(rng), pick(rng));
     EXPECT_EQ(checkMesh(m, true), "");
     EXPECT_EQ(m.limitCount, 0);
 }
@@ -330,5 +331,6 @@ TEST(TinMesh, HilbertOrderMatchesTheTextbookCurve) {
     }
     std::stable_sort(ref.begin(), ref.end(), [](auto& a, auto& b) { return a.first < b.first; });
     std::vector<int64_t> order = hilbertOrder(qx.data(), qy.data(), n);
-    for (int i = 0; i < n; ++i) ASSERT_EQ(order[i], ref[i].second) << i;
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(order[i], ref[i].second) << i;
 }

@@ -214,3 +214,15 @@ TEST(TinApi, Defaults) {
     SurfaceBoundary sb;
     EXPECT_TRUE(sb.nonDestructive);
 }
+
+TEST(TinOutput, DamagedNeighbourListIsMadeAgain) {
+    Surface s = surfaceOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {0, 1, 2, 2, 1, 3});
+    s.neighbors.set(1, 77);
+    EXPECT_EQ(normalizeSurface(s).neighbors, (rt::List<int64_t>{-1, 1, -1, 0, -1, -1}));
+}
+
+TEST(TinStatisticsDeathTest, CornerOutsideThePointsIsAProgramFault) {
+    Surface s = surfaceOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
+    s.tris.set(2, 9);
+    EXPECT_EXIT(computeStatistics(s), ::testing::ExitedWithCode(101), "names point 9");
+}

@@ -115,13 +115,16 @@ TEST(TinVolumes, AnOverlayThatIsNotExactSaysSo) {
     EXPECT_TRUE(volumeMeshNotes(vm).empty());
     vm.mesh.unforcedCount = 2;
     vm.straddling = 3;
-    EXPECT_EQ(volumeMeshNotes(vm),
-              (rt::List<rt::Str>{"2 surface edges could not be made edges of the overlay: the volumes near them are approximate",
-                                 "3 overlay triangles straddle an edge of a surface: the volumes there are approximate"}));
+    EXPECT_EQ(
+        volumeMeshNotes(vm),
+        (rt::List<rt::Str>{
+            "2 surface edges could not be made edges of the overlay: the volumes near them are approximate",
+            "3 overlay triangles straddle an edge of a surface: the volumes there are approximate"}));
     // A comparison surface with a point that is not a number: skipped, and said.
     Surface up = flat(1);
     up.pts.set(5, Point3{std::nan(""), 0, 1});
     VolumeReport r = computeVolumeReport(flat(0), up, {}, 1, 1);
     ASSERT_FALSE(r.notes.empty());
-    EXPECT_EQ(r.notes[r.notes.size() - 1].view(), "1 points with a coordinate that is not a finite number skipped");
+    EXPECT_EQ(r.notes[r.notes.size() - 1].view(),
+              "1 points with a coordinate that is not a finite number skipped");
 }
