@@ -372,13 +372,23 @@ int64_t insertOrMerge(TinMesh& m, int64_t v) {
     int64_t na = nbr(m, t, 0), nb = nbr(m, t, 1), nc = nbr(m, t, 2);
     int fa = m.edgeFixed[3 * t], fb = m.edgeFixed[3 * t + 1], fc = m.edgeFixed[3 * t + 2];
     int64_t t1 = newTriangle(m), t2 = newTriangle(m);
-    setTriangle(m, t, a, b, v, na, t1, t2, fa, 0, 0);
-    setTriangle(m, t1, b, c, v, nb, t2, t, fb, 0, 0);
-    setTriangle(m, t2, c, a, v, nc, t, t1, fc, 0, 0);
+    auto put = [&m](int64_t tri, int64_t p, int64_t q, int64_t r, int64_t np, int64_t nq, int64_t nr, int fp) {
+        int32_t* tv = &m.triVerts[3 * tri];
+        int32_t* tn = &m.triNbrs[3 * tri];
+        uint8_t* tf = &m.edgeFixed[3 * tri];
+        tv[0] = static_cast<int32_t>(p), tv[1] = static_cast<int32_t>(q), tv[2] = static_cast<int32_t>(r);
+        tn[0] = static_cast<int32_t>(np), tn[1] = static_cast<int32_t>(nq), tn[2] = static_cast<int32_t>(nr);
+        tf[0] = static_cast<uint8_t>(fp), tf[1] = 0, tf[2] = 0;
+    };
+    put(t, a, b, v, na, t1, t2, fa);
+    put(t1, b, c, v, nb, t2, t, fb);
+    put(t2, c, a, v, nc, t, t1, fc);
     m.triDead[t1] = m.triDead[t];
     m.triDead[t2] = m.triDead[t];
     setNeighbour(m, nb, c, b, t1);
     setNeighbour(m, nc, a, c, t2);
+    // a and b stay corners of t; only c left it.
+    if (c >= 0) m.vertTri[c] = static_cast<int32_t>(t1);
     m.vertTri[v] = static_cast<int32_t>(t);
     stack.clear();
     stack.push_back(t);
