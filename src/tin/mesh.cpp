@@ -232,8 +232,11 @@ bool inCircumcircle(const TinMesh& m, int64_t t, double px, double py) {
     return inCircle(m.q[a].x, m.q[a].y, m.q[b].x, m.q[b].y, m.q[c].x, m.q[c].y, px, py) > 0;
 }
 
-void legalize(TinMesh& m, int64_t v, std::vector<int64_t>& stack) {
-    if (m.frozen) return;
+namespace {
+
+// Lawson flips around the new vertex v. With `hullOnly`, only flips between ghost triangles: they
+// keep the hull convex around a point that landed just outside it, and change no real triangle.
+void flipAround(TinMesh& m, int64_t v, std::vector<int64_t>& stack, bool hullOnly) {
     double px = m.q[v].x, py = m.q[v].y;
     // Every flip adds an edge at v and no edge at v is ever flipped away, so with exact
     // predicates the flips end after at most as many as there are vertices. The cap only guards
@@ -244,6 +247,7 @@ void legalize(TinMesh& m, int64_t v, std::vector<int64_t>& stack) {
         stack.pop_back();
         int k = cornerOf(m, t, v);
         if (k < 0) continue;
+        if (hullOnly && !ghost(m, t)) continue;
         int e = (k + 1) % 3;
         if (m.edgeFixed[3 * t + e]) continue;
         int64_t n = nbr(m, t, e);
@@ -259,6 +263,13 @@ void legalize(TinMesh& m, int64_t v, std::vector<int64_t>& stack) {
             stack.push_back(n);
         }
     }
+}
+
+} // namespace
+
+void legalize(TinMesh& m, int64_t v, std::vector<int64_t>& stack) {
+    if (m.frozen) return;
+    flipAround(m, v, stack, false);
 }
 
 // ---- Location -----------------------------------------------------------------------------------
@@ -372,7 +383,8 @@ int64_t insertOrMerge(TinMesh& m, int64_t v) {
     int64_t na = nbr(m, t, 0), nb = nbr(m, t, 1), nc = nbr(m, t, 2);
     int fa = m.edgeFixed[3 * t], fb = m.edgeFixed[3 * t + 1], fc = m.edgeFixed[3 * t + 2];
     int64_t t1 = newTriangle(m), t2 = newTriangle(m);
-    auto put = [&m](int64_t tri, int64_t p, int64_t q, int64_t r, int64_t np, int64_t nq, int64_t nr, int fp) {
+    auto put = [&m](int64_t tri, int64_t p, int64_t q, int64_t r, int64_t np, int64_t nq, int64_t nr,
+                    int fp) {
         int32_t* tv = &m.triVerts[3 * tri];
         int32_t* tn = &m.triNbrs[3 * tri];
         uint8_t* tf = &m.edgeFixed[3 * tri];
@@ -394,7 +406,10 @@ int64_t insertOrMerge(TinMesh& m, int64_t v) {
     stack.push_back(t);
     stack.push_back(t1);
     stack.push_back(t2);
-    legalize(m, v, stack);
+    if (m.frozen && r.kind == 3)
+        flipAround(m, v, stack, true);
+    else
+        legalize(m, v, stack);
     return v;
 }
 
