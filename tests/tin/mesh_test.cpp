@@ -334,3 +334,14 @@ TEST(TinMesh, HilbertOrderMatchesTheTextbookCurve) {
     for (int i = 0; i < n; ++i)
         ASSERT_EQ(order[i], ref[i].second) << i;
 }
+
+TEST(TinMesh, TheVertexGivenFirstKeepsItsElevationWhicheverIsInsertedFirst) {
+    TinMesh m = meshOf({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}});
+    ASSERT_TRUE(triangulateAll(m));
+    int64_t first = addVertex(m, 2, 2, 10.0), second = addVertex(m, 2, 2, 11.0);
+    EXPECT_EQ(insertOrMerge(m, second), second);
+    EXPECT_EQ(insertOrMerge(m, first), second); // merged into the vertex that is there...
+    EXPECT_EQ(m.z[second], 10.0);               // ...which takes the elevation given first
+    EXPECT_EQ(m.dupCount, 1);
+    EXPECT_EQ(m.vertAlias[first], second);
+}
