@@ -423,3 +423,29 @@ TEST(TinBuild, RandomEditListsKeepTheArraysConsistent) {
         EXPECT_EQ(normalizeSurface(out).tris, out.tris) << round; // counter-clockwise already
     }
 }
+
+TEST(TinBuild, DecimationKeepsBreaklinesAndSmoothingStaysInItsRegion) {
+    // A plane with a breakline across it: simplification removes inner vertices, never one on the line.
+    Surface s = tinWith(gridPoints(8, 1, planeZ));
+    s.definition.breaklines = {{"b", BreaklineKind::standard, {{0, 4, planeZ(0, 4)}, {8, 4, planeZ(8, 4)}}}};
+    auto edit = [](SurfaceEditPayload p) { return SurfaceEdit{static_cast<SurfaceEditTag>(p.index()), p}; };
+    s.definition.edits = {edit(SimplifyEdit{0.1})};
+    Surface out = build(s);
+    for (int i = 1; i < 8; ++i) {
+        bool kept = false;
+        for (const Point3& p : out.pts) kept |= p.x == i && p.y == 4;
+        EXPECT_TRUE(kept) << i;
+    }
+    // Smoothing a bumpy surface inside a region changes nothing outside it.
+    Surface bumpy = tinWith(gridPoints(8, 1, [](double x, double y) { return std::sin(x) * std::cos(y); }));
+    Surface plain = build(bumpy);
+    bumpy.definition.edits = {edit(SmoothEdit{0.5, {{2, 2}, {5, 2}, {5, 5}, {2, 5}, {2, 2}}})};
+    Surface smooth = build(bumpy);
+    EXPECT_GT(smooth.pts.size(), plain.pts.size());
+    TriangleIndex pi = indexTriangles(plain), si = indexTriangles(smooth);
+    for (const Point3& p : plain.pts) EXPECT_NEAR(elevationAt(smooth, si, p.x, p.y).second, p.z, 1e-12);
+    for (const Point3& p : smooth.pts) {
+        bool inside = p.x >= 2 && p.x <= 5 && p.y >= 2 && p.y <= 5;
+        if (!inside) EXPECT_NEAR(p.z, elevationAt(plain, pi, p.x, p.y).second, 1e-12) << p.x << " " << p.y;
+    }
+}
