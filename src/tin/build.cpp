@@ -14,6 +14,25 @@ using namespace rt::literals;
 
 namespace {
 
+// The plan box of everything a build will add, so that the mesh's grid covers it all.
+struct Extent {
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    void add(double x, double y) {
+        if (std::isfinite(x)) {
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+        }
+        if (std::isfinite(y)) {
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+    }
+    void add(const rt::List<Point3>& pts) {
+        for (const Point3& p : pts)
+            add(p.x, p.y);
+    }
+};
+
 bool finite3(const Point3& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
@@ -250,14 +269,15 @@ Surface buildTin(const SurfaceSite& site, const Surface& surface, BuiltFrom inpu
     }
 
     // 5. to 7. The extents of everything the build will add, and the pasted surfaces.
-    rt::List<Point3> extents = points;
+    Extent extents;
+    extents.add(points);
     for (const Breakline& b : def.breaklines)
-        extents = extents + b.pts;
+        extents.add(b.pts);
     for (const Breakline& b : def.contours)
-        extents = extents + b.pts;
+        extents.add(b.pts);
     for (const SurfaceBoundary& b : def.boundaries)
         for (const Point2& p : b.pts)
-            extents.push({p.x, p.y, 0.0});
+            extents.add(p.x, p.y);
     rt::List<Surface> pastes;
     for (int64_t pid : def.pasteSurfaces) {
         auto i = surfaceIndexById(site, pid);
@@ -269,13 +289,13 @@ Surface buildTin(const SurfaceSite& site, const Surface& surface, BuiltFrom inpu
         const Surface& p = site.surfaces[*i];
         pastes.push(p);
         addInput(inputs, p.id, p.stamp);
-        extents = extents + p.pts;
+        extents.add(p.pts);
     }
     for (const SurfaceEdit& e : def.edits) {
-        if (const auto* a = std::get_if<AddPointEdit>(&e.payload)) extents.push(a->at);
+        if (const auto* a = std::get_if<AddPointEdit>(&e.payload)) extents.add(a->at.x, a->at.y);
         if (const auto* p = std::get_if<PasteEdit>(&e.payload)) {
             if (auto i = surfaceIndexById(site, p->surface)) {
-                extents = extents + site.surfaces[*i].pts;
+                extents.add(site.surfaces[*i].pts);
                 addInput(inputs, site.surfaces[*i].id, site.surfaces[*i].stamp);
             }
         }
@@ -283,7 +303,7 @@ Surface buildTin(const SurfaceSite& site, const Surface& surface, BuiltFrom inpu
 
     // 8. The mesh.
     BuildWork work;
-    work.mesh = newMesh(extents);
+    work.mesh = newMeshForBox(extents.minX, extents.minY, extents.maxX, extents.maxY);
     TinMesh& m = work.mesh;
     addVertices(m, points);
     if (points.size() < 3 && def.breaklines.empty() && def.contours.empty()) {

@@ -83,13 +83,18 @@ int64_t addVertex(TinMesh& m, double x, double y, double z) {
 
 std::vector<int64_t> addVertices(TinMesh& m, const rt::List<Point3>& pts) {
     std::vector<int64_t> out;
+    // Room for the new vertices, growing geometrically so that many short additions (breaklines
+    // one by one) never copy the lists again and again.
     size_t want = m.x.size() + static_cast<size_t>(pts.size());
-    m.q.reserve(want);
-    for (auto* v : {&m.x, &m.y, &m.z})
-        v->reserve(want);
-    m.vertTri.reserve(want);
-    m.vertIn.reserve(want);
-    m.vertAlias.reserve(want);
+    if (want > m.x.capacity()) {
+        want = std::max(want, 2 * m.x.capacity());
+        m.q.reserve(want);
+        for (auto* v : {&m.x, &m.y, &m.z})
+            v->reserve(want);
+        m.vertTri.reserve(want);
+        m.vertIn.reserve(want);
+        m.vertAlias.reserve(want);
+    }
     out.reserve(static_cast<size_t>(pts.size()));
     for (const Point3& p : pts)
         out.push_back(addVertex(m, p.x, p.y, p.z));
