@@ -1,8 +1,10 @@
-// Speed of the terrain engine on large inputs. Targets: the Delaunay triangulation of 1,000,000
-// random points in at most 1 s on the development machine (the memory per point is reported beside
-// it); the same for 1,000,000 points on a grid, where every four points are cocircular and the
-// exact stage of the in-circle test decides; contours of a 1,000,000-triangle surface at 100
-// levels; and elevation queries through the triangle index.
+// Speed of the terrain engine on large inputs. Target: the Delaunay triangulation of 1,000,000
+// random points in at most 1 s on the development machine, with the memory per point reported
+// beside it. Reported without a target: the same for 1,000,000 points on a grid (every four
+// neighbours cocircular, so the exact stage of the in-circle test decides); contours of a
+// 1,000,000-triangle surface at 100 levels; the triangle index of that surface and elevation
+// queries through it; the whole surface build of 1,000,000 points with breaklines; and cut and
+// fill between that surface and a design surface.
 #include "tin/build.hpp"
 #include "tin/contour.hpp"
 #include "tin/mesh.hpp"
