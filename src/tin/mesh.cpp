@@ -223,19 +223,26 @@ void flipEdge(TinMesh& m, int64_t t, int e) {
     setNeighbour(m, nbc, c, b, u);
 }
 
-bool inCircumcircle(const TinMesh& m, int64_t t, double px, double py) {
-    if (ghost(m, t)) {
+namespace {
+
+inline bool inCircumcircleInline(const TinMesh& m, int64_t t, double px, double py) {
+    const int32_t* c = &m.triVerts[3 * t];
+    if (__builtin_expect(c[0] < 0 || c[1] < 0 || c[2] < 0, 0)) {
         int s = ghostEdgeSlot(m, t);
-        int64_t a = corner(m, t, s), b = corner(m, t, (s + 1) % 3);
+        int64_t a = c[s], b = c[(s + 1) % 3];
         double o = orientP(m, a, b, px, py);
         if (o > 0) return true;
         if (o < 0) return false;
         // On the hull edge's line: inside exactly when strictly between its ends, decided exactly.
         return strictlyBetween(m.q[a].x, m.q[a].y, m.q[b].x, m.q[b].y, px, py);
     }
-    int64_t a = corner(m, t, 0), b = corner(m, t, 1), c = corner(m, t, 2);
-    return inCircle(m.q[a].x, m.q[a].y, m.q[b].x, m.q[b].y, m.q[c].x, m.q[c].y, px, py) > 0;
+    const QPoint &a = m.q[c[0]], &b = m.q[c[1]], &d = m.q[c[2]];
+    return inCircle(a.x, a.y, b.x, b.y, d.x, d.y, px, py) > 0;
 }
+
+} // namespace
+
+bool inCircumcircle(const TinMesh& m, int64_t t, double px, double py) { return inCircumcircleInline(m, t, px, py); }
 
 namespace {
 
@@ -257,7 +264,7 @@ void flipAround(TinMesh& m, int64_t v, std::vector<int64_t>& stack, bool hullOnl
         if (m.edgeFixed[3 * t + e]) continue;
         int64_t n = nbr(m, t, e);
         if (n < 0 || m.triDead[t] != m.triDead[n]) continue;
-        if (inCircumcircle(m, n, px, py)) {
+        if (inCircumcircleInline(m, n, px, py)) {
             if (++flips > cap) {
                 ++m.limitCount;
                 stack.clear();
