@@ -433,7 +433,8 @@ TEST(TinBuild, DecimationKeepsBreaklinesAndSmoothingStaysInItsRegion) {
     Surface out = build(s);
     for (int i = 1; i < 8; ++i) {
         bool kept = false;
-        for (const Point3& p : out.pts) kept |= p.x == i && p.y == 4;
+        for (const Point3& p : out.pts)
+            kept |= p.x == i && p.y == 4;
         EXPECT_TRUE(kept) << i;
     }
     // Smoothing a bumpy surface inside a region changes nothing outside it.
@@ -443,7 +444,8 @@ TEST(TinBuild, DecimationKeepsBreaklinesAndSmoothingStaysInItsRegion) {
     Surface smooth = build(bumpy);
     EXPECT_GT(smooth.pts.size(), plain.pts.size());
     TriangleIndex pi = indexTriangles(plain), si = indexTriangles(smooth);
-    for (const Point3& p : plain.pts) EXPECT_NEAR(elevationAt(smooth, si, p.x, p.y).second, p.z, 1e-12);
+    for (const Point3& p : plain.pts)
+        EXPECT_NEAR(elevationAt(smooth, si, p.x, p.y).second, p.z, 1e-12);
     for (const Point3& p : smooth.pts) {
         bool inside = p.x >= 2 && p.x <= 5 && p.y >= 2 && p.y <= 5;
         if (!inside) EXPECT_NEAR(p.z, elevationAt(plain, pi, p.x, p.y).second, 1e-12) << p.x << " " << p.y;

@@ -226,3 +226,35 @@ TEST(TinStatisticsDeathTest, CornerOutsideThePointsIsAProgramFault) {
     s.tris.set(2, 9);
     EXPECT_EXIT(computeStatistics(s), ::testing::ExitedWithCode(101), "names point 9");
 }
+
+TEST(TinQuery, SampleAlongEdgesAndReentry) {
+    // Two triangles of the unit square, z = x + y.
+    Surface s = surfaceOf({{0, 0, 0}, {1, 0, 1}, {0, 1, 1}, {1, 1, 2}}, {0, 1, 2, 2, 1, 3});
+    TriangleIndex index = indexTriangles(s);
+    // Starting on the outer edge: a sample at 0 and no gap.
+    SampleProfile a = sampleAlong(s, index, {{0, 0.5}, {1, 0.5}});
+    ASSERT_GE(a.samples.size(), 4);
+    EXPECT_EQ(a.samples[0], 0.0);
+    EXPECT_NEAR(a.samples[1], 0.5, 1e-12);
+    EXPECT_TRUE(a.gaps.empty());
+    // Along the shared diagonal: the samples are not repeated.
+    SampleProfile d = sampleAlong(s, index, {{1, 0}, {0, 1}});
+    EXPECT_EQ(d.samples.size(), 4);
+    EXPECT_TRUE(d.gaps.empty());
+    // A repeated point adds nothing.
+    EXPECT_EQ(sampleAlong(s, index, {{0, 0.5}, {0, 0.5}, {1, 0.5}}), a);
+    // A U-shaped surface: the straight line leaves it and comes back within one segment.
+    Surface u = surfaceOf({{0, 0, 0},
+                           {3, 0, 0},
+                           {3, 1, 0},
+                           {0, 1, 0},
+                           {0, 3, 0},
+                           {1, 3, 0},
+                           {1, 1, 0},
+                           {2, 1, 0},
+                           {2, 3, 0},
+                           {3, 3, 0}},
+                          {0, 1, 2, 0, 2, 3, 3, 6, 5, 3, 5, 4, 7, 2, 9, 7, 9, 8});
+    SampleProfile g = sampleAlong(u, indexTriangles(u), {{0.5, 2}, {2.5, 2}});
+    EXPECT_EQ(g.gaps, (rt::List<double>{0.5, 1.5}));
+}

@@ -137,7 +137,8 @@ TEST(TinVolumes, RandomSurfacesNetEqualsTheDifferenceOfTheirIntegrals) {
     std::uniform_real_distribution<double> u(0, 10), z(-5, 5);
     auto randomSurface = [&](int n) {
         rt::List<Point3> pts{{0, 0, z(rng)}, {10, 0, z(rng)}, {10, 10, z(rng)}, {0, 10, z(rng)}};
-        for (int i = 0; i < n; ++i) pts.push({u(rng), u(rng), z(rng)});
+        for (int i = 0; i < n; ++i)
+            pts.push({u(rng), u(rng), z(rng)});
         TinMesh m = newMesh(pts);
         addVertices(m, pts);
         triangulateAll(m);
@@ -146,8 +147,10 @@ TEST(TinVolumes, RandomSurfacesNetEqualsTheDifferenceOfTheirIntegrals) {
     auto integral = [](const Surface& s) {
         double sum = 0;
         for (int64_t t = 0; t < s.tris.size() / 3; ++t) {
-            const Point3 &a = s.pts[s.tris[3 * t]], &b = s.pts[s.tris[3 * t + 1]], &c = s.pts[s.tris[3 * t + 2]];
-            sum += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2 * (a.z + b.z + c.z) / 3;
+            const Point3 &a = s.pts[s.tris[3 * t]], &b = s.pts[s.tris[3 * t + 1]],
+                         &c = s.pts[s.tris[3 * t + 2]];
+            sum +=
+                std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2 * (a.z + b.z + c.z) / 3;
         }
         return sum;
     };
