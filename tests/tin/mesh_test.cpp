@@ -345,3 +345,27 @@ TEST(TinMesh, TheVertexGivenFirstKeepsItsElevationWhicheverIsInsertedFirst) {
     EXPECT_EQ(m.dupCount, 1);
     EXPECT_EQ(m.vertAlias[first], second);
 }
+
+// Points on circles of radius up to about 2^43 (from Pythagorean triples, so exactly on them),
+// shifted far from the origin: the exact stage with expansions decides on the circle, one grid
+// unit outside it and one inside it.
+TEST(TinPredicates, LargeCocircularPointsTakeTheExpansionStage) {
+    std::mt19937_64 rng(17);
+    std::uniform_int_distribution<int64_t> mn(1000, 300000), shift(-(int64_t(1) << 45), int64_t(1) << 45);
+    for (int i = 0; i < 2000; ++i) {
+        int64_t m = mn(rng), n = mn(rng) % m + 1;
+        int64_t a = m * m - n * n, b = 2 * m * n; // a^2 + b^2 = (m^2 + n^2)^2
+        if (a == 0) continue;
+        double ox = double(shift(rng)), oy = double(shift(rng));
+        // Three corners counter-clockwise: (a, b), (-b, a), (-a, -b); the fourth point (b, -a).
+        double ax = ox + a, ay = oy + b, bx = ox - b, by = oy + a, cx = ox - a, cy = oy - b;
+        double dx = b, dy = -a;
+        ASSERT_GT(orient2(ax, ay, bx, by, cx, cy), 0);
+        ASSERT_EQ(inCircle(ax, ay, bx, by, cx, cy, ox + dx, oy + dy), 0.0) << i;
+        double out = dx > 0 ? 1 : -1;
+        ASSERT_LT(inCircle(ax, ay, bx, by, cx, cy, ox + dx + out, oy + dy), 0.0) << i;
+        ASSERT_GT(inCircle(ax, ay, bx, by, cx, cy, ox + dx - out, oy + dy), 0.0) << i;
+        // The same three on one line through the centre: the exact orientation is zero.
+        ASSERT_EQ(orient2(ax, ay, ox, oy, cx, cy), 0.0) << i;
+    }
+}
