@@ -447,13 +447,25 @@ Surface buildGrid(const SurfaceSite& site, const Surface& surface, BuiltFrom inp
         messages.push("the grid has no data (columns × rows must match the elevations)"_s);
         return withResult(surface, Surface{}, messages, inputs);
     }
+    // A spacing that is not a positive number would fold the grid onto itself or wind its
+    // triangles clockwise; an origin that is not finite puts it nowhere.
+    if (!(d.gridSpacing > 0) || !std::isfinite(d.gridSpacing) || !std::isfinite(d.gridOrigin.x) ||
+        !std::isfinite(d.gridOrigin.y)) {
+        messages.push("the grid has no usable origin or spacing (the spacing must be a positive number)"_s);
+        return withResult(surface, Surface{}, messages, inputs);
+    }
     int64_t cols = d.gridCols, rows = d.gridRows;
     std::vector<int64_t> vertexOf(static_cast<size_t>(cols * rows), -1);
     Surface grid;
+    int64_t infinite = 0;
     for (int64_t r = 0; r < rows; ++r)
         for (int64_t c = 0; c < cols; ++c) {
             double z = d.gridZ[r * cols + c];
             if (std::isnan(z) || z == d.gridNoData) continue;
+            if (std::isinf(z)) {
+                ++infinite;
+                continue;
+            }
             vertexOf[static_cast<size_t>(r * cols + c)] = grid.pts.size();
             grid.pts.push(
                 {d.gridOrigin.x + double(c) * d.gridSpacing, d.gridOrigin.y + double(r) * d.gridSpacing, z});
@@ -482,6 +494,8 @@ Surface buildGrid(const SurfaceSite& site, const Surface& surface, BuiltFrom inp
                 tri(b, dd, e);
         }
     grid.neighbors = triangleNeighbors(grid.pts.size(), grid.tris);
+    if (infinite > 0)
+        messages.push(rt::interp(infinite, " grid elevations that are not finite numbers taken as no data"));
     if (d.boundaries.empty() && d.edits.empty()) return withResult(surface, grid, messages, inputs);
 
     rt::List<Point3> extents = grid.pts;

@@ -242,7 +242,9 @@ inline bool inCircumcircleInline(const TinMesh& m, int64_t t, double px, double 
 
 } // namespace
 
-bool inCircumcircle(const TinMesh& m, int64_t t, double px, double py) { return inCircumcircleInline(m, t, px, py); }
+bool inCircumcircle(const TinMesh& m, int64_t t, double px, double py) {
+    return inCircumcircleInline(m, t, px, py);
+}
 
 namespace {
 

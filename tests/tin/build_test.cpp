@@ -451,3 +451,24 @@ TEST(TinBuild, DecimationKeepsBreaklinesAndSmoothingStaysInItsRegion) {
         if (!inside) EXPECT_NEAR(p.z, elevationAt(plain, pi, p.x, p.y).second, 1e-12) << p.x << " " << p.y;
     }
 }
+
+TEST(TinBuild, GridWithBadSpacingOrInfiniteElevations) {
+    Surface g = defaultSurface();
+    g.id = 3;
+    g.kind = SurfaceKind::grid;
+    g.definition.gridCols = 2;
+    g.definition.gridRows = 2;
+    g.definition.gridZ = {1, 2, 3, INFINITY};
+    Surface out = build(g);
+    EXPECT_EQ(out.tris, (rt::List<int64_t>{0, 1, 2}));
+    EXPECT_EQ(out.notes,
+              (rt::List<rt::Str>{"1 grid elevations that are not finite numbers taken as no data"}));
+    for (double spacing : {0.0, -1.0, std::nan("")}) {
+        g.definition.gridSpacing = spacing;
+        Surface bad = build(g);
+        EXPECT_TRUE(bad.tris.empty());
+        EXPECT_EQ(bad.notes,
+                  (rt::List<rt::Str>{
+                      "the grid has no usable origin or spacing (the spacing must be a positive number)"}));
+    }
+}
