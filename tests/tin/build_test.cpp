@@ -472,3 +472,18 @@ TEST(TinBuild, GridWithBadSpacingOrInfiniteElevations) {
                       "the grid has no usable origin or spacing (the spacing must be a positive number)"}));
     }
 }
+
+TEST(TinBuild, EditsWithNonFiniteValuesAreRefused) {
+    Surface s = tinWith(gridPoints(4, 1, planeZ));
+    auto edit = [](SurfaceEditPayload p) { return SurfaceEdit{static_cast<SurfaceEditTag>(p.index()), p}; };
+    s.definition.edits = {edit(ModifyPointEdit{{2, 2}, std::nan("")}), edit(RaiseLowerEdit{INFINITY}),
+                          edit(AddPointEdit{{std::nan(""), 1, 1}})};
+    Surface out = build(s);
+    EXPECT_EQ(out.notes, (rt::List<rt::Str>{
+                             "modify point: the elevation for (2.000, 2.000) is not a finite number",
+                             "raise or lower: the change is not a finite number",
+                             "1 points with a coordinate that is not a finite number, or too far from the "
+                             "others, skipped"}));
+    for (const Point3& p : out.pts)
+        EXPECT_NEAR(p.z, planeZ(p.x, p.y), 1e-12);
+}
