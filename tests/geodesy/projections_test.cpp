@@ -291,3 +291,26 @@ TEST(Projections, AspectsAndSpecialPoints) {
 }
 
 } // namespace
+
+namespace {
+
+// Every method meets extreme and non-finite input with NaN or numbers, never a crash, a hang or
+// undefined behaviour (the sanitizers watch).
+TEST(Projections, ExtremeInputNeverCrashes) {
+    const double values[] = {0,   -0.0, 1e-300, 89.999999, 90,  -90,      180,      -180,
+                             1e6, -1e6, 1e300,  -1e300,    NAN, INFINITY, -INFINITY};
+    for (const RoundTrip& c : kRoundTrips) {
+        geodesy::Crs crs = proj(c.definition);
+        for (double u : values)
+            for (double v : values) {
+                geodesy::XY p = geodesy::forward(crs, u, v);
+                geodesy::XY q = geodesy::inverse(crs, u * 1e3, v * 1e3);
+                if (!(std::fabs(v) <= 90) || !std::isfinite(u)) {
+                    EXPECT_TRUE(std::isnan(p.x)) << c.name;
+                }
+                EXPECT_TRUE(std::isnan(q.y) || std::fabs(q.y) <= 90) << c.name;
+            }
+    }
+}
+
+} // namespace
