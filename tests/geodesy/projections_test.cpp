@@ -35,6 +35,22 @@ double angle(const std::string& text) {
     return geodesy::parseAngle(rt::Str(text)).value();
 }
 
+TEST(Projections, NumericalExamplesOfTheManual) {
+    std::ifstream in(geodesytest::dataPath("snyder_examples.txt"));
+    std::string line;
+    int cases = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        auto f = splitBar(line);
+        ASSERT_EQ(f.size(), 7u) << line;
+        geodesy::XY p = geodesy::forward(proj(f[1]), angle(f[2]), angle(f[3]));
+        EXPECT_NEAR(p.x, std::stod(f[4]), std::stod(f[6])) << f[0];
+        EXPECT_NEAR(p.y, std::stod(f[5]), std::stod(f[6])) << f[0];
+        ++cases;
+    }
+    EXPECT_EQ(cases, 4);
+}
+
 TEST(Projections, WorkedExamplesOfTheGuidanceNote) {
     std::ifstream in(geodesytest::dataPath("projection_examples.txt"));
     std::string line;
