@@ -7,6 +7,7 @@
 #include "ui/events.hpp"
 #include "ui/host.hpp"
 #include "ui/services.hpp"
+#include "support/closures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +33,13 @@ protected:
     void TearDown() override { ui::ui_reset_ui(); }
 
     void frame() {
-        Commits* log = &commits;
         rt::List<InspectorProperty> list = props;
         ui::frameStep(window, [&] {
-            inspector::buildPanel(list, 120, [log](rt::Str key, PropertyValue v) {
-                log->push_back({key.str(), std::move(v)});
-            });
+            inspector::buildPanel(list, 120,
+                                  rt::fn(rt::borrow(support::lensOf(commits)),
+                                         [](rt::Lens<Commits> log, rt::Str key, PropertyValue v) {
+                                             log().push_back({key.str(), std::move(v)});
+                                         }));
         });
     }
 

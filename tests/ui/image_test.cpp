@@ -3,6 +3,7 @@
 #include "ui/canvas.hpp"
 #include "ui/picture.hpp"
 #include "ui/render.hpp"
+#include "support/closures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -97,8 +98,7 @@ constexpr Rgba8 R{255, 0, 0, 255}, G{0, 255, 0, 255}, B{0, 0, 255, 255}, W{255, 
 
 using Draw = std::function<void(double, double)>;
 ui::DrawingClosure closureOf(const Draw& draw) {
-    auto addr = reinterpret_cast<uintptr_t>(&draw);
-    return ui::DrawingClosure([addr](double a, double b) { (*reinterpret_cast<const Draw*>(addr))(a, b); });
+    return support::drawing(draw);
 }
 
 // A JPEG of 48 x 32 with red, green, blue and white quadrants and the given EXIF orientation.

@@ -7,6 +7,7 @@
 #include "ui/linux/text_pango.hpp"
 #include "ui/text.hpp"
 #include "ui/text_service.hpp"
+#include "support/closures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -54,12 +55,7 @@ protected:
 using Draw = std::function<void(double, double)>;
 
 rt::List<ui::CanvasCommand> record(const Draw& draw) {
-    auto addr = reinterpret_cast<uintptr_t>(&draw);
-    return ui::ui_canvas_record(ui::DrawingClosure([addr](double a, double b) {
-                                    (*reinterpret_cast<const Draw*>(addr))(a, b);
-                                }),
-                                400, 300, false)
-        .commands;
+    return ui::ui_canvas_record(support::drawing(draw), 400, 300, false).commands;
 }
 
 } // namespace
