@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 GEN := -G Ninja
 
-.PHONY: deps run test bench fuzz release clean format
+.PHONY: deps run test tsan bench fuzz release clean format
 
 deps:
 	bash scripts/install-deps
@@ -19,6 +19,16 @@ test: deps
 	cmake --build build/test -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp \
 	  ctest --test-dir build/test --output-on-failure -j $(JOBS)
+
+# The threaded tests of the runtime and the host under ThreadSanitizer: the suites named Threads* and
+# the host's background tasks.
+TSAN_FILTER := Threads*:HostTest.*Task*
+tsan: deps
+	cmake -S . -B build/tsan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DZED_TSAN=ON
+	cmake --build build/tsan -j $(JOBS) --target test_rt test_ui
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./build/tsan/tests/test_rt --gtest_filter='$(TSAN_FILTER)'
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ZED_TEST_DATA=$(CURDIR)/tests \
+	  ./build/tsan/tests/test_ui --gtest_filter='$(TSAN_FILTER)'
 
 bench: deps
 	cmake -S . -B build/bench $(GEN) -DCMAKE_BUILD_TYPE=Release -DZED_TESTS=OFF -DZED_BENCH=ON

@@ -373,8 +373,8 @@ namespace ui {
 
 namespace {
 
-template <class F> rt::Fn<void(HttpResponse*)> responseClosure(F f) {
-    return [f](HttpResponse* r) { f(std::move(*r)); };
+rt::Fn<void(HttpResponse*)> responseClosure(const rt::Fn<void(HttpResponse)>& f) {
+    return rt::fn(f, [](const rt::Fn<void(HttpResponse)>& f, HttpResponse* r) { f(std::move(*r)); });
 }
 
 } // namespace
@@ -385,7 +385,10 @@ int64_t httpSend(const rt::Str& url, const rt::Str& method, const rt::Map<rt::St
     using Response = rt::Fn<void(HttpResponse*)>;
     using Piece = rt::Fn<void(rt::StringObject*)>;
     Response headCall = head ? responseClosure(head) : Response();
-    Piece chunkCall = chunk ? Piece([chunk](rt::StringObject* b) { chunk(rt::Bytes::adopt(b)); }) : Piece();
+    Piece chunkCall =
+        chunk ? Piece(rt::fn(chunk, [](const rt::Fn<void(rt::Bytes)>& chunk,
+                                       rt::StringObject* b) { chunk(rt::Bytes::adopt(b)); }))
+              : Piece();
     Response doneCall = responseClosure(done);
     // Which closures are present is read before their references are handed over.
     auto invoker = reinterpret_cast<UiInvoke>(Response::invoker());
@@ -413,9 +416,9 @@ int64_t httpDownload(const rt::Str& url, const rt::Str& path, const rt::Map<rt::
 
 int64_t httpGetText(const rt::Str& url, rt::Fn<void(std::optional<rt::Str>)> done) {
     using Text = rt::Fn<void(rt::StringObject*)>;
-    Text call = [done](rt::StringObject* text) {
+    Text call = rt::fn(done, [](const rt::Fn<void(std::optional<rt::Str>)>& done, rt::StringObject* text) {
         done(text ? std::optional<rt::Str>(rt::Str::adopt(text)) : std::nullopt);
-    };
+    });
     return rt_http_get_text(url.raw(), reinterpret_cast<UiInvoke>(Text::invoker()), call.release());
 }
 

@@ -231,7 +231,9 @@ bool ui_process_ended_undelivered() {
 int64_t spawnProcess(const rt::Str& program, const rt::List<rt::Str>& arguments, bool inputPipe,
                      rt::Fn<void(rt::Str)> line, rt::Fn<void(int32_t)> exit) {
     using Line = rt::Fn<void(rt::StringObject*)>;
-    Line lineCall = line ? Line([line](rt::StringObject* text) { line(rt::Str::adopt(text)); }) : Line();
+    Line lineCall = line ? Line(rt::fn(line, [](const rt::Fn<void(rt::Str)>& line,
+                                                rt::StringObject* text) { line(rt::Str::adopt(text)); }))
+                         : Line();
     // Which closures are present is read before their references are handed over.
     UiInvoke lineCode = lineCall ? reinterpret_cast<UiInvoke>(Line::invoker()) : nullptr;
     UiInvoke exitCode = exit ? reinterpret_cast<UiInvoke>(rt::Fn<void(int32_t)>::invoker()) : nullptr;

@@ -489,7 +489,8 @@ size_t ui_task_count();
 void ui_pump_after_main();
 
 // A background task in C++: `work` runs on a thread of its own, `done` receives its value on the UI
-// thread. Handles that the work captures must be shared (rt_share) before, as the work's result must.
+// thread. Everything the work captures is marked shared when the task starts, and the result when the
+// work returns, so the caller may go on using its own copies of the captured values.
 template <class T> int64_t spawnTask(rt::Fn<T()> work, rt::Fn<void(T)> done);
 
 // ---- the run ----
@@ -529,17 +530,19 @@ int64_t rt_task_spawn(uint64_t (*work)(void* env, int64_t id), rt::RecordObject*
 namespace ui {
 
 template <class T> int64_t spawnTask(rt::Fn<T()> work, rt::Fn<void(T)> done) {
-    rt::Fn<uint64_t(int64_t)> w = [work](int64_t) -> uint64_t {
-        return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(new T(work())));
-    };
-    rt::Fn<void(uint64_t)> d = [done](uint64_t word) {
+    static_assert(rt::Storable<T>, "a task's result is a storable value");
+    rt::Fn<uint64_t(int64_t)> w = rt::fn(work, [](const rt::Fn<T()>& work, int64_t) -> uint64_t {
+        T* block = new T(work());
+        // The worker may still hold parts of the result (a captured list handed back, say).
+        rt::shareDeep(*block);
+        return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(block));
+    });
+    rt::Fn<void(uint64_t)> d = rt::fn(done, [](const rt::Fn<void(T)>& done, uint64_t word) {
         T* block = reinterpret_cast<T*>(static_cast<uintptr_t>(word));
         T value = std::move(*block);
         delete block;
         done(std::move(value));
-    };
-    work.share();
-    w.share();
+    });
     return rt_task_spawn(rt::Fn<uint64_t(int64_t)>::invoker(), w.release(), rt::Fn<void(uint64_t)>::invoker(),
                          d.release(), nullptr, nullptr,
                          [](uint64_t word) { delete reinterpret_cast<T*>(static_cast<uintptr_t>(word)); });

@@ -347,6 +347,8 @@ int64_t rt_task_spawn(uint64_t (*work)(void* env, int64_t id), rt::RecordObject*
     task.done = Closure::adopt(reinterpret_cast<UiInvoke>(done), doneEnv);
     task.releaseResult = releaseResult;
     hostThread().tasks[id] = std::move(task);
+    // From here on both threads count what the work reaches; mark it here, so no caller can forget.
+    rt_context_share(workEnv);
 
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);

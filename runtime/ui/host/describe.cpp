@@ -174,12 +174,9 @@ std::string canvasSummary(const ViewNode& n) {
     if (!p || !p->draw) return summary({});
     double w = std::max(n.layout.frame.width - n.padding.left - n.padding.right, 0.0);
     double h = std::max(n.layout.frame.height - n.padding.top - n.padding.bottom, 0.0);
-    auto invoke = reinterpret_cast<uintptr_t>(p->draw.invoke());
-    auto object = reinterpret_cast<uintptr_t>(p->draw.object());
-    DrawingClosure draw = [invoke, object](double width, double height) {
-        reinterpret_cast<void (*)(void*, double, double)>(invoke)(reinterpret_cast<void*>(object), width,
-                                                                  height);
-    };
+    DrawingClosure draw = rt::fn(p->draw, [](const Closure& draw, double width, double height) {
+        draw.call<void>(width, height);
+    });
     CanvasRecording r = ui_canvas_record(draw, w, h, false);
     return summary({{r.fills, "fill"}, {r.strokes, "stroke"}, {r.texts, "text"}, {r.images, "image"}});
 }

@@ -80,6 +80,7 @@ using UiInvoke = void (*)();
 // owns one reference and releases it when it is dropped.
 class Closure {
 public:
+    using RtHandle = void;
     Closure() = default;
     // Takes over the caller's reference. A null routine means "absent"; the object is then released.
     static Closure adopt(UiInvoke invoke, rt::RecordObject* object);
@@ -103,6 +104,9 @@ public:
     void* address() const { return invoke_ ? call<void*>() : nullptr; }
     UiInvoke invoke() const { return invoke_; }
     rt::RecordObject* object() const { return object_; }
+    // Deep forms, for a closure captured by another closure or handed to another thread.
+    void share() { rt_context_share(object_); }
+    void makeImmortal() { rt_context_make_immortal(object_); }
 
 private:
     rt::ObjectHeader* header() const { return reinterpret_cast<rt::ObjectHeader*>(object_); }

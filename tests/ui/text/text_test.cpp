@@ -9,6 +9,7 @@
 #include "ui/text/text_service.hpp"
 
 #include "ui/support/project_fonts.hpp"
+#include "support/closures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -52,12 +53,7 @@ protected:
 using Draw = std::function<void(double, double)>;
 
 rt::List<ui::CanvasCommand> record(const Draw& draw) {
-    auto addr = reinterpret_cast<uintptr_t>(&draw);
-    return ui::ui_canvas_record(ui::DrawingClosure([addr](double a, double b) {
-                                    (*reinterpret_cast<const Draw*>(addr))(a, b);
-                                }),
-                                400, 300, false)
-        .commands;
+    return ui::ui_canvas_record(support::drawing(draw), 400, 300, false).commands;
 }
 
 } // namespace
