@@ -180,12 +180,15 @@ void BM_HandleOperations(benchmark::State& state) {
             for (Handle h : handles)
                 found += d.entities.findHandle(h) != nullptr;
         });
+        std::vector<Entity> changed;
+        changed.reserve(handles.size());
+        for (Handle h : handles) {
+            changed.push_back(*d.entities.findHandle(h));
+            changed.back().thickness = 1.0;
+        }
         replaceNs = nanosPer(ops, [&] {
-            for (Handle h : handles) {
-                Entity e = *d.entities.findHandle(h);
-                e.thickness = 1.0;
+            for (Entity& e : changed)
                 replaceEntity(d, std::move(e));
-            }
         });
         deleteNs = nanosPer(ops, [&] {
             for (Handle h : handles)

@@ -153,8 +153,10 @@ public:
         a.forEach([&](const K& k, const V& v) {
             if (!same) return;
             const V* w = b.find(k);
-            if (!w) same = false;
-            else if constexpr (std::equality_comparable<V>) same = (*w == v);
+            if (!w)
+                same = false;
+            else if constexpr (std::equality_comparable<V>)
+                same = (*w == v);
         });
         return same;
     }
@@ -185,7 +187,9 @@ private:
         }
     }
 
-    static Entry* entries(Node* n) { return std::launder(reinterpret_cast<Entry*>(reinterpret_cast<char*>(n) + kEntries)); }
+    static Entry* entries(Node* n) {
+        return std::launder(reinterpret_cast<Entry*>(reinterpret_cast<char*>(n) + kEntries));
+    }
     static const Entry* entries(const Node* n) {
         return std::launder(reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(n) + kEntries));
     }
@@ -391,7 +395,8 @@ private:
             std::memcpy(moved, static_cast<const void*>(entries(child)), sizeof(Entry));
             rt_free(child);
             uint32_t at = std::popcount(n->dataMap & (bit - 1));
-            return reshape(n, n->dataMap | bit, n->nodeMap & ~bit, int(at), moved, true, int(ci), nullptr, false);
+            return reshape(n, n->dataMap | bit, n->nodeMap & ~bit, int(at), moved, true, int(ci), nullptr,
+                           false);
         }
         children(n)[ci] = child;
         return n;
