@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 GEN := -G Ninja
 
-.PHONY: deps run test bench release clean format
+.PHONY: deps run test bench fuzz release clean format
 
 deps:
 	bash scripts/install-deps
@@ -24,6 +24,17 @@ bench: deps
 	cmake -S . -B build/bench $(GEN) -DCMAKE_BUILD_TYPE=Release -DZED_TESTS=OFF -DZED_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 	@for b in build/bench/bench/bench_*; do echo "== $$b"; $$b; done
+
+# The fuzz targets of the readers of outside data, built with clang (installed here on first use) and
+# run for FUZZ_SECONDS each, FUZZ_PARALLEL at a time.
+FUZZ_SECONDS ?= 60
+FUZZ_PARALLEL ?= 4
+fuzz: deps
+	bash scripts/install-fuzz-deps
+	cmake -S . -B build/fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-16 \
+	  -DCMAKE_CXX_COMPILER=clang++-16 -DZED_TESTS=OFF -DZED_FUZZ=ON
+	cmake --build build/fuzz -j $(JOBS)
+	bash scripts/run-fuzz $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
 
 format:
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format -i

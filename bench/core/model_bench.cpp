@@ -37,7 +37,6 @@ Entity makeEntity(std::mt19937_64& rng, int64_t i) {
     switch (i % 10) {
     case 0:
     case 1: {
-        e.kind = EntityKind::LWPOLYLINE;
         PolylineData p;
         p.vertices = {Point2{x, y}, Point2{x + l, y}, Point2{x + l, y + l}, Point2{x, y + l}};
         p.closed = true;
@@ -45,19 +44,16 @@ Entity makeEntity(std::mt19937_64& rng, int64_t i) {
         break;
     }
     case 2: {
-        e.kind = EntityKind::CIRCLE;
         setPayload(e, CircleData{x, y, l / 2});
         break;
     }
     case 3: {
-        e.kind = EntityKind::TEXT;
         TextData t;
         t.x = x, t.y = y, t.height = 2.5, t.contents = "Room"_s;
         setPayload(e, std::move(t));
         break;
     }
     default: {
-        e.kind = EntityKind::LINE;
         setPayload(e, LineData{x, y, x + l * std::cos(a), y + l * std::sin(a)});
         break;
     }

@@ -5,6 +5,7 @@
 #include "ui/host/app.hpp"
 #include "net/net_internal.hpp"
 #include "ui/host/worker.hpp"
+#include "ui/view/context.hpp"
 
 #include <unistd.h>
 
@@ -16,19 +17,19 @@
 
 namespace ui::net {
 
-namespace {
-
+// The record of the thread's context (ui/view/context.hpp).
 struct HttpRequest {
     Closure head;
     Closure chunk;
     Closure done;
 };
 
-thread_local std::unordered_map<int64_t, HttpRequest>* tRequests = nullptr;
+namespace {
 
 std::unordered_map<int64_t, HttpRequest>& requests() {
-    if (!tRequests) tRequests = new std::unordered_map<int64_t, HttpRequest>();
-    return *tRequests;
+    if (!ui_context().httpRequests)
+        ui_context().httpRequests = new std::unordered_map<int64_t, HttpRequest>();
+    return *ui_context().httpRequests;
 }
 
 // Body pieces of streaming requests that the UI thread has not taken yet.
@@ -291,14 +292,14 @@ size_t streamPendingBytes(int64_t id) {
 }
 
 bool httpUnfinished() {
-    if (tRequests)
-        for (const auto& [id, record] : *tRequests)
+    if (ui_context().httpRequests)
+        for (const auto& [id, record] : *ui_context().httpRequests)
             if (!record.chunk) return true;
     return downloadRegistered();
 }
 
 bool httpPending() {
-    return httpUnfinished() || (tRequests && !tRequests->empty());
+    return httpUnfinished() || (ui_context().httpRequests && !ui_context().httpRequests->empty());
 }
 
 void installDelivery() {

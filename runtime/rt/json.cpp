@@ -30,8 +30,12 @@ namespace {
 
 constexpr uint8_t kNull = 0, kBool = 1, kInt = 2, kFloat = 3, kString = 4, kBinary = 5, kArray = 6,
                   kObject = 7;
-constexpr int kJsonDepthLimit = 127;
-constexpr int kMsgpackDepthLimit = 1023;
+// Arrays and objects may nest this deep in every form. The two readers and the two writers share the
+// one limit, so that whatever is read in one form can be written in the other and read back, and no
+// writer produces a document that its own reader refuses.
+constexpr int kNestingLimit = 127;
+constexpr const char* kTooDeep =
+    "this value can't be written: arrays and objects nest deeper than 127 levels";
 
 // ---- nodes ----
 
@@ -410,6 +414,7 @@ private:
             return true;
         }
         case kArray: {
+            if (depth >= kNestingLimit) return tooDeep();
             int64_t n = node.items.length;
             if (n == 0) {
                 out_.put("[]", 2);
@@ -426,10 +431,16 @@ private:
             return true;
         }
         case kObject:
+            if (depth >= kNestingLimit) return tooDeep();
             return object(node, depth);
         default:
             return false;
         }
+    }
+
+    static bool tooDeep() {
+        rt_set_last_error(newString(kTooDeep));
+        return false;
     }
 
     Out out_;
@@ -447,7 +458,7 @@ StringObject* writeText(const JsonNode* node, bool pretty) {
 
 class MsgpackWriter {
 public:
-    bool write(const JsonNode& node) {
+    bool write(const JsonNode& node, int depth = 0) {
         switch (node.tag) {
         case kNull:
             out_.put(char(0xc0));
@@ -494,17 +505,19 @@ public:
             return true;
         }
         case kArray: {
+            if (depth >= kNestingLimit) return tooDeep();
             uint64_t n = static_cast<uint64_t>(node.items.length);
             if (!container(0x90, 0xdc, 0xdd, n)) return false;
             for (uint64_t i = 0; i < n; ++i)
-                if (!write(node.items.data[i])) return false;
+                if (!write(node.items.data[i], depth + 1)) return false;
             return true;
         }
         case kObject: {
+            if (depth >= kNestingLimit) return tooDeep();
             uint64_t n = static_cast<uint64_t>(node.entries.length);
             if (!container(0x80, 0xde, 0xdf, n)) return false;
             for (uint64_t i = 0; i < 2 * n; ++i)
-                if (!write(node.entries.data[i])) return false;
+                if (!write(node.entries.data[i], depth + 1)) return false;
             return true;
         }
         default:
@@ -514,6 +527,10 @@ public:
     StringObject* finish() { return out_.finish(); }
 
 private:
+    static bool tooDeep() {
+        rt_set_last_error(newString(kTooDeep));
+        return false;
+    }
     void big(uint64_t v, int width) {
         char b[8];
         for (int i = 0; i < width; ++i)
@@ -720,7 +737,7 @@ private:
     // The members of an array or an object from its opening bracket to `close`, separated by commas;
     // `member` reads one onto the stack.
     template <class Member> bool members(int depth, char close, const char* expected, Member member) {
-        if (depth > kJsonDepthLimit) return fault("arrays and objects nest deeper than 127 levels");
+        if (depth > kNestingLimit) return fault("arrays and objects nest deeper than 127 levels");
         ++p_;
         skipSpace();
         if (p_ < end_ && *p_ == close) {
@@ -992,7 +1009,7 @@ private:
     }
 
     bool items(JsonNode& out, uint64_t count, bool map, int depth, const unsigned char* at) {
-        if (depth + 1 > kMsgpackDepthLimit) return fault("arrays and maps nest deeper than 1023 levels", at);
+        if (depth + 1 > kNestingLimit) return fault("arrays and maps nest deeper than 127 levels", at);
         uint64_t nodes = map ? 2 * count : count;
         // Every value takes at least one byte: a count beyond the bytes left is damage, not a reason
         // to allocate.

@@ -208,6 +208,8 @@ public:
     static Result<JsonValue> parse(const Str& text);
     // The first MessagePack value of the data; the failure message begins "this isn't valid binary data: ".
     static Result<JsonValue> fromMsgpack(const Bytes& data);
+    // Arrays and objects nest at most 127 deep in every form: a deeper tree is not written (the
+    // result is empty and the thread's last error says why).
     Str toText(bool pretty = false) const { return Str::adopt(rt_json_write_text(box_, pretty)); }
     Bytes toMsgpack() const { return Bytes::adopt(rt_json_write_msgpack(box_)); }
 

@@ -7,6 +7,8 @@
 
 #include "core/table_types.hpp"
 
+#include <numbers>
+
 namespace zed::app {
 
 using namespace rt::literals;
@@ -31,7 +33,7 @@ struct DraftingSettings {
     bool parallel = false;
     bool ortho = false;
     bool polar = false;
-    double polarIncrement = 0.785398163397448;
+    double polarIncrement = std::numbers::pi / 4;
     bool otrack = true;
     bool grid = false;
     bool snap = false;

@@ -1,4 +1,4 @@
-// The entity record: its display properties, its kind tag and its payload, with the payload records
+// The entity record: its display properties, its payload, which says its kind, with the payload records
 // of the 25 entity kinds and the ways to read and change a payload.
 //
 // Types only: this header includes nothing but the value layer and other types headers.
@@ -7,8 +7,7 @@
 // entity lists that copy-on-write copies element by element stay cheap to copy:
 //
 //     core::Entity e;                                   // layer "0", ByLayer, a LINE at (0,0)-(0,0)
-//     e.kind = core::EntityKind::CIRCLE;
-//     core::setPayload(e, core::CircleData{1.0, 2.0, 5.0});
+//     core::setPayload(e, core::CircleData{1.0, 2.0, 5.0});    // now a CIRCLE
 //     if (const core::CircleData* c = core::payloadIf<core::CircleData>(e)) use(c->radius);
 //     core::payloadMut<core::CircleData>(e).radius = 6.0;   // copies a shared box first
 #pragma once
@@ -18,6 +17,7 @@
 #include "rt/bytes.hpp"
 #include "rt/rt.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <source_location>
 #include <type_traits>
@@ -74,6 +74,11 @@ struct RayData {
     double dirX = 1.0;
     double dirY = 0.0;
     bool operator==(const RayData&) const = default;
+};
+
+// An XLINE's payload: the RAY record under a type of its own, so that the payload says its kind.
+struct XLineData : RayData {
+    bool operator==(const XLineData&) const = default;
 };
 
 struct PolylineData {
@@ -519,20 +524,80 @@ struct ArrayLink {
     bool operator==(const ArrayLink&) const = default;
 };
 
-// The payload of an entity. The four smallest kinds are held inline; the rest are boxed.
+// The payload of an entity, one alternative per kind in the order of EntityKind, so that the
+// payload alone says the kind. The five smallest kinds are held inline; the rest are boxed.
 using EntityPayload =
-    std::variant<LineData, RayData, CircleData, PointData, Boxed<PolylineData>, Boxed<ArcData>,
-                 Boxed<EllipseData>, Boxed<TextData>, Boxed<MTextData>, Boxed<InsertData>, Boxed<AttDefData>,
-                 Boxed<SplineData>, Boxed<SolidData>, Boxed<HatchData>, Boxed<WipeoutData>,
+    std::variant<LineData, RayData, XLineData, Boxed<PolylineData>, CircleData, Boxed<ArcData>,
+                 Boxed<EllipseData>, PointData, Boxed<TextData>, Boxed<MTextData>, Boxed<InsertData>,
+                 Boxed<AttDefData>, Boxed<SplineData>, Boxed<SolidData>, Boxed<HatchData>, Boxed<WipeoutData>,
                  Boxed<DimensionData>, Boxed<LeaderData>, Boxed<MLeaderData>, Boxed<ViewportData>,
                  Boxed<TableData>, Boxed<MLineData>, Boxed<ToleranceData>, Boxed<ImageData>,
                  Boxed<RegionData>>;
+static_assert(std::variant_size_v<EntityPayload> == kEntityKindCount);
 
 template <class T>
-inline constexpr bool kInlinePayload = std::is_same_v<T, LineData> || std::is_same_v<T, RayData> ||
-                                       std::is_same_v<T, CircleData> || std::is_same_v<T, PointData>;
+inline constexpr bool kInlinePayload =
+    std::is_same_v<T, LineData> || std::is_same_v<T, RayData> || std::is_same_v<T, XLineData> ||
+    std::is_same_v<T, CircleData> || std::is_same_v<T, PointData>;
+
+// The kind a payload holds.
+inline EntityKind kindOfPayload(const EntityPayload& payload) {
+    return static_cast<EntityKind>(payload.index());
+}
+
+namespace detail {
+template <class Held, size_t I = 0> constexpr size_t payloadIndexOf() {
+    if constexpr (I == std::variant_size_v<EntityPayload>)
+        return I;
+    else if constexpr (std::is_same_v<Held, std::variant_alternative_t<I, EntityPayload>>)
+        return I;
+    else
+        return payloadIndexOf<Held, I + 1>();
+}
+} // namespace detail
+
+// The kind a payload record makes.
+template <class T> constexpr EntityKind kindOfPayload() {
+    constexpr size_t index = detail::payloadIndexOf<std::conditional_t<kInlinePayload<T>, T, Boxed<T>>>();
+    static_assert(index < std::variant_size_v<EntityPayload>, "not an entity payload record");
+    return static_cast<EntityKind>(index);
+}
+
+// A payload record stored the way an entity holds it (boxed for the larger kinds).
+template <class T> EntityPayload makePayload(T data) {
+    if constexpr (kInlinePayload<T>)
+        return EntityPayload(std::move(data));
+    else
+        return EntityPayload(Boxed<T>(std::move(data)));
+}
+
+// A payload as T, or null when it holds another payload (or an empty box). A construction line's
+// payload reads as a RayData too, the record the two kinds share.
+template <class T> const T* payloadIf(const EntityPayload& payload) {
+    if constexpr (std::is_same_v<T, RayData>) {
+        if (const XLineData* x = std::get_if<XLineData>(&payload)) return x;
+        return std::get_if<RayData>(&payload);
+    } else if constexpr (kInlinePayload<T>) {
+        return std::get_if<T>(&payload);
+    } else {
+        const Boxed<T>* b = std::get_if<Boxed<T>>(&payload);
+        return b && b->has() ? &b->get() : nullptr;
+    }
+}
+
+// A kind with a payload that may have been built for it without its own type (a RayData for a
+// construction line): the payload as the kind holds it. A payload of another kind is a fault of
+// the caller.
+inline EntityPayload payloadForKind(EntityKind kind, EntityPayload payload,
+                                    std::source_location loc = std::source_location::current()) {
+    if (kind == EntityKind::XLINE)
+        if (const RayData* r = std::get_if<RayData>(&payload)) payload = XLineData{*r};
+    if (kindOfPayload(payload) != kind) rt::raise("the payload does not belong to the entity's kind", loc);
+    return payload;
+}
 
 // One drawing object. The display properties default to those of a new entity (layer "0", ByLayer).
+// The kind is not stored: it is the payload's, so the two cannot disagree.
 struct Entity {
     Handle handle = 0;
     rt::Str layer = "0"_s;
@@ -542,7 +607,6 @@ struct Entity {
     double linetypeScale = 1.0;
     int64_t transparency = -1; // percent 0..90; -1 ByLayer
     bool visible = true;
-    EntityKind kind = EntityKind::LINE;
     EntityPayload payload;
     double elevation = 0.0;
     Point3 normal{0.0, 0.0, 1.0};
@@ -555,17 +619,14 @@ struct Entity {
     bool associative = false;
     rt::List<DimAssocRef> associations;
     rt::Map<rt::Str, rt::Str> associationData;
+
+    EntityKind kind() const { return kindOfPayload(payload); }
     bool operator==(const Entity&) const = default;
 };
 
 // The entity's payload as T, or null when it holds another payload.
 template <class T> const T* payloadIf(const Entity& e) {
-    if constexpr (kInlinePayload<T>) {
-        return std::get_if<T>(&e.payload);
-    } else {
-        const Boxed<T>* b = std::get_if<Boxed<T>>(&e.payload);
-        return b && b->has() ? &b->get() : nullptr;
-    }
+    return payloadIf<T>(e.payload);
 }
 
 // The entity's payload as T; a payload of another type is a fault of the caller.
@@ -579,6 +640,9 @@ const T& payloadOf(const Entity& e, std::source_location loc = std::source_locat
 // The payload as T for changing, in a record of this entity's own; valid until the entity is next
 // copied or changed.
 template <class T> T& payloadMut(Entity& e, std::source_location loc = std::source_location::current()) {
+    if constexpr (std::is_same_v<T, RayData>) {
+        if (XLineData* x = std::get_if<XLineData>(&e.payload)) return *x;
+    }
     if constexpr (kInlinePayload<T>) {
         T* p = std::get_if<T>(&e.payload);
         if (!p) rt::raise("the entity's payload is not of the type asked for", loc);
@@ -590,12 +654,20 @@ template <class T> T& payloadMut(Entity& e, std::source_location loc = std::sour
     }
 }
 
-// Stores a payload (boxed when it is one of the larger kinds). The kind tag is the caller's to set.
+// Stores a payload record (boxed when it is one of the larger kinds); the entity becomes its kind.
 template <class T> void setPayload(Entity& e, T data) {
-    if constexpr (kInlinePayload<T>)
-        e.payload = std::move(data);
+    e.payload = makePayload(std::move(data));
+}
+
+// Stores a payload for a kind named apart from it (a RayData as a RAY or an XLINE, or a payload held
+// on its own); a payload of another kind is a fault of the caller.
+template <class T>
+void setPayload(Entity& e, EntityKind kind, T data,
+                std::source_location loc = std::source_location::current()) {
+    if constexpr (std::is_same_v<T, EntityPayload>)
+        e.payload = payloadForKind(kind, std::move(data), loc);
     else
-        e.payload = Boxed<T>(std::move(data));
+        e.payload = payloadForKind(kind, makePayload(std::move(data)), loc);
 }
 
 } // namespace zed::core

@@ -3,7 +3,6 @@
 #include "geom/basics.hpp"
 #include "geom/nurbs.hpp"
 #include "geom/path.hpp"
-#include "geom/payload.hpp"
 #include "geom/vec.hpp"
 
 #include <algorithm>
@@ -20,17 +19,12 @@ double cutTolerance(const Path& path) {
     return std::max(std::fabs(pathScale(path)) * 1e-9, 1e-12);
 }
 
-SplineCurve preparedSpline(const Path& path) {
-    return SplineCurve{path.splineDegree, path.splineControlPoints, path.splineWeights, path.splineKnots,
-                       path.splineRational};
-}
-
 Primitive primitive(EntityKind kind, core::EntityPayload payload) {
     return Primitive{kind, std::move(payload)};
 }
 
 template <class T> Primitive wrap(EntityKind kind, T data) {
-    return primitive(kind, detail::makePayload(std::move(data)));
+    return primitive(kind, core::makePayload(std::move(data)));
 }
 
 } // namespace
@@ -103,8 +97,10 @@ core::SplineData splineDataFromCurve(const SplineCurve& curve) {
     return d;
 }
 
-std::optional<Primitive> subCurve(EntityKind kind, const core::EntityPayload& payload, double from,
-                                  double to) {
+namespace {
+
+std::optional<Primitive> subCurveOfPath(EntityKind kind, const core::EntityPayload& payload, double from,
+                                        double to) {
     const Path path = entityPath(kind, payload);
     if (path.extent == PathExtent::None || path.segments.empty()) return std::nullopt;
     const double tol = cutTolerance(path);
@@ -185,7 +181,7 @@ std::optional<Primitive> subCurve(EntityKind kind, const core::EntityPayload& pa
     }
     case EntityKind::SPLINE: {
         const double u0 = splineParamAtDistance(path, a), u1 = splineParamAtDistance(path, b);
-        const SplineCurve C = preparedSpline(path);
+        const SplineCurve& C = path.spline;
         const double s = splineDomainStart(C), e = splineDomainEnd(C), w = e - s;
         SplineCurve piece;
         if (!wraps) {
@@ -206,8 +202,22 @@ std::optional<Primitive> subCurve(EntityKind kind, const core::EntityPayload& pa
     }
 }
 
-rt::List<Primitive> splitAtDistances(EntityKind kind, const core::EntityPayload& payload,
-                                     const rt::List<double>& distances) {
+} // namespace
+
+// A curve whose numbers are not all finite has no pieces, and a piece whose numbers overflowed on the
+// way (a curve near the end of the double range) is no piece either.
+std::optional<Primitive> subCurve(EntityKind kind, const core::EntityPayload& payload, double from,
+                                  double to) {
+    if (!finiteCurve(kind, payload)) return std::nullopt;
+    std::optional<Primitive> piece = subCurveOfPath(kind, payload, from, to);
+    if (piece && !finiteCurve(piece->kind, piece->payload)) return std::nullopt;
+    return piece;
+}
+
+namespace {
+
+rt::List<Primitive> splitOfPath(EntityKind kind, const core::EntityPayload& payload,
+                                const rt::List<double>& distances) {
     const Path path = entityPath(kind, payload);
     if (path.extent == PathExtent::None || path.segments.empty()) return {};
     const double tol = 10 * cutTolerance(path);
@@ -296,7 +306,7 @@ rt::List<Primitive> splitAtDistances(EntityKind kind, const core::EntityPayload&
     }
     case EntityKind::SPLINE: {
         const double u = splineParamAtDistance(path, c);
-        const SplineCurve C = preparedSpline(path);
+        const SplineCurve& C = path.spline;
         const double s = splineDomainStart(C), e = splineDomainEnd(C), w = e - s;
         const SplineCurve curve = (u <= s + w * 1e-12 || u >= e - w * 1e-12)
                                       ? subSpline(C, s, e)
@@ -307,6 +317,18 @@ rt::List<Primitive> splitAtDistances(EntityKind kind, const core::EntityPayload&
     default:
         return {self};
     }
+}
+
+} // namespace
+
+rt::List<Primitive> splitAtDistances(EntityKind kind, const core::EntityPayload& payload,
+                                     const rt::List<double>& distances) {
+    if (!finiteCurve(kind, payload)) return {};
+    rt::List<Primitive> pieces = splitOfPath(kind, payload, distances);
+    // All the pieces or none: a curve with a piece missing would be a different curve.
+    for (const Primitive& p : pieces)
+        if (!finiteCurve(p.kind, p.payload)) return {};
+    return pieces;
 }
 
 } // namespace zed::geom

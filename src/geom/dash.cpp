@@ -44,6 +44,9 @@ Point2 pointAlongSegment(const rt::List<Point2>& points, const rt::List<double>&
 
 rt::List<rt::List<double>> dashPolyline(const rt::List<double>& coords, bool closed,
                                         const rt::List<double>& dashes, double scale) {
+    // A curve with a coordinate that is not a number has no place to draw it.
+    for (double v : coords)
+        if (!std::isfinite(v)) return {};
     double sum = 0.0;
     for (double d : dashes)
         sum += std::fabs(d);

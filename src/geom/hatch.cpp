@@ -82,9 +82,11 @@ bool polygonContains(const std::vector<Point2>& poly, Point2 p) {
     return inside;
 }
 
-struct Crossing {
-    int64_t line;
-    double along;
+// An edge placed across a family's lines: it meets the lines first..last; w is the distance across
+// the lines, t the distance along them, at its two ends.
+struct Span {
+    int64_t first, last;
+    double wa, wb, ta, tb;
 };
 
 constexpr double kMaxLines = 4'000'000.0;
@@ -222,7 +224,10 @@ rt::List<double> hatchLines(const rt::List<rt::List<Point2>>& loops, const Hatch
         // Line numbers beyond 2^53 cannot be told apart in doubles: such a family draws nothing.
         if (std::fabs(kLoReal) > kMaxLineIndex || std::fabs(kHiReal) > kMaxLineIndex) continue;
 
-        std::vector<Crossing> crossings;
+        // Each edge crosses the lines first..last. The lines are swept in order with the edges that
+        // span them, so only one line's crossings are held at a time: the output limit, not the
+        // number of crossings, bounds what is kept.
+        std::vector<Span> spans;
         for (const auto& [a, b] : edges) {
             const double wa = across(a), wb = across(b);
             const double ta = along(a), tb = along(b);
@@ -234,14 +239,9 @@ rt::List<double> hatchLines(const rt::List<rt::List<Point2>>& loops, const Hatch
                 static_cast<int64_t>(std::clamp(std::ceil(std::min(wa, wb) / g), kLoReal, kHiReal + 1));
             const int64_t last =
                 static_cast<int64_t>(std::clamp(std::ceil(std::max(wa, wb) / g) - 1, kLoReal - 1, kHiReal));
-            for (int64_t k = first; k <= last; ++k) {
-                const double w = static_cast<double>(k) * g;
-                if ((wa > w) != (wb > w)) crossings.push_back({k, ta + (w - wa) * (tb - ta) / (wb - wa)});
-            }
+            if (first <= last) spans.push_back({first, last, wa, wb, ta, tb});
         }
-        std::sort(crossings.begin(), crossings.end(), [](const Crossing& x, const Crossing& y) {
-            return x.line != y.line ? x.line < y.line : x.along < y.along;
-        });
+        std::sort(spans.begin(), spans.end(), [](const Span& x, const Span& y) { return x.first < y.first; });
 
         auto emit = [&](int64_t k, double a, double b) {
             const double kg = static_cast<double>(k) * g;
@@ -252,14 +252,31 @@ rt::List<double> hatchLines(const rt::List<rt::List<Point2>>& loops, const Hatch
             out.push_back(L.y + b * u.y);
         };
 
-        size_t i = 0;
-        while (i < crossings.size()) {
-            size_t j = i;
-            while (j < crossings.size() && crossings[j].line == crossings[i].line)
-                ++j;
-            const int64_t k = crossings[i].line;
-            for (size_t c = i; c + 1 < j; c += 2) {
-                const double t0 = crossings[c].along, t1 = crossings[c + 1].along;
+        std::vector<const Span*> active;
+        std::vector<double> crossings;
+        size_t next = 0;
+        int64_t k = spans.empty() ? 0 : spans.front().first;
+        while (next < spans.size() || !active.empty()) {
+            // With no edge on the way, jump to the next line that one reaches.
+            if (active.empty()) k = std::max(k, spans[next].first);
+            while (next < spans.size() && spans[next].first <= k)
+                active.push_back(&spans[next++]);
+            crossings.clear();
+            const double w = static_cast<double>(k) * g;
+            for (size_t e = 0; e < active.size();) {
+                const Span& sp = *active[e];
+                if ((sp.wa > w) != (sp.wb > w))
+                    crossings.push_back(sp.ta + (w - sp.wa) * (sp.tb - sp.ta) / (sp.wb - sp.wa));
+                if (sp.last <= k) {
+                    active[e] = active.back();
+                    active.pop_back();
+                } else {
+                    ++e;
+                }
+            }
+            std::sort(crossings.begin(), crossings.end());
+            for (size_t c = 0; c + 1 < crossings.size(); c += 2) {
+                const double t0 = crossings[c], t1 = crossings[c + 1];
                 if (!(t0 < t1)) continue;
                 if (dashes.empty() || !(period > 0.0)) {
                     emit(k, t0, t1);
@@ -283,7 +300,7 @@ rt::List<double> hatchLines(const rt::List<rt::List<Point2>>& loops, const Hatch
                 }
                 if (out.size() > kMaxNumbers) return {};
             }
-            i = j;
+            ++k;
         }
     }
 

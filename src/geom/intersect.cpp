@@ -1,7 +1,6 @@
 #include "geom/intersect.hpp"
 
 #include "geom/basics.hpp"
-#include "geom/payload.hpp"
 #include "geom/vec.hpp"
 
 #include <algorithm>
@@ -515,6 +514,14 @@ double scaleTolerance(double scale) {
 
 } // namespace
 
+namespace {
+
+bool finiteHit(double x, double y, double d1, double d2) {
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(d1) && std::isfinite(d2);
+}
+
+} // namespace
+
 rt::List<EntityHit> intersectPaths(const Path& p1, const Path& p2, bool extend) {
     if (p1.extent == PathExtent::None || p2.extent == PathExtent::None || p1.segments.empty() ||
         p2.segments.empty())
@@ -562,7 +569,8 @@ rt::List<EntityHit> intersectPaths(const Path& p1, const Path& p2, bool extend) 
                     }
                 }
             }
-            if (duplicate) continue;
+            // Curves near the end of the double range can overflow on the way: such a hit is no place.
+            if (duplicate || !finiteHit(h.x, h.y, d1, d2)) continue;
             grid[key].push_back(static_cast<int64_t>(accepted.size()));
             accepted.push_back({h.x, h.y, d1, d2});
         }
@@ -578,12 +586,13 @@ rt::List<EntityHit> intersectPaths(const Path& p1, const Path& p2, bool extend) 
 rt::List<EntityHit> intersectEntities(core::EntityKind kind1, const core::EntityPayload& payload1,
                                       core::EntityKind kind2, const core::EntityPayload& payload2,
                                       bool extend) {
+    if (!finiteCurve(kind1, payload1) || !finiteCurve(kind2, payload2)) return {};
     return intersectPaths(entityPath(kind1, payload1), entityPath(kind2, payload2), extend);
 }
 
 PolylineEnds polylineEndPoints(core::EntityKind kind, const core::EntityPayload& payload) {
     if (kind != core::EntityKind::LWPOLYLINE) return {};
-    const core::PolylineData* p = detail::payloadAs<core::PolylineData>(payload);
+    const core::PolylineData* p = core::payloadIf<core::PolylineData>(payload);
     if (!p || p->vertices.empty()) return {};
     const Point2 a = p->vertices[0], b = p->vertices[p->vertices.size() - 1];
     return {a.x, a.y, b.x, b.y};
@@ -592,6 +601,7 @@ PolylineEnds polylineEndPoints(core::EntityKind kind, const core::EntityPayload&
 // ---- Self-intersections --------------------------------------------------------------------------
 
 rt::List<EntityHit> selfIntersections(core::EntityKind kind, const core::EntityPayload& payload) {
+    if (!finiteCurve(kind, payload)) return {};
     const Path path = entityPath(kind, payload);
     const int64_t n = path.segments.size();
     if (path.extent == PathExtent::None || n < 2) return {};
@@ -612,6 +622,7 @@ rt::List<EntityHit> selfIntersections(core::EntityKind kind, const core::EntityP
             if (pr.j == pr.i + 1 && h.u1 >= 1 - Ec && h.u2 <= Eo) continue;
             if (path.closed && pr.i == 0 && pr.j == n - 1 && h.u1 <= Ec && h.u2 >= 1 - Eo) continue;
             const double d1 = distanceAtParam(path, pr.i, h.u1), d2 = distanceAtParam(path, pr.j, h.u2);
+            if (!finiteHit(h.x, h.y, d1, d2)) continue;
             hits.push_back({h.x, h.y, std::min(d1, d2), std::max(d1, d2)});
         }
     }

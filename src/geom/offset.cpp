@@ -5,7 +5,6 @@
 #include "geom/intersect.hpp"
 #include "geom/nurbs.hpp"
 #include "geom/path.hpp"
-#include "geom/payload.hpp"
 #include "geom/vec.hpp"
 
 #include <algorithm>
@@ -37,7 +36,7 @@ double normAngle(double x) {
 }
 
 template <class T> Primitive wrap(EntityKind kind, T data) {
-    return Primitive{kind, detail::makePayload(std::move(data))};
+    return Primitive{kind, core::makePayload(std::move(data))};
 }
 
 // ---- Polyline offset pieces ----------------------------------------------------------------------
@@ -249,7 +248,7 @@ rt::List<Primitive> cleanOffset(EntityKind kind, const core::EntityPayload& payl
         for (size_t k : chain) {
             if (accepted[k].primitive.kind != EntityKind::LWPOLYLINE) continue;
             const core::PolylineData* poly =
-                detail::payloadAs<core::PolylineData>(accepted[k].primitive.payload);
+                core::payloadIf<core::PolylineData>(accepted[k].primitive.payload);
             if (!poly) continue;
             if (!merged.vertices.empty()) {
                 merged.vertices.pop();
@@ -365,7 +364,7 @@ rt::List<Primitive> offsetPolyline(const core::PolylineData& polyline, double d,
     }
     out.closed = source.closed;
     out.constantWidth = source.constantWidth;
-    const core::EntityPayload raw = detail::makePayload(std::move(out));
+    const core::EntityPayload raw = core::makePayload(std::move(out));
     return cleanOffset(EntityKind::LWPOLYLINE, raw, source.closed, source, d, tol, 0.0);
 }
 
@@ -404,13 +403,13 @@ rt::List<Primitive> offsetCurveSampled(const Path& path, double d, double px, do
     core::PolylineData raw;
     raw.vertices = samples;
     raw.closed = path.closed;
-    const rt::List<Primitive> pieces = cleanOffset(
-        EntityKind::LWPOLYLINE, detail::makePayload(std::move(raw)), path.closed, path, D, tol, 4 * step);
+    const rt::List<Primitive> pieces = cleanOffset(EntityKind::LWPOLYLINE, core::makePayload(std::move(raw)),
+                                                   path.closed, path, D, tol, 4 * step);
 
     rt::List<Primitive> out;
     for (const Primitive& piece : pieces) {
         if (piece.kind != EntityKind::LWPOLYLINE) continue;
-        const core::PolylineData* poly = detail::payloadAs<core::PolylineData>(piece.payload);
+        const core::PolylineData* poly = core::payloadIf<core::PolylineData>(piece.payload);
         if (!poly) continue;
         const rt::List<Point2>& v = poly->vertices;
         const int64_t n = v.size();
@@ -456,12 +455,13 @@ rt::List<Primitive> offsetCurveSampled(const Path& path, double d, double px, do
 // ---- Entity offset -------------------------------------------------------------------------------
 
 rt::List<core::Entity> offsetEntity(const core::Entity& entity, double d, double px, double py) {
-    if (!(d > 0)) return {};
+    // An infinite distance has no curve at it, and a curve that is not all numbers has no offset.
+    if (!(d > 0) || !std::isfinite(d) || !finiteCurve(entity.kind(), entity.payload)) return {};
     rt::List<Primitive> shapes;
     const core::EntityPayload& payload = entity.payload;
-    switch (entity.kind) {
+    switch (entity.kind()) {
     case EntityKind::LINE: {
-        const core::LineData* l = detail::payloadAs<core::LineData>(payload);
+        const core::LineData* l = core::payloadIf<core::LineData>(payload);
         if (!l) break;
         const Point2 u = unit({l->endX - l->startX, l->endY - l->startY});
         if (norm(u) < 0.5) break;
@@ -474,16 +474,16 @@ rt::List<core::Entity> offsetEntity(const core::Entity& entity, double d, double
     }
     case EntityKind::RAY:
     case EntityKind::XLINE: {
-        const core::RayData* r = detail::payloadAs<core::RayData>(payload);
+        const core::RayData* r = core::payloadIf<core::RayData>(payload);
         if (!r) break;
         const double c = (py - r->baseY) * r->dirX - (px - r->baseX) * r->dirY;
         const double s = c >= 0 ? d : -d;
-        shapes.push(wrap(entity.kind,
+        shapes.push(wrap(entity.kind(),
                          core::RayData{r->baseX - s * r->dirY, r->baseY + s * r->dirX, r->dirX, r->dirY}));
         break;
     }
     case EntityKind::CIRCLE: {
-        const core::CircleData* c = detail::payloadAs<core::CircleData>(payload);
+        const core::CircleData* c = core::payloadIf<core::CircleData>(payload);
         if (!c) break;
         const double r =
             c->radius < std::hypot(px - c->centerX, py - c->centerY) ? c->radius + d : c->radius - d;
@@ -492,7 +492,7 @@ rt::List<core::Entity> offsetEntity(const core::Entity& entity, double d, double
         break;
     }
     case EntityKind::ARC: {
-        const core::ArcData* a = detail::payloadAs<core::ArcData>(payload);
+        const core::ArcData* a = core::payloadIf<core::ArcData>(payload);
         if (!a) break;
         const double r =
             a->radius < std::hypot(px - a->centerX, py - a->centerY) ? a->radius + d : a->radius - d;
@@ -502,13 +502,13 @@ rt::List<core::Entity> offsetEntity(const core::Entity& entity, double d, double
         break;
     }
     case EntityKind::LWPOLYLINE: {
-        if (const core::PolylineData* p = detail::payloadAs<core::PolylineData>(payload))
+        if (const core::PolylineData* p = core::payloadIf<core::PolylineData>(payload))
             shapes = offsetPolyline(*p, d, px, py);
         break;
     }
     case EntityKind::ELLIPSE:
     case EntityKind::SPLINE: {
-        const Path path = entityPath(entity.kind, payload);
+        const Path path = entityPath(entity.kind(), payload);
         if (path.extent == PathExtent::None || path.segments.empty()) break;
         shapes = offsetCurveSampled(path, d, px, py);
         break;
@@ -518,10 +518,11 @@ rt::List<core::Entity> offsetEntity(const core::Entity& entity, double d, double
     }
     rt::List<core::Entity> out;
     for (const Primitive& p : shapes) {
+        // A huge distance from a huge curve can overflow: what is not in the plane is left out.
+        if (!finiteCurve(p.kind, p.payload)) continue;
         core::Entity e = entity;
         e.handle = 0;
-        e.kind = p.kind;
-        e.payload = p.payload;
+        core::setPayload(e, p.kind, p.payload);
         out.push(std::move(e));
     }
     return out;

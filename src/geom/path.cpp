@@ -2,18 +2,17 @@
 
 #include "geom/basics.hpp"
 #include "geom/nurbs.hpp"
-#include "geom/payload.hpp"
 #include "geom/vec.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <vector>
 
 namespace zed::geom {
 
 using core::EntityKind;
-using detail::payloadAs;
 
 namespace {
 
@@ -122,11 +121,7 @@ Path splinePath(const core::SplineData& d) {
         s.kind = SegmentKind::Spline;
         s.paramStart = k0;
         s.paramSpan = k1 - k0;
-        s.degree = c.degree;
-        s.controlPoints = c.controlPoints;
-        s.weights = c.weights;
-        s.knots = c.knots;
-        s.rational = c.rational;
+        s.spline = c;
         const PointDerivative a = splinePointDerivative(c, k0);
         const PointDerivative b = splinePointDerivative(c, k1);
         s.start = {a.x, a.y};
@@ -136,11 +131,7 @@ Path splinePath(const core::SplineData& d) {
     p.closed = d.closed;
     p.extent = PathExtent::Bounded;
     p.shape = PathShape::Spline;
-    p.splineDegree = c.degree;
-    p.splineControlPoints = c.controlPoints;
-    p.splineWeights = c.weights;
-    p.splineKnots = c.knots;
-    p.splineRational = c.rational;
+    p.spline = c;
     p.splinePeriodic = d.periodic;
     p.hasSpline = true;
     return finishPath(std::move(p));
@@ -254,34 +245,96 @@ Point2 unitDerivative(const PathSegment& seg, double u) {
 
 // ---- Entity paths --------------------------------------------------------------------------------
 
+namespace {
+
+bool allFinite(const rt::List<double>& values) {
+    for (double v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+bool allFinite(const rt::List<Point2>& points) {
+    for (Point2 p : points)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    return true;
+}
+
+bool allFinite(std::initializer_list<double> values) {
+    for (double v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+} // namespace
+
+bool finiteCurve(core::EntityKind kind, const core::EntityPayload& payload) {
+    switch (kind) {
+    case EntityKind::LINE:
+        if (const auto* d = core::payloadIf<core::LineData>(payload))
+            return allFinite({d->startX, d->startY, d->endX, d->endY});
+        return false;
+    case EntityKind::RAY:
+    case EntityKind::XLINE:
+        if (const auto* d = core::payloadIf<core::RayData>(payload))
+            return allFinite({d->baseX, d->baseY, d->dirX, d->dirY});
+        return false;
+    case EntityKind::CIRCLE:
+        if (const auto* d = core::payloadIf<core::CircleData>(payload))
+            return allFinite({d->centerX, d->centerY, d->radius});
+        return false;
+    case EntityKind::ARC:
+        if (const auto* d = core::payloadIf<core::ArcData>(payload))
+            return allFinite({d->centerX, d->centerY, d->radius, d->startAngle, d->endAngle});
+        return false;
+    case EntityKind::ELLIPSE:
+        if (const auto* d = core::payloadIf<core::EllipseData>(payload))
+            return allFinite(
+                {d->centerX, d->centerY, d->majorX, d->majorY, d->ratio, d->startParam, d->endParam});
+        return false;
+    case EntityKind::LWPOLYLINE:
+        if (const auto* d = core::payloadIf<core::PolylineData>(payload))
+            return allFinite(d->vertices) && allFinite(d->bulges) && allFinite(d->widths) &&
+                   std::isfinite(d->constantWidth);
+        return false;
+    case EntityKind::SPLINE:
+        if (const auto* d = core::payloadIf<core::SplineData>(payload))
+            return allFinite(d->controlPoints) && allFinite(d->knots) && allFinite(d->weights) &&
+                   allFinite(d->fitPoints) &&
+                   allFinite({d->startTangentX, d->startTangentY, d->endTangentX, d->endTangentY});
+        return false;
+    default:
+        return false;
+    }
+}
+
 Path entityPath(core::EntityKind kind, const core::EntityPayload& payload) {
     switch (kind) {
     case EntityKind::LINE:
-        if (const auto* d = payloadAs<core::LineData>(payload))
+        if (const auto* d = core::payloadIf<core::LineData>(payload))
             return singleSegmentPath(lineSegment({d->startX, d->startY}, {d->endX, d->endY}), false,
                                      PathExtent::Bounded, PathShape::Line);
         return noGeometry(PathShape::Line);
     case EntityKind::RAY:
-        if (const auto* d = payloadAs<core::RayData>(payload)) return rayPath(*d, false);
+        if (const auto* d = core::payloadIf<core::RayData>(payload)) return rayPath(*d, false);
         return noGeometry(PathShape::Ray);
     case EntityKind::XLINE:
-        if (const auto* d = payloadAs<core::RayData>(payload)) return rayPath(*d, true);
+        if (const auto* d = core::payloadIf<core::RayData>(payload)) return rayPath(*d, true);
         return noGeometry(PathShape::ConstructionLine);
     case EntityKind::LWPOLYLINE:
-        if (const auto* d = payloadAs<core::PolylineData>(payload))
+        if (const auto* d = core::payloadIf<core::PolylineData>(payload))
             return polylinePath(d->vertices, d->bulges, d->closed, d->constantWidth, d->widths);
         return noGeometry(PathShape::Polyline);
     case EntityKind::CIRCLE:
-        if (const auto* d = payloadAs<core::CircleData>(payload)) return circlePath(*d);
+        if (const auto* d = core::payloadIf<core::CircleData>(payload)) return circlePath(*d);
         return noGeometry(PathShape::Circle);
     case EntityKind::ARC:
-        if (const auto* d = payloadAs<core::ArcData>(payload)) return arcPath(*d);
+        if (const auto* d = core::payloadIf<core::ArcData>(payload)) return arcPath(*d);
         return noGeometry(PathShape::Arc);
     case EntityKind::ELLIPSE:
-        if (const auto* d = payloadAs<core::EllipseData>(payload)) return ellipsePath(*d);
+        if (const auto* d = core::payloadIf<core::EllipseData>(payload)) return ellipsePath(*d);
         return noGeometry(PathShape::Ellipse);
     case EntityKind::SPLINE:
-        if (const auto* d = payloadAs<core::SplineData>(payload)) return splinePath(*d);
+        if (const auto* d = core::payloadIf<core::SplineData>(payload)) return splinePath(*d);
         return noGeometry(PathShape::Spline);
     default:
         return noGeometry(PathShape::None);

@@ -22,8 +22,13 @@ namespace zed::geom {
 // match the kind and splines that cannot be evaluated give a path with `extent` None and no segments.
 Path entityPath(core::EntityKind kind, const core::EntityPayload& payload);
 inline Path entityPath(const core::Entity& entity) {
-    return entityPath(entity.kind, entity.payload);
+    return entityPath(entity.kind(), entity.payload);
 }
+
+// Whether every number that places a curve payload (LINE, RAY, XLINE, CIRCLE, ARC, ELLIPSE,
+// LWPOLYLINE, SPLINE) is finite. A curve with a coordinate that is not a number has no place in
+// the plane: the operations on curves give nothing for it. False for other kinds.
+bool finiteCurve(core::EntityKind kind, const core::EntityPayload& payload);
 
 // The path of a polyline with bulges (missing bulges count as 0) and, optionally, a start and an
 // end width per vertex.

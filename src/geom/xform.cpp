@@ -1,7 +1,6 @@
 #include "geom/xform.hpp"
 
 #include "geom/path.hpp"
-#include "geom/payload.hpp"
 #include "geom/vec.hpp"
 
 #include <algorithm>
@@ -10,8 +9,7 @@
 namespace zed::geom {
 
 using core::EntityKind;
-using detail::makePayload;
-using detail::payloadAs;
+using core::makePayload;
 
 namespace {
 
@@ -198,7 +196,7 @@ Primitive transformPrimitive(core::EntityKind kind, const core::EntityPayload& p
     const MapTraits m = traitsOf(t);
     switch (kind) {
     case EntityKind::LINE:
-        if (const auto* d = payloadAs<core::LineData>(payload)) {
+        if (const auto* d = core::payloadIf<core::LineData>(payload)) {
             const Point2 a = mapPoint(t, {d->startX, d->startY});
             const Point2 b = mapPoint(t, {d->endX, d->endY});
             return {kind, makePayload(core::LineData{a.x, a.y, b.x, b.y})};
@@ -206,18 +204,18 @@ Primitive transformPrimitive(core::EntityKind kind, const core::EntityPayload& p
         break;
     case EntityKind::RAY:
     case EntityKind::XLINE:
-        if (const auto* d = payloadAs<core::RayData>(payload)) {
+        if (const auto* d = core::payloadIf<core::RayData>(payload)) {
             const Point2 base = mapPoint(t, {d->baseX, d->baseY});
             const Point2 dir = unitOrZero(mapVector(t, {d->dirX, d->dirY}));
             return {kind, makePayload(core::RayData{base.x, base.y, dir.x, dir.y})};
         }
         break;
     case EntityKind::LWPOLYLINE:
-        if (const auto* d = payloadAs<core::PolylineData>(payload))
+        if (const auto* d = core::payloadIf<core::PolylineData>(payload))
             return {kind, makePayload(transformPolyline(*d, t, m))};
         break;
     case EntityKind::CIRCLE:
-        if (const auto* d = payloadAs<core::CircleData>(payload)) {
+        if (const auto* d = core::payloadIf<core::CircleData>(payload)) {
             if (m.similar) {
                 const Point2 c = mapPoint(t, {d->centerX, d->centerY});
                 return {kind, makePayload(core::CircleData{c.x, c.y, d->radius * m.scale})};
@@ -227,7 +225,7 @@ Primitive transformPrimitive(core::EntityKind kind, const core::EntityPayload& p
         }
         break;
     case EntityKind::ARC:
-        if (const auto* d = payloadAs<core::ArcData>(payload)) {
+        if (const auto* d = core::payloadIf<core::ArcData>(payload)) {
             if (m.similar) {
                 const Point2 c = mapPoint(t, {d->centerX, d->centerY});
                 core::ArcData out{c.x, c.y, d->radius * m.scale, 0.0, 0.0};
@@ -247,7 +245,7 @@ Primitive transformPrimitive(core::EntityKind kind, const core::EntityPayload& p
         }
         break;
     case EntityKind::ELLIPSE:
-        if (const auto* d = payloadAs<core::EllipseData>(payload)) {
+        if (const auto* d = core::payloadIf<core::EllipseData>(payload)) {
             double endParam = d->endParam;
             const double diff = d->endParam - d->startParam;
             // A partial arc is made to run counter-clockwise first.
@@ -258,7 +256,7 @@ Primitive transformPrimitive(core::EntityKind kind, const core::EntityPayload& p
         }
         break;
     case EntityKind::POINT:
-        if (const auto* d = payloadAs<core::PointData>(payload)) {
+        if (const auto* d = core::payloadIf<core::PointData>(payload)) {
             const Point2 p = mapPoint(t, {d->x, d->y});
             const double ca = std::cos(d->angle), sa = std::sin(d->angle);
             const double angle = reduceAngle(std::atan2(t.b * ca + t.d * sa, t.a * ca + t.c * sa));
@@ -266,7 +264,7 @@ Primitive transformPrimitive(core::EntityKind kind, const core::EntityPayload& p
         }
         break;
     case EntityKind::SPLINE:
-        if (const auto* d = payloadAs<core::SplineData>(payload))
+        if (const auto* d = core::payloadIf<core::SplineData>(payload))
             return {kind, makePayload(transformSpline(*d, t))};
         break;
     default:
@@ -280,7 +278,7 @@ rt::List<Primitive> closedOutline(const rt::List<Point2>& corners) {
     core::PolylineData outline;
     outline.vertices = corners;
     outline.closed = true;
-    return {Primitive{EntityKind::LWPOLYLINE, detail::makePayload(std::move(outline))}};
+    return {Primitive{EntityKind::LWPOLYLINE, core::makePayload(std::move(outline))}};
 }
 
 } // namespace zed::geom

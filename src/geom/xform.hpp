@@ -18,6 +18,10 @@ struct Primitive {
     bool operator==(const Primitive&) const = default;
 };
 
+// The most cells of one block reference's array that are placed, row by row (row 0 first, columns
+// inside a row); cells beyond are neither drawn nor considered. A file can ask for 32767 x 32767.
+constexpr int64_t kMaxArrayCells = 65'536;
+
 // The map that puts the block's base point at the insertion point of cell (row, column), scaled
 // and rotated as the reference says.
 AffineTransform insertCellTransform(const core::InsertData& insert, double baseX, double baseY, int64_t row,

@@ -1,6 +1,7 @@
 #include "query/index.hpp"
 
 #include "core/drawing.hpp"
+#include "geom/basics.hpp"
 #include "query/pieces.hpp"
 
 #include <algorithm>
@@ -13,11 +14,8 @@ namespace {
 
 constexpr int64_t kMaxCellsPerRecord = 256;
 
-bool boxEmpty(double minX, double minY, double maxX, double maxY) {
-    return minX > maxX || minY > maxY;
-}
 bool recordBoxEmpty(const EntityExtent& r) {
-    return boxEmpty(r.minX, r.minY, r.maxX, r.maxY);
+    return geom::boxIsEmpty(Box{r.minX, r.minY, r.maxX, r.maxY});
 }
 
 bool meets(const EntityExtent& r, double minX, double minY, double maxX, double maxY) {
@@ -237,7 +235,7 @@ void refreshIndex(rt::Lens<DocumentState> document) {
 
 rt::List<int64_t> indexRange(const SpatialIndex& index, double minX, double minY, double maxX, double maxY) {
     rt::List<int64_t> out;
-    if (boxEmpty(minX, minY, maxX, maxY)) return out;
+    if (geom::boxIsEmpty(Box{minX, minY, maxX, maxY})) return out;
     CellRange range = cellRange(index, Box{minX, minY, maxX, maxY});
     int64_t cells = cellCount(range);
     if (cells > std::max<int64_t>(4096, index.cellMap.size())) {

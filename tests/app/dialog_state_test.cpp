@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 using namespace zed;
 using namespace rt::literals;
 
@@ -23,4 +25,10 @@ TEST(DialogState, EveryOpeningStartsFromTheSameDefaults) {
     EXPECT_EQ(fresh.tableStyle.data.alignment, 5);
     EXPECT_EQ(fresh.drafting.fontAlt, "simplex.shx"_s);
     EXPECT_EQ(fresh.int8, -1);
+}
+
+TEST(DialogState, PolarTrackingStepsByAQuarterOfPi) {
+    // Exactly: eight steps make a whole turn to the last bit.
+    EXPECT_EQ(app::DraftingSettings{}.polarIncrement, std::numbers::pi / 4);
+    EXPECT_EQ(8 * app::DraftingSettings{}.polarIncrement, 2 * std::numbers::pi);
 }

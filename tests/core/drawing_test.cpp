@@ -12,14 +12,12 @@ namespace {
 Entity line(double x0, double y0, double x1, double y1, Handle handle = 0) {
     Entity e;
     e.handle = handle;
-    e.kind = EntityKind::LINE;
     setPayload(e, LineData{x0, y0, x1, y1});
     return e;
 }
 
 Entity text(const char* contents) {
     Entity e;
-    e.kind = EntityKind::TEXT;
     TextData t;
     t.contents = rt::Str(contents);
     setPayload(e, t);
@@ -229,7 +227,7 @@ TEST(Entity, DefaultsAndPayloadAccess) {
         EXPECT_TRUE(x.annoScales.empty());
         EXPECT_FALSE(x.arrayLink.has());
         EXPECT_EQ(x.normal, (Point3{0, 0, 1}));
-        EXPECT_EQ(x.kind, EntityKind::LINE); // the kind and payload are left alone
+        EXPECT_EQ(x.kind(), EntityKind::LINE); // the kind and payload are left alone
         EXPECT_EQ(payloadOf<LineData>(x).endX, 1);
     }
     EXPECT_EQ(payloadIf<CircleData>(e), nullptr);

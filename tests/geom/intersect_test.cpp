@@ -324,7 +324,7 @@ TEST(SegmentPairs, TangentTouchCollapsesToOneHit) {
     EXPECT_NEAR(c[0].x, 1.5, 1e-3);
 }
 
-TEST(SegmentPairs, DegenerateSegmentsNeverCrash) {
+TEST(SegmentPairs, DegenerateSegmentsGiveFiniteHitsOnly) {
     const PathSegment nanLine = line({NAN, 0}, {1, NAN});
     const PathSegment zeroArc = arc({0, 0}, 0, 0, 1);
     const PathSegment zeroEllipse = ellipse({0, 0}, {0, 0}, 0.5, 0, 1);
@@ -340,9 +340,18 @@ TEST(SegmentPairs, DegenerateSegmentsNeverCrash) {
                                line({0, 0}, {0, 0}),
                                line({0, 0}, {1, 1}),
                                arc({0, 0}, 1, 0, 1)};
-    for (const PathSegment& a : all)
-        for (const PathSegment& b : all)
-            (void)geom::intersectSegments(a, b, kTol);
+    // Whatever the pair: finite hits only, a handful at most (two conics meet in four points, an
+    // overlap is reported by its two ends), and none at all with a segment that is not all numbers.
+    for (size_t i = 0; i < std::size(all); ++i)
+        for (size_t j = 0; j < std::size(all); ++j) {
+            const rt::List<geom::SegmentHit> hits = geom::intersectSegments(all[i], all[j], kTol);
+            EXPECT_LE(hits.size(), 8) << i << " x " << j;
+            for (const geom::SegmentHit& h : hits)
+                EXPECT_TRUE(std::isfinite(h.x) && std::isfinite(h.y) && std::isfinite(h.u1) &&
+                            std::isfinite(h.u2))
+                    << i << " x " << j << ": " << h.x << ", " << h.y << " at " << h.u1 << ", " << h.u2;
+            if (i == 0 || j == 0) EXPECT_TRUE(hits.empty()) << i << " x " << j;
+        }
 }
 
 // ---- Entities ------------------------------------------------------------------------------------

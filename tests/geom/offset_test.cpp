@@ -66,8 +66,12 @@ TEST(OffsetEntity, LinesRaysCirclesArcs) {
         EXPECT_EQ(out[0].layer, "Walls"_s);
         EXPECT_EQ(out[0].color, core::Color::index(3));
     }
-    for (double d : {0.0, -1.0, std::nan("")})
-        EXPECT_TRUE(geom::offsetEntity(line, d, 5, 1).empty());
+    // A distance that is not a finite positive number gives nothing, for every kind.
+    const core::Entity circleOf5 = entity(EntityKind::CIRCLE, payload(core::CircleData{0, 0, 5}));
+    for (double d : {0.0, -1.0, std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        EXPECT_TRUE(geom::offsetEntity(line, d, 5, 1).empty()) << d;
+        EXPECT_TRUE(geom::offsetEntity(circleOf5, d, 10, 0).empty()) << d;
+    }
     EXPECT_TRUE(
         geom::offsetEntity(entity(EntityKind::LINE, payload(core::LineData{1, 1, 1, 1 + 1e-10})), 1, 5, 5)
             .empty());
@@ -85,12 +89,18 @@ TEST(OffsetEntity, LinesRaysCirclesArcs) {
 
     const core::Entity ray = entity(EntityKind::RAY, payload(core::RayData{0, 0, 2, 0}));
     const auto r = geom::offsetEntity(ray, 1, 3, -4);
-    EXPECT_EQ(r[0].kind, EntityKind::RAY);
+    EXPECT_EQ(r[0].kind(), EntityKind::RAY);
     EXPECT_EQ(as<core::RayData>(r[0].payload),
               (core::RayData{0, -2, 2, 0})); // the stored direction is not rescaled
+    // A construction line stays one: the kind comes with its payload.
+    const auto x = geom::offsetEntity(entity(EntityKind::XLINE, payload(core::RayData{0, 0, 2, 0})), 1, 3, 4);
+    ASSERT_EQ(x.size(), 1);
+    EXPECT_EQ(x[0].kind(), EntityKind::XLINE);
+    EXPECT_EQ(core::payloadOf<core::RayData>(x[0]), (core::RayData{0, 2, 2, 0}));
 
-    for (EntityKind k : {EntityKind::POINT, EntityKind::TEXT, EntityKind::HATCH})
-        EXPECT_TRUE(geom::offsetEntity(entity(k, payload(core::PointData{})), 1, 0, 0).empty());
+    for (const core::EntityPayload& p :
+         {payload(core::PointData{}), payload(core::TextData{}), payload(core::HatchData{})})
+        EXPECT_TRUE(geom::offsetEntity(entity(core::kindOfPayload(p), p), 1, 0, 0).empty());
 }
 
 TEST(OffsetPolyline, SquareInsideAndOutside) {
@@ -210,15 +220,15 @@ TEST(OffsetSampled, EllipseOutwardAndInward) {
     const geom::Path src = geom::entityPath(EntityKind::ELLIPSE, payload(e));
     auto out = geom::offsetEntity(ent, 1, 20, 0);
     ASSERT_EQ(out.size(), 1);
-    EXPECT_EQ(out[0].kind, EntityKind::SPLINE);
+    EXPECT_EQ(out[0].kind(), EntityKind::SPLINE);
     EXPECT_TRUE(as<core::SplineData>(out[0].payload).closed);
-    EXPECT_LE(worstDeviation({out[0].kind, out[0].payload}, src, 1), 2e-5 * src.length * 4);
+    EXPECT_LE(worstDeviation({out[0].kind(), out[0].payload}, src, 1), 2e-5 * src.length * 4);
     // Deeper than the smallest radius of curvature (2.5): the cusped loops are cut out; the rest
     // is still at the distance.
     auto in = geom::offsetEntity(ent, 3, 0, 0);
     ASSERT_FALSE(in.empty());
     for (const core::Entity& p : in)
-        EXPECT_LE(worstDeviation({p.kind, p.payload}, src, 3), 0.05);
+        EXPECT_LE(worstDeviation({p.kind(), p.payload}, src, 3), 0.05);
     // Deeper than the minor semi-axis: nothing stays at the distance.
     EXPECT_TRUE(geom::offsetEntity(ent, 6, 0, 0).empty());
 }
@@ -234,5 +244,5 @@ TEST(OffsetSampled, OpenSpline) {
     const core::SplineData& d = as<core::SplineData>(out[0].payload);
     EXPECT_TRUE(d.fitPoints.empty());
     EXPECT_FALSE(d.closed);
-    EXPECT_LE(worstDeviation({out[0].kind, out[0].payload}, src, 0.5), 0.01);
+    EXPECT_LE(worstDeviation({out[0].kind(), out[0].payload}, src, 0.5), 0.01);
 }

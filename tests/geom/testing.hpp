@@ -52,8 +52,7 @@ template <class T> const T& as(const zed::core::EntityPayload& p) {
 // An entity of the kind with the payload and nothing else set.
 inline zed::core::Entity entityOf(zed::core::EntityKind kind, zed::core::EntityPayload p) {
     zed::core::Entity e;
-    e.kind = kind;
-    e.payload = std::move(p);
+    zed::core::setPayload(e, kind, std::move(p));
     return e;
 }
 

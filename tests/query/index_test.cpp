@@ -19,28 +19,24 @@ namespace {
 
 Entity line(double x0, double y0, double x1, double y1) {
     Entity e;
-    e.kind = EntityKind::LINE;
     setPayload(e, LineData{x0, y0, x1, y1});
     return e;
 }
 
 Entity circle(double cx, double cy, double r) {
     Entity e;
-    e.kind = EntityKind::CIRCLE;
     setPayload(e, CircleData{cx, cy, r});
     return e;
 }
 
 Entity ray(EntityKind kind, double x, double y) {
     Entity e;
-    e.kind = kind;
-    setPayload(e, RayData{x, y, 1, 1});
+    setPayload(e, kind, RayData{x, y, 1, 1});
     return e;
 }
 
 Entity box(double x0, double y0, double x1, double y1) {
     Entity e;
-    e.kind = EntityKind::LWPOLYLINE;
     PolylineData p;
     p.vertices = {Point2{x0, y0}, Point2{x1, y0}, Point2{x1, y1}, Point2{x0, y1}};
     p.closed = true;
@@ -317,7 +313,6 @@ TEST(Queries, AReferenceWithARayIsAlwaysFoundAndFoundOnce) {
     b.entities = {ray(EntityKind::RAY, 0, 0), line(0, 0, 4, 0)};
     d.blocks.push(b);
     Entity ref;
-    ref.kind = EntityKind::INSERT;
     InsertData ins;
     ins.blockName = "Mark"_s;
     ins.x = 100;

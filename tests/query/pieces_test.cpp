@@ -1,4 +1,5 @@
 #include "core/drawing.hpp"
+#include "geom/xform.hpp"
 #include "query/pieces.hpp"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 template <class T> Entity make(EntityKind kind, T data) {
     Entity e;
-    e.kind = kind;
-    setPayload(e, std::move(data));
+    setPayload(e, kind, std::move(data));
     return e;
 }
 
@@ -237,7 +237,7 @@ TEST(Pieces, BlockReferences) {
     ins.scaleY = 1;
     BlockPiecesCache cache;
     EntityExtent x = entityPiecesFull(d, make(EntityKind::INSERT, ins), cache);
-    EXPECT_TRUE(cache.contains("door"_s));
+    EXPECT_TRUE(cache.blocks.contains("door"_s));
     // The line once, the circle made elliptical by the unequal scale, the nested reference nothing.
     ASSERT_EQ(x.pieces.size(), 2);
     EXPECT_EQ(x.pieces[1].kind, PieceKind::EllipticalArc);
@@ -268,4 +268,48 @@ TEST(Pieces, KindNames) {
     EXPECT_NEAR(ellipseSweep(1, 1), 2 * kPi, 0);
     EXPECT_NEAR(ellipseSweep(0, -kPi / 2), 1.5 * kPi, 1e-12);
     EXPECT_EQ(ellipsePoints(0, 0, 1, 0, 1, 0, kPi).size(), 51);
+}
+
+TEST(Pieces, ArraysAreBoundedWhateverTheFileAsks) {
+    Drawing d = emptyDrawing();
+    Block one;
+    one.name = "One"_s;
+    one.entities = {make(EntityKind::LINE, LineData{0, 0, 1, 0})};
+    d.blocks.push(one);
+    InsertData huge;
+    huge.blockName = "One"_s;
+    huge.rowCount = 32767;
+    huge.columnCount = 32767;
+    huge.columnSpacing = 2;
+    huge.rowSpacing = 2;
+    BlockPiecesCache cache;
+    EntityExtent x = entityPiecesFull(d, make(EntityKind::INSERT, huge), cache);
+    EXPECT_EQ(x.pieces.size(), zed::geom::kMaxArrayCells);
+    // Row 0 and row 1 whole, then the first two cells of row 2.
+    expectBox(x, 0, 0, 2 * 32766 + 1, 4);
+
+    // An array of arrays stops at the record's budget instead of multiplying.
+    Block nest;
+    nest.name = "Nest"_s;
+    nest.entities = {make(EntityKind::INSERT, huge)};
+    d.blocks.push(nest);
+    InsertData outer = huge;
+    outer.blockName = "Nest"_s;
+    EntityExtent y = entityPiecesFull(d, make(EntityKind::INSERT, outer), cache);
+    EXPECT_LE(y.pieces.size() + y.snaps.size(), 2 * 500'000);
+    EXPECT_GE(y.pieces.size(), zed::geom::kMaxArrayCells);
+}
+
+TEST(Pieces, LayerKeysAreWorkedOutOncePerNameInAPass) {
+    Drawing d = emptyDrawing();
+    BlockPiecesCache cache;
+    const rt::Str names[] = {"Walls"_s, "walls"_s, "\xC3\x84USSERE"_s, "0"_s}; // "ÄUSSERE"
+    const rt::Str keys[] = {"walls"_s, "walls"_s, "\xC3\xA4ussere"_s, "0"_s};
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 4; ++i) {
+            Entity e = make(EntityKind::LINE, LineData{0, 0, 1, 1});
+            e.layer = names[i];
+            EXPECT_EQ(entityPiecesFull(d, e, cache).layerKey, keys[i]) << i;
+        }
+    EXPECT_EQ(cache.keys.size(), 4); // one entry per name as written, however many entities use it
 }

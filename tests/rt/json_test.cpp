@@ -384,11 +384,58 @@ TEST(MessagePack, ReadingThePartsExamples) {
     }
 }
 
-TEST(MessagePack, NestingIsLimitedTo1023Levels) {
-    EXPECT_TRUE(JsonValue::fromMsgpack(rt::Bytes::of(std::string(1023, '\x91') + '\xc0')));
-    auto r = JsonValue::fromMsgpack(rt::Bytes::of(std::string(1024, '\x91') + '\xc0'));
-    ASSERT_FALSE(r);
-    EXPECT_NE(r.error().str().find("1023"), std::string::npos);
+// Arrays nested `levels` deep around a null, alternating with objects so both kinds count.
+JsonValue nested(int levels) {
+    JsonValue v = JsonValue::null();
+    for (int i = 0; i < levels; ++i) {
+        JsonValue outer = i % 2 ? JsonValue::object() : JsonValue::array();
+        if (i % 2)
+            outer.insert("k"_s, std::move(v));
+        else
+            outer.push(std::move(v));
+        v = std::move(outer);
+    }
+    return v;
+}
+
+TEST(MessagePack, NestingHasTheSameLimitAsJsonText) {
+    EXPECT_TRUE(JsonValue::fromMsgpack(rt::Bytes::of(std::string(127, '\x91') + '\xc0')));
+    for (int levels : {128, 1023, 1024}) {
+        auto r = JsonValue::fromMsgpack(rt::Bytes::of(std::string(levels, '\x91') + '\xc0'));
+        ASSERT_FALSE(r) << levels;
+        EXPECT_NE(r.error().str().find("nest deeper than 127 levels"), std::string::npos) << r.error().str();
+    }
+}
+
+// Whatever one reader accepts, the writers can write and the other reader can read back.
+TEST(JsonRoundTrip, TheDeepestReadableTreeCrossesBothForms) {
+    JsonValue deepest = nested(127);
+    auto fromPack = JsonValue::fromMsgpack(deepest.toMsgpack());
+    ASSERT_TRUE(fromPack) << fromPack.error().str();
+    auto fromText = JsonValue::parse(fromPack->toText(true));
+    ASSERT_TRUE(fromText) << fromText.error().str();
+    EXPECT_TRUE(same(*deepest.node(), *fromText->node()));
+}
+
+TEST(JsonRoundTrip, WritersRefuseATreeDeeperThanTheReadersAccept) {
+    JsonValue tooDeep = nested(128);
+    const std::string says = "this value can't be written: arrays and objects nest deeper than 127 levels";
+    rt::clearLastError();
+    EXPECT_EQ(tooDeep.toText(), ""_s);
+    EXPECT_EQ(rt::lastError().str(), says);
+    rt::clearLastError();
+    EXPECT_EQ(tooDeep.toText(true), ""_s);
+    EXPECT_EQ(rt::lastError().str(), says);
+    rt::clearLastError();
+    EXPECT_EQ(tooDeep.toMsgpack().size(), 0);
+    EXPECT_EQ(rt::lastError().str(), says);
+    // Deep and wide are not the same: a long flat array is written whole.
+    JsonValue wide = JsonValue::array();
+    for (int i = 0; i < 1000; ++i)
+        wide.push(nested(3));
+    rt::clearLastError();
+    EXPECT_TRUE(JsonValue::parse(wide.toText()));
+    EXPECT_EQ(rt::lastError(), ""_s);
 }
 
 // A random tree; `textSafe` keeps to what JSON text can hold exactly (string keys, each once, finite

@@ -9,17 +9,15 @@
 #include "ui/paint/icons.hpp"
 #include "ui/input/input.hpp"
 #include "ui/input/input_pointer.hpp"
-#include "ui/linux/gtk_shell.hpp"
-#include "ui/linux/media_gst.hpp"
-#include "ui/linux/tray_indicator.hpp"
-#include "ui/linux/webview_webkit.hpp"
 #include "ui/host/media.hpp"
 #include "ui/paint/paint.hpp"
 #include "ui/host/script.hpp"
 #include "ui/host/services.hpp"
 #include "ui/text/text_service.hpp"
 #include "ui/host/tray.hpp"
+#include "ui/host/webview.hpp"
 #include "ui/view/tree.hpp"
+#include "ui/view/context.hpp"
 
 #include <sys/stat.h>
 
@@ -36,22 +34,27 @@ namespace {
 
 constinit const ShellOps* gShell = nullptr;
 
+} // namespace
+
+// What the frame asked of the host, in the thread's context (ui/view/context.hpp).
 struct RequestSlots {
     bool dismissPopover = false;
     std::optional<rt::Str> title;
+    std::optional<bool> fullscreen;
+    bool fullscreenPublished = false;
     Closure pendingFrame;
 };
 
-thread_local RequestSlots* tRequests = nullptr;
+namespace {
 
 RequestSlots& requests() {
-    if (!tRequests) tRequests = new RequestSlots();
-    return *tRequests;
+    if (!ui_context().requests) ui_context().requests = new RequestSlots();
+    return *ui_context().requests;
 }
 
 void releaseRequests() {
-    delete tRequests;
-    tRequests = nullptr;
+    delete ui_context().requests;
+    ui_context().requests = nullptr;
 }
 
 bool isRegularFile(const std::string& path) {
@@ -147,6 +150,12 @@ void ui_set_shell(const ShellOps* shell) {
 }
 const ShellOps* ui_shell() {
     return gShell;
+}
+
+bool ui_scripted_run_selected() {
+    // The same test as ui_run_app's: an empty script still selects the scripted run; a value that
+    // is not UTF-8 does not.
+    return rt::envGet(rt::Str("ROVIR_SCRIPT")).has_value();
 }
 
 // ---- host state and windows ----
@@ -261,6 +270,20 @@ std::optional<rt::Str> ui_take_requested_title() {
     std::optional<rt::Str> t = std::move(requests().title);
     requests().title.reset();
     return t;
+}
+
+std::optional<bool> ui_take_requested_fullscreen() {
+    std::optional<bool> f = requests().fullscreen;
+    requests().fullscreen.reset();
+    return f;
+}
+
+void ui_window_requests_paint(NativeWindow* window) {
+    const ShellOps* shell = ui_shell();
+    if (!window || !shell) return;
+    if (std::optional<bool> f = ui_take_requested_fullscreen(); f && shell->setFullscreen)
+        shell->setFullscreen(window, *f);
+    if (shell->isFullscreen) requests().fullscreenPublished = shell->isFullscreen(window);
 }
 
 void ui_set_frame_function(Closure frame) {
@@ -416,6 +439,8 @@ std::optional<double> ui_app_idle(AppHost& host) {
     }
     // A toast goes away on time without any input.
     if (std::optional<double> t = ui_toast_deadline(); t && (!deadline || *t < *deadline)) deadline = t;
+    // A press still held where it began wakes the loop when it becomes a long press.
+    if (std::optional<double> t = ui_long_press_step(host); t && (!deadline || *t < *deadline)) deadline = t;
     return deadline;
 }
 
@@ -528,11 +553,8 @@ void ui_run_app(const rt::StringObject* title, double width, double height, uint
             host.scripted = true;
             code = ui_script_run(host, *script);
         } else {
-            // The desktop's shell, unless one was installed before (tests bring their own).
-            if (!ui_shell()) ui_set_shell(&ui_gtk_shell());
-            ui_media_set_engine_factory(&ui_gst_engine_open);
-            if (TrayShell* tray = ui_indicator_tray()) ui_tray_set_shell(tray);
-            ui_webview_set_engine(&ui_webkit_engine());
+            // The window shell and the other back ends were installed by the program's main
+            // (ui_linux_install_backends); without a shell the run ends with a message.
             code = runInteractive(host);
         }
     }
@@ -542,6 +564,14 @@ void ui_run_app(const rt::StringObject* title, double width, double height, uint
 void ui_set_window_title(const rt::StringObject* title) {
     requests().title =
         title ? rt::Str(std::string_view(title->bytes(), static_cast<size_t>(title->length))) : rt::Str();
+}
+
+void ui_set_fullscreen(bool fullscreen) {
+    requests().fullscreen = fullscreen;
+}
+
+bool ui_is_fullscreen(void) {
+    return requests().fullscreenPublished;
 }
 
 void ui_dismiss_popover(void) {

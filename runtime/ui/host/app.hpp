@@ -1,3 +1,7 @@
+// The ui/host folder holds the host: the application run, the script driver, services, worker
+// tasks, dialogs, the desktop, tray, media, web view, animations and transitions, and the
+// accessibility description.
+//
 // The application host: the state of the UI thread (AppHost) and its windows, the run of the
 // application (interactive behind a shell, or headless under ROVIR_SCRIPT), the frame step, the
 // rebuild pass that builds and lays out every window, menus as data, the completion queue that
@@ -128,6 +132,9 @@ struct KeyboardState {
     uint64_t granularityStart = 0;
     uint64_t granularityEnd = 0;
     double singleLineScroll = 0; // horizontal scroll of a focused single-line view
+    // Set when the caret moved; the next painted frame scrolls the window so that it stays clear of
+    // the bottom edge (ui_window_caret_into_view).
+    bool ensureCaretVisible = false;
     Composition composition;
     // What the caret was at the last visibility check; a difference means the caret moved.
     struct {
@@ -224,6 +231,10 @@ struct ShellOps {
     void (*minimise)(NativeWindow* window) = nullptr;
     bool (*isMaximised)(NativeWindow* window) = nullptr;
     void (*setMaximised)(NativeWindow* window, bool maximised) = nullptr;
+    // Borderless fullscreen on the window's monitor (true) or windowed (false), and whether the
+    // window is fullscreen now.
+    void (*setFullscreen)(NativeWindow* window, bool fullscreen) = nullptr;
+    bool (*isFullscreen)(NativeWindow* window) = nullptr;
     // Input: the window's scale factor (physical pixels per logical pixel) and the offset of its
     // content in physical pixels, whether the input method may compose, the mouse cursor's shape
     // (0 the default; the shape numbers of the cursor modifier).
@@ -244,6 +255,8 @@ struct ShellOps {
 // Installs the shell of the interactive run (the platform layer does it before ui_run_app).
 void ui_set_shell(const ShellOps* shell);
 const ShellOps* ui_shell();
+// True when ROVIR_SCRIPT selects the headless scripted run.
+bool ui_scripted_run_selected();
 
 // The host state of the UI thread. The active window's view part and native part sit in `view` and
 // `native`; the other windows' parts are parked.
@@ -373,6 +386,12 @@ void ui_set_key_for_focus(KeyForFocus hook);
 
 // The title that ui_set_window_title asked for, taken (the window redraw applies it).
 std::optional<rt::Str> ui_take_requested_title();
+// The fullscreen change that ui_set_fullscreen asked for (true enter, false leave), taken.
+std::optional<bool> ui_take_requested_fullscreen();
+// What a painted window does with the application's window requests before it draws: the pending
+// fullscreen change is carried out on `window`, and whether it is fullscreen now is published for
+// ui_is_fullscreen. Nothing happens without a native window (as under a script).
+void ui_window_requests_paint(NativeWindow* window);
 // A replacement frame function, installed at the start of the next rebuild pass.
 void ui_set_frame_function(Closure frame);
 Closure ui_take_pending_frame();
@@ -489,6 +508,10 @@ extern "C" {
 [[noreturn]] void ui_run_app(const rt::StringObject* title, double width, double height, uint32_t appearance,
                              ui::UiInvoke frameInvoke, rt::RecordObject* frame);
 void ui_set_window_title(const rt::StringObject* title);
+// Asks for the window to enter (true) or leave (false) fullscreen at its next painted frame.
+void ui_set_fullscreen(bool fullscreen);
+// Whether the window was fullscreen when it was last painted.
+bool ui_is_fullscreen(void);
 void ui_dismiss_popover(void);
 
 void ui_after(double delay, ui::UiInvoke invoke, rt::RecordObject* closure);

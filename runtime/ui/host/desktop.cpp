@@ -1,17 +1,12 @@
-// Desktop helpers: font families from fontconfig, font metrics from the face that Pango picks,
-// pictures through the toolkit's decoders, the clipboard entries and the appearance flag. The PDF
-// writer is in pdf_document.cpp and pdf_page.cpp.
+// Desktop helpers: font families and font metrics from the platform's font machinery, pictures
+// through the toolkit's decoders, the clipboard entries and the appearance flag. The PDF writer is in
+// pdf/pdf_document.cpp and pdf/pdf_page.cpp.
 #include "ui/host/desktop.hpp"
 
-#include "ui/linux/text_pango.hpp"
-#include "ui/paint/render.hpp"
+#include "ui/host/desktop_platform.hpp"
 #include "ui/host/services.hpp"
+#include "ui/paint/render.hpp"
 #include "ui/text/text.hpp"
-
-#include <fontconfig/fontconfig.h>
-#include <gio/gio.h>
-#include <hb-ot.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,47 +23,17 @@ bool scriptedRun() {
     return std::getenv("ROVIR_SCRIPT") != nullptr;
 }
 
-// The English name of a family pattern when it has one, else its first name.
-std::string familyName(FcPattern* pattern) {
-    FcChar8* first = nullptr;
-    if (FcPatternGetString(pattern, FC_FAMILY, 0, &first) != FcResultMatch || !first) return {};
-    for (int i = 0;; ++i) {
-        FcChar8* lang = nullptr;
-        if (FcPatternGetString(pattern, FC_FAMILYLANG, i, &lang) != FcResultMatch) break;
-        const char* l = reinterpret_cast<const char*>(lang);
-        if (std::strcmp(l, "en") == 0 || std::strcmp(l, "en-us") == 0) {
-            FcChar8* name = nullptr;
-            if (FcPatternGetString(pattern, FC_FAMILY, i, &name) == FcResultMatch && name)
-                return reinterpret_cast<const char*>(name);
-            break;
-        }
-    }
-    return reinterpret_cast<const char*>(first);
-}
-
 } // namespace
 
 // ---- fonts ----
 
 rt::List<rt::Str> ui_font_families() {
     rt::List<rt::Str> out;
-    // The text layer's font map reads the same configuration; making it first makes sure that
-    // configuration (FONTCONFIG_FILE included) is the one loaded.
-    (void)ui_graphics_factories();
-    FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, nullptr);
-    FcFontSet* set = pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;
     std::vector<std::string> names;
-    if (set) {
-        for (int i = 0; i < set->nfont; ++i) {
-            std::string name = familyName(set->fonts[i]);
-            if (name.empty() || name[0] == '.') continue;
-            names.push_back(std::move(name));
-        }
-        FcFontSetDestroy(set);
+    for (std::string& name : ui_platform_font_family_names()) {
+        if (name.empty() || name[0] == '.') continue;
+        names.push_back(std::move(name));
     }
-    if (objects) FcObjectSetDestroy(objects);
-    if (pattern) FcPatternDestroy(pattern);
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     for (const std::string& n : names)
@@ -86,39 +51,15 @@ rt::List<double> ui_font_metrics(double size, int64_t weightIndex, bool italic,
     if (!layout) return out;
     rt::List<GlyphRun> runs = ui_text_layout_glyph_runs(*layout);
     if (runs.empty()) return out;
-    const GlyphRun& run = runs[0];
-    if (!run.fontFace || !run.fontFace->font) return out;
-    hb_font_t* shaping = pango_font_get_hb_font(run.fontFace->font);
-    if (!shaping) return out;
-    // Design units: a font at the face's own scale reports them unscaled.
-    hb_face_t* face = hb_font_get_face(shaping);
-    unsigned upem = hb_face_get_upem(face);
-    hb_font_t* design = hb_font_create(face);
-    // A face whose tables don't give a value (older OS/2 tables have no cap height or x-height)
-    // is measured on its glyph: the top of "H" or of "x".
-    auto metric = [&](hb_ot_metrics_tag_t tag, hb_codepoint_t measured = 0) {
-        hb_position_t v = 0;
-        if (hb_ot_metrics_get_position(design, tag, &v) && v != 0) return static_cast<double>(v);
-        hb_codepoint_t glyph = 0;
-        hb_glyph_extents_t extents{};
-        if (measured && hb_font_get_nominal_glyph(design, measured, &glyph) &&
-            hb_font_get_glyph_extents(design, glyph, &extents))
-            return static_cast<double>(extents.y_bearing);
-        return static_cast<double>(v);
-    };
-    double ascent = metric(HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER);
-    double descent = metric(HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER);
-    double lineGap = metric(HB_OT_METRICS_TAG_HORIZONTAL_LINE_GAP);
-    double capHeight = metric(HB_OT_METRICS_TAG_CAP_HEIGHT, 'H');
-    double xHeight = metric(HB_OT_METRICS_TAG_X_HEIGHT, 'x');
-    hb_font_destroy(design);
-    double factor = size / (upem == 0 ? 1.0 : static_cast<double>(upem));
+    std::optional<FontDesignMetrics> m = ui_platform_font_design_metrics(runs[0]);
+    if (!m) return out;
+    double factor = size / (m->unitsPerEm == 0 ? 1.0 : static_cast<double>(m->unitsPerEm));
     // Ascent, descent, cap height and x-height are magnitudes; only the line gap keeps its sign.
-    out.push(std::fabs(ascent) * factor);
-    out.push(std::fabs(descent) * factor);
-    out.push(lineGap * factor);
-    out.push(std::fabs(capHeight) * factor);
-    out.push(std::fabs(xHeight) * factor);
+    out.push(std::fabs(m->ascent) * factor);
+    out.push(std::fabs(m->descent) * factor);
+    out.push(m->lineGap * factor);
+    out.push(std::fabs(m->capHeight) * factor);
+    out.push(std::fabs(m->xHeight) * factor);
     return out;
 }
 
@@ -128,16 +69,16 @@ rt::List<int64_t> ui_image_size(const rt::Str& path) {
     rt::List<int64_t> out;
     DecodedImage image = ui_image_load(path.view());
     if (!image.surface) return out;
-    out.push(cairo_image_surface_get_width(image.surface));
-    out.push(cairo_image_surface_get_height(image.surface));
+    out.push(ui_image_pixel_width(image));
+    out.push(ui_image_pixel_height(image));
     return out;
 }
 
 rt::List<int64_t> ui_image_pixels(const rt::Str& path) {
     DecodedImage image = ui_image_load(path.view());
     if (!image.surface) return {};
-    int64_t w = cairo_image_surface_get_width(image.surface);
-    int64_t h = cairo_image_surface_get_height(image.surface);
+    int64_t w = ui_image_pixel_width(image);
+    int64_t h = ui_image_pixel_height(image);
     std::vector<uint8_t> rgba = ui_image_rgba(image);
     if (rgba.size() != static_cast<size_t>(w * h * 4)) return {};
     rt::List<int64_t> out = rt::List<int64_t>::withCapacity(std::max<int64_t>(4, w * h));
@@ -170,21 +111,7 @@ bool ui_is_dark() {
 
 std::optional<bool> ui_desktop_prefers_dark() {
     if (scriptedRun()) return std::nullopt;
-    // Look the schema up first: opening settings whose schema is not installed ends the process.
-    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-    if (!source) return std::nullopt;
-    GSettingsSchema* schema = g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE);
-    if (!schema) return std::nullopt;
-    std::optional<bool> dark;
-    if (g_settings_schema_has_key(schema, "color-scheme")) {
-        GSettings* settings = g_settings_new_full(schema, nullptr, nullptr);
-        gchar* scheme = g_settings_get_string(settings, "color-scheme");
-        dark = scheme && std::strcmp(scheme, "prefer-dark") == 0;
-        g_free(scheme);
-        g_object_unref(settings);
-    }
-    g_settings_schema_unref(schema);
-    return dark;
+    return ui_platform_prefers_dark();
 }
 
 } // namespace ui

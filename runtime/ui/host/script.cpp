@@ -14,6 +14,7 @@
 #include "ui/paint/render.hpp"
 #include "ui/host/services.hpp"
 #include "ui/view/tree.hpp"
+#include "ui/view/context.hpp"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -37,11 +38,10 @@ constexpr std::nullopt_t kDone = std::nullopt;
 
 using RealClock = std::chrono::steady_clock;
 
-thread_local std::deque<ScriptAnswer>* tAnswers = nullptr;
 
 std::deque<ScriptAnswer>& answers() {
-    if (!tAnswers) tAnswers = new std::deque<ScriptAnswer>();
-    return *tAnswers;
+    if (!ui_context().scriptAnswers) ui_context().scriptAnswers = new std::deque<ScriptAnswer>();
+    return *ui_context().scriptAnswers;
 }
 
 // Leading and trailing white space in the Unicode sense.
@@ -171,13 +171,35 @@ void waitCommand(AppHost& host, std::string_view arguments) {
         }
     }
     double target = ui_app_time() + s;
+    // The clock jumps from deadline to deadline. A steady repeating timer (a clock ticking every
+    // second through `wait 20000`) would otherwise rebuild the window at every tick and make virtual
+    // time cost real time; so after the first firing the window is rebuilt only when a firing
+    // changed the set of timers (a one-shot ended, a timer was armed or cancelled), when background
+    // work delivered results, and once at the end of the wait.
+    bool firstFiring = true;
+    bool stale = false;
     for (;;) {
         std::optional<double> due = ui_timers_earliest_due();
         if (!due || *due > target) break;
         setClock(*due);
-        if (ui_timers_fire()) refresh(host);
-        awaitBackground(host, deadline);
+        size_t before = ui_timer_count();
+        if (ui_timers_fire()) {
+            if (firstFiring || ui_timer_count() != before) {
+                refresh(host);
+                stale = false;
+            } else {
+                host.needsRebuild = true;
+                stale = true;
+            }
+            firstFiring = false;
+        }
+        if (ui_background_pending()) {
+            if (stale) refresh(host);
+            stale = false;
+            awaitBackground(host, deadline);
+        }
     }
+    if (stale) refresh(host);
     setClock(target);
     if (auto hook = ui_script_input().tooltipUpdate) hook(host);
 }
@@ -269,6 +291,9 @@ Failure layoutCommand(AppHost& host, std::string_view arguments) {
     return "can't write `" + std::string(arguments) + "`: " + reason;
 }
 
+constexpr uint32_t kSnapshotMaxSide = 16384;
+constexpr uint64_t kSnapshotMaxPixels = uint64_t(1) << 26;
+
 Failure snapshotCommand(AppHost& host, std::string_view arguments) {
     Failure failed = "can't write `" + std::string(arguments) + "`";
     if (!gComposer) return failed;
@@ -279,6 +304,12 @@ Failure snapshotCommand(AppHost& host, std::string_view arguments) {
         return static_cast<uint32_t>(std::isnan(v) ? 0 : v);
     };
     uint32_t w = pixels(host.view.window.clientWidth), h = pixels(host.view.window.clientHeight);
+    // The picture is rendered whole in memory; a window sized far beyond any screen would ask for
+    // gigabytes, so it is refused with the reason instead.
+    if (w > kSnapshotMaxSide || h > kSnapshotMaxSide || uint64_t(w) * h > kSnapshotMaxPixels)
+        return *failed + ": a picture of " + std::to_string(w) + " x " + std::to_string(h) +
+               " pixels is larger than a snapshot may be (" + std::to_string(kSnapshotMaxSide) +
+               " pixels a side, " + std::to_string(kSnapshotMaxPixels) + " in all)";
     rt::Bytes rgba = ui_render_to_rgba(*commands, w, h, ui_window_background());
     if (rgba.size() < static_cast<int64_t>(w) * h * 4 || w == 0 || h == 0) return failed;
     if (!ui_image_encode(arguments, w, h, rgba)) return failed;
@@ -351,16 +382,16 @@ void ui_script_answer_push(ScriptAnswer answer) {
 }
 
 std::optional<ScriptAnswer> ui_script_answer_take() {
-    if (!tAnswers || tAnswers->empty()) return std::nullopt;
-    ScriptAnswer a = std::move(tAnswers->front());
-    tAnswers->pop_front();
+    if (!ui_context().scriptAnswers || ui_context().scriptAnswers->empty()) return std::nullopt;
+    ScriptAnswer a = std::move(ui_context().scriptAnswers->front());
+    ui_context().scriptAnswers->pop_front();
     return a;
 }
 
 // ---- splitting and arguments ----
 
-std::vector<std::string> ui_script_split(std::string_view script) {
-    std::vector<std::string> out;
+std::vector<ScriptStep> ui_script_split(std::string_view script) {
+    std::vector<ScriptStep> out;
     size_t start = 0;
     for (size_t i = 0; i <= script.size(); ++i) {
         if (i < script.size() && script[i] != ';' && script[i] != '\n') continue;
@@ -373,13 +404,11 @@ std::vector<std::string> ui_script_split(std::string_view script) {
             size_t blank = rest.find(' ');
             if (blank != std::string_view::npos) {
                 uint64_t count = readCount(rest.substr(0, blank)).value_or(1);
-                std::string command(rest.substr(blank + 1));
-                for (uint64_t k = 0; k < count; ++k)
-                    out.push_back(command);
+                if (count > 0) out.push_back(ScriptStep{std::string(rest.substr(blank + 1)), count});
                 continue;
             }
         }
-        out.emplace_back(piece);
+        out.push_back(ScriptStep{std::string(piece), 1});
     }
     return out;
 }
@@ -450,6 +479,10 @@ std::optional<std::string> ui_script_command(AppHost& host, ScriptDriver& driver
     if (word == "size") {
         std::vector<double> n = ui_script_numbers(arguments);
         if (n.size() == 2) {
+            // A size that is not a finite amount of 0 or more would reach the layout and every file
+            // written from it (inf and nan in the layout file); it is the script's mistake.
+            if (!std::isfinite(n[0]) || !std::isfinite(n[1]) || n[0] < 0 || n[1] < 0)
+                return "a window size is two finite numbers of 0 or more (`" + std::string(command) + "`)";
             host.view.window.clientWidth = n[0];
             host.view.window.clientHeight = n[1];
         }
@@ -461,6 +494,10 @@ std::optional<std::string> ui_script_command(AppHost& host, ScriptDriver& driver
         return kDone;
     }
     if (word == "menubar") {
+        // The open menu is known by its place in the bar, and the native bar has other entries:
+        // left open, a different menu would show.
+        const ScriptInput& input = ui_script_input();
+        if (input.menuOpen && input.menuOpen(host) && input.menuClose) input.menuClose(host);
         host.menuBarNative = arguments == "native";
         host.needsRebuild = true;
         return kDone;
@@ -529,16 +566,25 @@ int ui_script_run(AppHost& host, const rt::Str& script) {
     ui_clock_set_virtual(0);
     ScriptDriver driver;
     driver.commands = ui_script_split(script.view());
+    auto fail = [](const std::string& message) {
+        std::fflush(stdout);
+        std::string line = "script: " + message + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+        return 2;
+    };
+    // A repetition beyond the bound would keep the run busy for hours; it is refused before
+    // anything runs, so that a mistyped count leaves nothing half done.
+    for (const ScriptStep& step : driver.commands)
+        if (step.count > kScriptMaxRepeat)
+            return fail("`repeat " + std::to_string(step.count) + "` runs its command more than " +
+                        std::to_string(kScriptMaxRepeat) + " times");
     for (driver.next = 0; driver.next < driver.commands.size(); ++driver.next) {
-        ui_rebuild(host);
-        if (host.quitRequested) return 0;
-        std::optional<std::string> failed = ui_script_command(host, driver, driver.commands[driver.next]);
-        if (failed) {
-            std::fflush(stdout);
-            std::string line = "script: " + *failed + "\n";
-            std::fwrite(line.data(), 1, line.size(), stderr);
-            std::fflush(stderr);
-            return 2;
+        const std::string command = driver.commands[driver.next].command;
+        for (uint64_t k = 0; k < driver.commands[driver.next].count; ++k) {
+            ui_rebuild(host);
+            if (host.quitRequested) return 0;
+            if (std::optional<std::string> failed = ui_script_command(host, driver, command)) return fail(*failed);
         }
     }
     std::fflush(stdout);

@@ -26,9 +26,19 @@ struct ScriptPoint {
     double y = 0;
 };
 
+// One command of a script and how many times it runs in a row (`repeat N command`); a repetition is
+// kept as one step, never written out N times.
+struct ScriptStep {
+    std::string command;
+    uint64_t count = 1;
+};
+
+// The most times one `repeat` may run its command; a larger count fails the script before it starts.
+inline constexpr uint64_t kScriptMaxRepeat = 100000;
+
 // The driver's state while a script runs.
 struct ScriptDriver {
-    std::vector<std::string> commands;
+    std::vector<ScriptStep> commands;
     size_t next = 0;
     bool shift = false;
     bool alt = false;
@@ -52,8 +62,8 @@ struct ScriptDriver {
 // application quit, 2 when a command failed.
 int ui_script_run(AppHost& host, const rt::Str& script);
 
-// The script cut into commands, `repeat` expanded.
-std::vector<std::string> ui_script_split(std::string_view script);
+// The script cut into commands; a `repeat` is one step with its count (a count of 0 drops it).
+std::vector<ScriptStep> ui_script_split(std::string_view script);
 // Every piece of the text that reads as a floating-point number, in order.
 std::vector<double> ui_script_numbers(std::string_view text);
 // A quoted label's centre, or the first two numbers.

@@ -15,19 +15,21 @@
 // ShortcutBinding's flags are command, always 1, then shift and alt, as in ShortcutInfo). Each
 // closure is an invoke routine that the host calls as routine(closure object, arguments...):
 //
-//   slot          arguments after the closure object     sent when
-//   kOnTap        none                                    a click: released over the view it was pressed on
-//   kOnDrag       double dx, double dy                    the pointer moves with a button held after a press
-//   kOnAppear     none                                    the first frame in which the view's identity is
-//   present kOnSubmit     none                                    Enter in the view while it has the text
-//   focus kOnPointer    PointerEvent*                           every pointer event aimed at the view kOnKey
-//   KeyEvent*                               a key goes to the view (ui_dispatch_key) kOnDrop
-//   rt::StringObject* path                  a file is dropped on the window from outside kOnSize       double
-//   width, double height             its content size differs from the last report kOnOpenFile
-//   rt::StringObject* path                  the application is asked to open a file kOnClose      none the
-//   user asks to close the window kOnExtra      rt::StringObject* key name or text      keys and text that
-//   nothing else took shortcut      none                                    command + its key
-//   (ui_dispatch_shortcut)
+// clang-format off
+//   slot          arguments after the closure object   sent when
+//   kOnTap        none                                 a click: released over the view it was pressed on
+//   kOnDrag       double dx, double dy                 the pointer moves with a button held after a press
+//   kOnAppear     none                                 the first frame in which the view's identity is present
+//   kOnSubmit     none                                 Enter in the view while it has the text focus
+//   kOnPointer    PointerEvent*                        every pointer event aimed at the view
+//   kOnKey        KeyEvent*                            a key goes to the view (ui_dispatch_key)
+//   kOnDrop       rt::StringObject* path               a file is dropped on the window from outside
+//   kOnSize       double width, double height          its content size differs from the last report
+//   kOnOpenFile   rt::StringObject* path               the application is asked to open a file
+//   kOnClose      none                                 the user asks to close the window
+//   kOnExtra      rt::StringObject* key name or text   keys and text that nothing else took
+//   shortcut      none                                 command + its key (ui_dispatch_shortcut)
+// clang-format on
 //
 // A string argument is handed over: a fresh string (count 1) that the closure owns. The records are
 // passed by address and belong to the host; a closure may move their strings out.

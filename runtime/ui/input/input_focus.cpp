@@ -49,7 +49,9 @@ bool runMenuShortcut(AppHost& host, std::string_view key, uint32_t modifiers) {
     return true;
 }
 
-bool dismissLastPopover(AppHost& host) {
+} // namespace
+
+bool ui_close_innermost_popover(AppHost& host) {
     std::vector<ViewNode*> popovers = ui_popover_list(host);
     if (popovers.empty()) return false;
     const auto* p = popovers.back()->as<PopoverPayload>();
@@ -58,6 +60,8 @@ bool dismissLastPopover(AppHost& host) {
     host.needsRebuild = true;
     return true;
 }
+
+namespace {
 
 // Tab and Escape while a table cell is being edited; true when the key was used.
 bool cellEditKey(AppHost& host, std::string_view key, uint32_t modifiers) {
@@ -272,7 +276,7 @@ bool ui_key_down(AppHost& host, std::string_view key, uint32_t modifiers) {
     }
     if (runMenuShortcut(host, key, modifiers)) return true;
     if (key == "escape" && !host.view.textFocus.focused && !command && !menuWasOpen &&
-        dismissLastPopover(host))
+        ui_close_innermost_popover(host))
         return true;
     return ui_key_for_focus(host, key, modifiers);
 }

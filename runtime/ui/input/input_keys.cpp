@@ -165,10 +165,31 @@ void ui_key_press(AppHost& host, std::string_view key, std::string_view text, ui
         host.needsRebuild = true;
         return;
     }
+    // Enter in the colour panel's hex field enters the typed colour, valid or not; the panel closes
+    // (and the field loses the focus) only when it was a colour.
+    if (key == "enter" && v.textFocus.focused) {
+        ColourPickerState& colour = colourPickerState();
+        if (colour.open && colour.hexFieldPresent && v.textFocus.key == colour.hexField) {
+            ui_hex_field_enter(v.window);
+            if (!colour.open) ui_text_focus_clear(host);
+            host.needsRebuild = true;
+            return;
+        }
+    }
     if (matchesMenuShortcut(host.menuBar, key, modifiers)) {
         ui_key_down(host, key, modifiers);
         host.needsRebuild = true;
         return;
+    }
+    bool free = !v.textFocus.focused && !menuOpen(host);
+    if (free) {
+        // With no text field focused, Escape first closes the innermost popover, and a command chord
+        // first goes to the views' shortcuts, before a focused control sees the key.
+        if (key == "escape" && !command && ui_close_innermost_popover(host)) return;
+        if (command && v.hasTree && ui_dispatch_shortcut(v.window, key, shift, alt)) {
+            host.needsRebuild = true;
+            return;
+        }
     }
     if (v.controlFocus && !alt && !command && !control && ui_control_key(host, key)) {
         host.needsRebuild = true;
@@ -183,10 +204,10 @@ void ui_key_press(AppHost& host, std::string_view key, std::string_view text, ui
         host.needsRebuild = true;
         return;
     }
-    bool taken = ui_key_down(host, key, modifiers);
-    if (!taken && !host.view.textFocus.focused)
-        taken = ui_key_deliver(host, key, text, modifiers, repeat, false);
-    if (taken) host.needsRebuild = true;
+    // Key handlers hear a key before the host's own use of it (Tab moving the focus, Escape
+    // dropping it), so that a view such as a drawing can take Tab for itself.
+    if (free && ui_key_deliver(host, key, text, modifiers, repeat, false)) return;
+    if (ui_key_down(host, key, modifiers)) host.needsRebuild = true;
 }
 
 void ui_ime_preedit(AppHost& host, std::string_view text, std::optional<uint64_t> caret) {

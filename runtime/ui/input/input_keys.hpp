@@ -56,6 +56,9 @@ void ui_key_up(AppHost& host, std::string_view key, uint32_t modifiers);
 // Delivers a key record to the key owner's key handler, or the first view with one.
 bool ui_key_deliver(AppHost& host, std::string_view key, std::string_view text, uint32_t modifiers,
                     bool repeat, bool released);
+// Closes the window's innermost open popover (Escape with no text field focused); false when none
+// is open.
+bool ui_close_innermost_popover(AppHost& host);
 // An input method's composition in progress (caret: byte offset into text, none without caret).
 void ui_ime_preedit(AppHost& host, std::string_view text, std::optional<uint64_t> caret);
 

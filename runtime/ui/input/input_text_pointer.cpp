@@ -268,6 +268,7 @@ void ui_caret_into_view(AppHost& host) {
     follow_.anchor = v.textFocus.anchor;
     follow_.caret = v.textFocus.caret;
     follow_.length = layout.length;
+    if (moved) v.keyboard.ensureCaretVisible = true;
     WindowMaps& maps = v.window.maps;
     if (node->kind == ViewKind::CodeEditor) {
         double& h = maps.horizontalScroll[node->key];

@@ -3,7 +3,7 @@
 // its colour, with the characters it shows), and the straight RGBA pixels of a decoded image.
 #include "ui/linux/text_pango.hpp"
 #include "ui/pdf/pdf.hpp"
-#include "ui/paint/render.hpp"
+#include "ui/linux/render_cairo.hpp"
 
 #include <fontconfig/fontconfig.h>
 #include <hb.h>
@@ -141,8 +141,9 @@ rt::List<PositionedGlyph> ui_text_positioned_glyphs(FontFileCache& cache, const 
 }
 
 std::optional<PdfImagePixels> ui_image_pixels(const DecodedImage& image) {
-    if (!image.surface || cairo_surface_status(image.surface) != CAIRO_STATUS_SUCCESS) return std::nullopt;
-    int w = cairo_image_surface_get_width(image.surface), h = cairo_image_surface_get_height(image.surface);
+    cairo_surface_t* surface = cairoOf(image.surface);
+    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+    int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
     if (w <= 0 || h <= 0) return std::nullopt;
     PdfImagePixels out;
     out.width = static_cast<uint32_t>(w);

@@ -6,7 +6,7 @@
 // image, never a crash. The libraries report errors by longjmp, so the functions that call them
 // keep only trivially destructible locals.
 #include "ui/paint/picture.hpp"
-#include "ui/paint/render.hpp"
+#include "ui/linux/render_cairo.hpp"
 
 #include <cairo.h>
 #include <jpeglib.h>
@@ -72,7 +72,7 @@ uint32_t premultiplied(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
 
 DecodedImage finish(Canvas32& c) {
     cairo_surface_mark_dirty(c.surface);
-    DecodedImage img(c.surface, cairo_image_surface_get_width(c.surface),
+    DecodedImage img(imageSurfaceOf(c.surface), cairo_image_surface_get_width(c.surface),
                      cairo_image_surface_get_height(c.surface));
     c.surface = nullptr;
     return img;
@@ -83,13 +83,14 @@ DecodedImage finish(Canvas32& c) {
 // Applies an EXIF orientation (2..8): a flip, a turn, or a turn and a flip.
 DecodedImage orient(DecodedImage img, int orientation) {
     if (orientation < 2 || orientation > 8 || !img.surface) return img;
-    int w = cairo_image_surface_get_width(img.surface), h = cairo_image_surface_get_height(img.surface);
+    cairo_surface_t* surface = cairoOf(img.surface);
+    int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
     bool swap = orientation >= 5;
     Canvas32 out;
     if (!makeSurface(out, swap ? h : w, swap ? w : h)) return DecodedImage();
-    cairo_surface_flush(img.surface);
-    const unsigned char* src = cairo_image_surface_get_data(img.surface);
-    size_t srcStride = size_t(cairo_image_surface_get_stride(img.surface));
+    cairo_surface_flush(surface);
+    const unsigned char* src = cairo_image_surface_get_data(surface);
+    size_t srcStride = size_t(cairo_image_surface_get_stride(surface));
     for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(src + size_t(y) * srcStride);
         for (int x = 0; x < w; ++x) {

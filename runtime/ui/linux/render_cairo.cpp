@@ -1,6 +1,6 @@
 // The 2D back end on Cairo: the replay of command lists, layers with their masks, opacity and blend
 // operators, the painter of a whole list, offscreen pictures and the render diagnostics.
-#include "ui/paint/render.hpp"
+#include "ui/linux/render_cairo.hpp"
 
 #include "ui/linux/text_pango.hpp"
 #include "ui/text/text.hpp"
@@ -426,7 +426,7 @@ bool needsContext(const rt::List<CanvasCommand>& commands, int depth) {
 
 DecodedImage& DecodedImage::operator=(DecodedImage&& o) noexcept {
     if (this != &o) {
-        if (surface) cairo_surface_destroy(surface);
+        if (surface) cairo_surface_destroy(cairoOf(surface));
         surface = o.surface;
         width = o.width;
         height = o.height;
@@ -436,7 +436,7 @@ DecodedImage& DecodedImage::operator=(DecodedImage&& o) noexcept {
 }
 
 DecodedImage::~DecodedImage() {
-    if (surface) cairo_surface_destroy(surface);
+    if (surface) cairo_surface_destroy(cairoOf(surface));
 }
 
 RenderCache::~RenderCache() {
@@ -447,7 +447,7 @@ RenderCache::~RenderCache() {
 cairo_pattern_t* RenderCache::imagePattern(const ImageRef& image) {
     auto it = images_.find(image.identity());
     if (it != images_.end()) return it->second.pattern;
-    cairo_pattern_t* p = cairo_pattern_create_for_surface(image->surface);
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(cairoOf(image->surface));
     if (cairo_pattern_status(p) != CAIRO_STATUS_SUCCESS) {
         cairo_pattern_destroy(p);
         return nullptr;
@@ -480,16 +480,17 @@ std::optional<ImageRef> ui_image_from_rgba(uint32_t width, uint32_t height, cons
         }
     }
     cairo_surface_mark_dirty(s);
-    return ImageRef::make(s, double(width), double(height));
+    return ImageRef::make(imageSurfaceOf(s), double(width), double(height));
 }
 
 std::vector<uint8_t> ui_image_rgba(const DecodedImage& image) {
     std::vector<uint8_t> out;
     if (!image.surface) return out;
-    cairo_surface_flush(image.surface);
-    int w = cairo_image_surface_get_width(image.surface), h = cairo_image_surface_get_height(image.surface);
-    int stride = cairo_image_surface_get_stride(image.surface);
-    const unsigned char* data = cairo_image_surface_get_data(image.surface);
+    cairo_surface_t* surface = cairoOf(image.surface);
+    cairo_surface_flush(surface);
+    int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
     out.resize(size_t(w) * size_t(h) * 4);
     for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
@@ -509,6 +510,14 @@ std::vector<uint8_t> ui_image_rgba(const DecodedImage& image) {
         }
     }
     return out;
+}
+
+int64_t ui_image_pixel_width(const DecodedImage& image) {
+    return image.surface ? cairo_image_surface_get_width(cairoOf(image.surface)) : 0;
+}
+
+int64_t ui_image_pixel_height(const DecodedImage& image) {
+    return image.surface ? cairo_image_surface_get_height(cairoOf(image.surface)) : 0;
 }
 
 ImageRef ui_image_load_ref(std::string_view path) {

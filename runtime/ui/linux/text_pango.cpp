@@ -5,9 +5,12 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -21,8 +24,13 @@ namespace {
 constexpr double kMaxFontSize = 100000;
 constexpr double kMaxWrapWidth = 1000000;
 
+// Bumped whenever another font configuration is made current; each thread's font map notices it
+// before its next use and drops what it matched under the old one.
+std::atomic<uint64_t> gFontConfigGeneration{0};
+
 struct FactoryHolder {
     GraphicsFactories factories;
+    uint64_t generation = gFontConfigGeneration.load();
     FactoryHolder() {
         // Fonts are set up here, on this thread, rather than on a helper thread of the text engine,
         // so that the font configuration in force is the one this thread's environment names.
@@ -266,7 +274,40 @@ extern "C" const char* __lsan_default_suppressions() {
 
 GraphicsFactories& ui_graphics_factories() {
     thread_local FactoryHolder holder;
+    uint64_t now = gFontConfigGeneration.load();
+    if (holder.generation != now) {
+        holder.generation = now;
+        // A font map matches against the configuration it was made under; a new one reads the
+        // current configuration.
+        if (PangoFontMap* map = pango_cairo_font_map_new()) {
+            pango_context_set_font_map(holder.factories.textContext, map);
+            g_object_unref(holder.factories.fontMap);
+            holder.factories.fontMap = map;
+        }
+    }
     return holder.factories;
+}
+
+void ui_text_use_font_config(std::string_view path) {
+    static std::mutex lock;
+    static std::string current;
+    std::lock_guard<std::mutex> guard(lock);
+    if (current == path) return;
+    // The font library reads a relative name against its own configuration folder, not ours.
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(path), error);
+    std::string file = error ? std::string(path) : absolute.lexically_normal().string();
+    setenv("FONTCONFIG_FILE", file.c_str(), 1);
+    FcConfig* config = FcConfigCreate();
+    if (!config) return;
+    if (!FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(file.c_str()), FcTrue) ||
+        !FcConfigBuildFonts(config) || !FcConfigSetCurrent(config)) {
+        FcConfigDestroy(config);
+        return;
+    }
+    FcConfigDestroy(config); // the current configuration keeps its own reference
+    current = file;
+    gFontConfigGeneration.fetch_add(1);
 }
 
 NativeTextFormat::~NativeTextFormat() {

@@ -284,8 +284,12 @@ void appendArc(CanvasPath& out, const Affine2D& m, double cx, double cy, double 
         sweep = std::copysign(kept, sweep);
     }
     if (sweep == 0) return;
-    int segments = static_cast<int>(std::ceil(std::fabs(sweep) / maxSegmentAngle(radius) - 1e-9));
-    segments = std::max(segments, 1);
+    // The tolerance asks for ever more segments as the radius grows; past a few thousand a segment
+    // is far below a device pixel of any sane view, so the count is capped before it becomes an
+    // integer (a huge or infinite radius would otherwise exhaust memory or overflow the conversion).
+    constexpr double kMaxSegments = 4096;
+    double wanted = std::ceil(std::fabs(sweep) / maxSegmentAngle(radius) - 1e-9);
+    int segments = std::isnan(wanted) ? 1 : static_cast<int>(std::clamp(wanted, 1.0, kMaxSegments));
     double step = sweep / segments;
     double k = 4.0 / 3.0 * std::tan(step / 4);
     double a0 = start;

@@ -441,10 +441,13 @@ void readPathData(std::string_view d, PathBuilder& out) {
         sc.skipSeparator();
         if (sc.i >= sc.s.size()) break;
         char c = sc.s[sc.i];
-        if (std::isalpha(static_cast<unsigned char>(c))) {
+        bool letter = std::isalpha(static_cast<unsigned char>(c));
+        if (letter) {
             command = c;
             ++sc.i;
-        } else if (command == 0) {
+        } else if (command == 0 || command == 'Z' || command == 'z') {
+            // A closepath takes no numbers, so whatever follows it without a new command letter is
+            // an error; taking the closepath again would consume nothing and never end.
             break;
         } else if (command == 'M') {
             command = 'L';

@@ -6,6 +6,7 @@
 #include "ui/text/highlight.hpp"
 #include "ui/host/services.hpp"
 #include "ui/view/siphash.hpp"
+#include "ui/view/context.hpp"
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
@@ -590,8 +591,7 @@ struct CacheEntry {
 };
 
 std::vector<CacheEntry>& layoutCache() {
-    thread_local std::vector<CacheEntry> cache;
-    return cache;
+    return ui_context_part<std::vector<CacheEntry>>(ContextPart::MarkdownLayouts);
 }
 
 uint64_t keyHash(std::string_view markdown, std::string_view base) {

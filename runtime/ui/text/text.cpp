@@ -1,6 +1,7 @@
 // Text layout, the engine-independent half: font keys, the family name table, the fallback layout,
 // single-style layouts and glyph positions.
 #include "ui/text/text.hpp"
+#include "ui/view/context.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -26,8 +27,7 @@ bool asciiEqualNoCase(std::string_view a, std::string_view b) {
 
 // The thread's family name table: a name's index never changes while the thread lives.
 rt::List<rt::Str>& familyTable() {
-    thread_local rt::List<rt::Str> table;
-    return table;
+    return ui_context_part<rt::List<rt::Str>>(ContextPart::FontFamilies);
 }
 
 uint64_t mix(uint64_t h, uint64_t v) {
@@ -128,8 +128,7 @@ TextLayout ui_text_layout_fallback(std::string_view text, double size, uint32_t 
 }
 
 TextFormatCache& ui_canvas_text_format_cache() {
-    thread_local TextFormatCache cache;
-    return cache;
+    return ui_context_part<TextFormatCache>(ContextPart::TextFormats);
 }
 
 std::optional<TextLayout> ui_text_layout_simple(const rt::Str& text, double size, int32_t weightIndex,

@@ -118,6 +118,11 @@ using TextLayoutRef = Ref<TextLayout>;
 
 // ---- font families ----
 
+// Makes the font configuration file at `path` the one every thread lays text out with from its next
+// layout on (the same path again costs nothing). Tests name the project's fonts through it, so that
+// what they measure never depends on which earlier code first touched the fonts.
+void ui_text_use_font_config(std::string_view path);
+
 FontFamilyRef ui_font_family(std::string_view name);
 rt::Str ui_font_family_name(FontFamilyRef family);
 bool ui_has_system_family(std::string_view name);

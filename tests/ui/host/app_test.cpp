@@ -573,3 +573,45 @@ TEST_F(HostTest, AHostDrawnMenuBarMovesTheMainWindowsContentDown) {
 }
 
 } // namespace
+
+namespace {
+
+// A window shell that only records fullscreen changes.
+constinit std::vector<bool>* gFullscreenCalls = nullptr;
+constinit bool gShellFullscreen = false;
+
+TEST(WindowRequests, FullscreenIsCarriedOutByTheNextPaintedWindowAndPublished) {
+    std::vector<bool> calls;
+    gFullscreenCalls = &calls;
+    gShellFullscreen = false;
+    ui::ShellOps ops;
+    ops.setFullscreen = [](ui::NativeWindow*, bool on) {
+        gFullscreenCalls->push_back(on);
+        gShellFullscreen = on;
+    };
+    ops.isFullscreen = [](ui::NativeWindow*) { return gShellFullscreen; };
+    ui::ui_set_shell(&ops);
+    int stand = 0; // any window: the fake shell never looks at it
+    auto* window = reinterpret_cast<ui::NativeWindow*>(&stand);
+
+    ui_set_fullscreen(true);
+    EXPECT_FALSE(ui_is_fullscreen()) << "nothing changes before a window is painted";
+    ui::ui_window_requests_paint(nullptr); // no native window (a script): the request waits
+    EXPECT_TRUE(calls.empty());
+    ui::ui_window_requests_paint(window);
+    EXPECT_EQ(calls, std::vector<bool>{true});
+    EXPECT_TRUE(ui_is_fullscreen());
+    ui::ui_window_requests_paint(window); // taken once; the flag is read again on every paint
+    EXPECT_EQ(calls.size(), 1u);
+    gShellFullscreen = false;             // the user left fullscreen through the desktop
+    ui::ui_window_requests_paint(window);
+    EXPECT_FALSE(ui_is_fullscreen());
+    ui_set_fullscreen(false);
+    ui::ui_window_requests_paint(window);
+    EXPECT_EQ(calls, (std::vector<bool>{true, false}));
+
+    ui::ui_set_shell(nullptr);
+    gFullscreenCalls = nullptr;
+}
+
+} // namespace

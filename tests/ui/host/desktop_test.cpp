@@ -5,6 +5,8 @@
 #include "ui/host/desktop.hpp"
 #include "ui/host/services.hpp"
 
+#include "ui/support/project_fonts.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,10 +30,8 @@ std::string testRoot() {
 
 class Desktop : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        setenv("FONTCONFIG_FILE", (testRoot() + "/support/fonts.conf").c_str(), 1);
-    }
     void SetUp() override {
+        uitest::useProjectFonts();
         unsetenv("ROVIR_SCRIPT");
         ui::svc::ui_set_dark(false);
         dir_ = std::filesystem::temp_directory_path() /

@@ -89,8 +89,23 @@ TEST(ScriptSplit, CommandsAndRepetitions) {
              {"repeat 3", {"repeat 3"}},
              {"type a;b", {"type a", "b"}},
              {"type \"a;b\"", {"type \"a", "b\""}},
-         })
-        EXPECT_EQ(ui::ui_script_split(c.script), c.commands) << c.script;
+         }) {
+        V expanded;
+        for (const ui::ScriptStep& step : ui::ui_script_split(c.script))
+            for (uint64_t k = 0; k < step.count; ++k)
+                expanded.push_back(step.command);
+        EXPECT_EQ(expanded, c.commands) << c.script;
+    }
+}
+
+TEST(ScriptSplit, ARepetitionIsOneStepWithItsCount) {
+    // Once written out copy by copy, this ran out of memory before the first command ran.
+    std::vector<ui::ScriptStep> steps = ui::ui_script_split("repeat 100000000 reload; dump");
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].command, "reload");
+    EXPECT_EQ(steps[0].count, 100000000u);
+    EXPECT_EQ(steps[1].command, "dump");
+    EXPECT_EQ(steps[1].count, 1u);
 }
 
 TEST(ScriptSplit, NumbersAndQuotes) {
@@ -247,6 +262,27 @@ TEST_F(ScriptTest, WaitFiresRepeatingTimersAtTheirDueTimes) {
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(events, (std::vector<std::string>{"tick 1", "tick 2", "tick 3"}));
     EXPECT_EQ(ui::ui_app_time(), 3.5);
+}
+
+TEST_F(ScriptTest, ASteadyTickerDoesNotRebuildTheWindowAtEveryTick) {
+    // A long wait under a ticking clock once rebuilt the window at every tick, so application time
+    // cost real time; the ticks still all run, in order, and the window shows the last one.
+    static int64_t ticks = 0, frames = 0;
+    ticks = 0;
+    frames = 0;
+    Outcome r = run("wait 20000; tree", [] {
+        frames += 1;
+        text(rt::interp("Ticks ", ticks));
+        rt::Fn<void()> arm = [] { ui::every(1, [] { ticks += 1; }); };
+        ui::ui_set_handler(
+            ui::kOnAppear,
+            ui::Closure::adopt(reinterpret_cast<ui::UiInvoke>(rt::Fn<void()>::invoker()), arm.release()));
+    });
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(ticks, 20000);
+    EXPECT_EQ(r.out, "Root\n  Text \"Ticks 20000\"\n");
+    EXPECT_LT(frames, 20);
+    EXPECT_EQ(ui::ui_app_time(), 20000);
 }
 
 TEST_F(ScriptTest, WaitStopsShortOfALaterTimerAndReachesItNextTime) {

@@ -3,6 +3,8 @@
 #include "ui/input/edit.hpp"
 #include "ui/text/text.hpp"
 
+#include "ui/support/project_fonts.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,12 +21,8 @@ constexpr double kAdvance = 12.33;
 
 class Edit : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        const char* root = std::getenv("ZED_TEST_DATA");
-        std::string dir = root ? root : std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/ui/"));
-        setenv("FONTCONFIG_FILE", (dir + "/support/fonts.conf").c_str(), 1);
-        unsetenv("ROVIR_SCRIPT");
-    }
+    static void SetUpTestSuite() { unsetenv("ROVIR_SCRIPT"); }
+    void SetUp() override { uitest::useProjectFonts(); }
 
     static ui::TextLayout lay(std::string_view text, bool wrap = false, double width = 0) {
         ui::TextFormatCache cache;

@@ -6,6 +6,7 @@
 #include "ui/input/edit.hpp"
 #include "ui/input/input.hpp"
 #include "ui/input/input_keys.hpp"
+#include "ui/view/controls.hpp"
 #include "ui/view/views.hpp"
 #include "ui/support/view_test_support.hpp"
 
@@ -832,6 +833,117 @@ TEST_F(TreeKeysTest, LeftGoesToTheParentAndCollapsesRightExpandsThenEnters) {
     host.view.keyboard.tableCursors.clear();
     ui::ui_key_press(host, "down", "", 0, false);
     EXPECT_EQ(selected(), (std::vector<int64_t>{0, 1}));
+}
+
+} // namespace
+
+namespace {
+
+// Key routing with no text field focused, and Enter in the colour panel's hex field: a colour
+// picker, a button that can carry the control focus, a view with a key handler, and a popover.
+struct Routing {
+    ui::UiColor colour = ui::UiColor::rgb(255, 0, 0);
+    int colourChanges = 0;
+    bool popoverShown = false;
+    bool withKeyHandler = false;
+    std::vector<std::string> keys;
+};
+constinit Routing* gRouting = nullptr;
+
+class KeyRoutingTest : public uitest::UiTest {
+protected:
+    void SetUp() override {
+        gRouting = &routing;
+        ui::ui_host_init(host, "Test"_s, 800, 600, 1, closureOf([] {
+                             Routing& r = *gRouting;
+                             vstack([&] {
+                                 colorPicker(rt::Lens<ui::UiColor>::of(r.colour),
+                                             [] { gRouting->colourChanges += 1; });
+                                 button("Go"_s, [] {});
+                                 if (r.withKeyHandler)
+                                     text("Canvas"_s).onKey([](ui::KeyEvent& e) {
+                                         if (!e.released) gRouting->keys.push_back(e.key.str());
+                                     });
+                             });
+                             popover(rt::Lens<bool>::of(r.popoverShown), 1, [] { text("Hints"_s); });
+                         }));
+        ui::ui_rebuild(host);
+    }
+    void refresh() {
+        host.needsRebuild = true;
+        ui::ui_rebuild(host);
+    }
+    void TearDown() override {
+        if (ui::colourPickerState().open)
+            ui::ui_host_toggle_colour_picker(host.view.window, ui::colourPickerState().picker, false);
+        gRouting = nullptr;
+        uitest::UiTest::TearDown();
+    }
+    void press(std::string_view key, uint32_t modifiers = 0) {
+        ui::ui_key_press(host, key, "", modifiers, false);
+        ui::ui_rebuild(host);
+    }
+    uint64_t child(size_t n) { return host.view.window.tree.root.children[0].children[n].key; }
+    // Opens the colour panel from the keyboard and puts the caret in its hex field with the whole
+    // text selected, as Tab into the field would.
+    void openPanelAndSelectHex() {
+        host.view.controlFocus = child(0);
+        press("space");
+        ASSERT_TRUE(ui::colourPickerState().open);
+        ASSERT_TRUE(ui::colourPickerState().hexFieldPresent);
+        int64_t length = ui::colourHexText().byteSize();
+        ui::ui_text_focus_set(host, ui::colourPickerState().hexField, 0, length);
+    }
+
+    Routing routing;
+    ui::AppHost host;
+};
+
+TEST_F(KeyRoutingTest, EnterInTheHexFieldAppliesTheTypedColourAndClosesThePanel) {
+    openPanelAndSelectHex();
+    ui::ui_text_input(host, " ##0F8 ");
+    press("enter");
+    EXPECT_EQ(routing.colour.resolve(), 0xFF88FF00u); // #00ff88 packed as ABGR
+    EXPECT_EQ(routing.colourChanges, 1);
+    EXPECT_FALSE(ui::colourPickerState().open);
+    EXPECT_FALSE(host.view.textFocus.focused);
+}
+
+TEST_F(KeyRoutingTest, EnterWithATextThatIsNoColourKeepsThePanelOpen) {
+    openPanelAndSelectHex();
+    ui::ui_text_input(host, "12345");
+    press("enter");
+    EXPECT_EQ(routing.colour.resolve(), 0xFF0000FFu);
+    EXPECT_EQ(routing.colourChanges, 0);
+    EXPECT_TRUE(ui::colourPickerState().open);
+    EXPECT_TRUE(host.view.textFocus.focused);
+    EXPECT_EQ(ui::colourHexText(), "12345"_s);
+}
+
+TEST_F(KeyRoutingTest, EscapeClosesThePopoverBeforeTheFocusedControlSeesIt) {
+    routing.popoverShown = true;
+    refresh();
+    host.view.controlFocus = child(1);
+    press("escape");
+    EXPECT_FALSE(routing.popoverShown);
+    EXPECT_EQ(host.view.controlFocus, child(1)) << "the button keeps its focus";
+    press("escape"); // nothing floats any more: now the control lets the focus go
+    EXPECT_FALSE(host.view.controlFocus);
+}
+
+TEST_F(KeyRoutingTest, KeyHandlersHearTabBeforeItMovesTheFocus) {
+    routing.withKeyHandler = true;
+    refresh();
+    press("tab");
+    press("escape");
+    EXPECT_EQ(routing.keys, (std::vector<std::string>{"tab", "escape"}));
+    EXPECT_FALSE(host.view.controlFocus);
+    EXPECT_FALSE(host.view.textFocus.focused);
+    // Without a key handler Tab moves the focus as before.
+    routing.withKeyHandler = false;
+    refresh();
+    press("tab");
+    EXPECT_EQ(host.view.controlFocus, child(0));
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #include "ui/host/app.hpp"
 #include "ui/view/controls.hpp"
 #include "ui/input/input_pointer.hpp"
+#include "ui/input/input_keys.hpp"
+#include "ui/host/host_menus.hpp"
+#include "ui/host/script.hpp"
 #include "ui/text/markdown.hpp"
 #include "ui/view/tree.hpp"
 #include "ui/view/views.hpp"
@@ -673,6 +676,19 @@ TEST_F(PointerTest, ClickOnAMarkdownLinkHandsItsTargetToTheLinkClosure) {
     EXPECT_EQ(state.dropped.view(), "guide.md");
 }
 
+TEST_F(PointerTest, AScriptFindsAMarkdownLinkByItsTextAndClicksIt) {
+    start([] {
+        markdown("See [the guide](guide.md) here"_s, {},
+                 [](rt::StringObject* target) { gS->dropped = rt::Str::adopt(target); });
+    });
+    std::optional<ui::ScriptPoint> p = ui::ui_find_label_point(host, "the guide");
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(ui::ui_hit_test(host, p->x, p->y).kind, ui::HitKind::Link);
+    ui::ui_pointer_down(host, p->x, p->y);
+    EXPECT_EQ(state.dropped.view(), "guide.md");
+    EXPECT_FALSE(ui::ui_find_label_point(host, "the").has_value()) << "labels match whole";
+}
+
 TEST_F(PointerTest, PointerViewInsideAPopoverKeepsItOpen) {
     static bool shown = true;
     shown = true;
@@ -1037,6 +1053,47 @@ TEST_F(PointerTest, TwoFingersMovingApartPinchAPointerView) {
     send({ui::WindowEvent::Touch{2, 2, left + 150, y}});
     send({ui::WindowEvent::Touch{2, 1, left, y}});
     EXPECT_EQ(pinches, std::vector<std::string>{"0.500000 at " + std::to_string(int(left + 75))});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PointerTest, APressHeldHalfASecondOpensTheContextMenuUnlessItMoved) {
+    start([] {
+        vstack([] {
+            text("Hold"_s).frame(Frame().width(100).height(40));
+            menuList(0, [] { menuItem("Copy"_s, [] {}); });
+        });
+    });
+    ui::Rect hold = frameAt({0, 0});
+    for (double moved : {0.0, 8.0, 9.0}) {
+        ui::ui_clock_set_virtual(10);
+        moveTo(midX(hold), midY(hold));
+        mouse(true);
+        moveTo(midX(hold) + moved, midY(hold));
+        ui::ui_clock_set_virtual(10.4);
+        std::optional<double> due = ui::ui_long_press_step(host);
+        if (moved <= 8) {
+            EXPECT_EQ(due, 10.5) << moved;
+            EXPECT_EQ(ui::ui_open_menu_text(host), "") << moved;
+        } else {
+            EXPECT_FALSE(due) << "a press that moved 9 points is no long press";
+        }
+        ui::ui_clock_set_virtual(10.5);
+        EXPECT_FALSE(ui::ui_long_press_step(host));
+        std::string menu = ui::ui_open_menu_text(host);
+        if (moved <= 8) {
+            EXPECT_EQ(menu.rfind("ContextMenu", 0), 0u) << moved << ": " << menu;
+            mouse(false); // the release of a long press leaves the menu open
+            EXPECT_NE(ui::ui_open_menu_text(host), "") << moved;
+            ui::ui_key_press(host, "escape", "", 0, false);
+        } else {
+            EXPECT_EQ(menu, "");
+            mouse(false);
+        }
+        EXPECT_EQ(ui::ui_open_menu_text(host), "") << moved;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "rt/rt.hpp"
 #include "ui/host/app.hpp"
 #include "ui/input/edit.hpp"
+#include "ui/linux/backends.hpp"
 #include "ui/linux/gtk_shell.hpp"
 #include "ui/view/views.hpp"
 
@@ -283,6 +284,7 @@ TEST(GtkShellDeathTest, WithoutADisplayTheInteractiveRunEndsWithAMessage) {
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
             ui::ui_set_shell(nullptr);
+            ui::ui_linux_install_backends();
             ui::runApp("Shell"_s, 320, 200, 1, [] { ui::views::text("Hello"_s); });
         },
         testing::ExitedWithCode(1), "error: can't open a window: no display is available");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -342,6 +343,27 @@ TEST(CanvasShapes, ArcJoinsTheOpenSubpathWithALine) {
         path = ui::ui_canvas_current()->path;
     });
     EXPECT_LT(path.size(), 100);
+}
+
+TEST(CanvasShapes, HugeRadiiGiveABoundedPath) {
+    // Radii far beyond any drawing once asked for an unbounded number of segments (1e45) or
+    // overflowed the segment count's conversion (1e300, infinity).
+    for (double r : {1e45, 1e300, std::numeric_limits<double>::infinity()}) {
+        ui::CanvasPath circle, arc;
+        record([&](double, double) {
+            ui::ui_canvas_add_circle(0, 0, r);
+            circle = ui::ui_canvas_current()->path;
+        });
+        record([&](double, double) {
+            ui::ui_canvas_add_arc(0, 0, r, 0, 1e12);
+            arc = ui::ui_canvas_current()->path;
+        });
+        if (std::isfinite(r)) {
+            EXPECT_GE(circle.size(), 3) << r;
+        }
+        EXPECT_LE(circle.size(), 5000) << r;
+        EXPECT_LE(arc.size(), 5000) << r;
+    }
 }
 
 TEST(CanvasShapes, PolylinesDropClosePointsCullAndClip) {

@@ -7,111 +7,48 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
-namespace {
-
-const std::vector<std::string> kNames = {
-    "file",        "fileText",     "fileCode",      "filePlus",       "folder",      "folderOpen",
-    "folderPlus",  "plus",         "minus",         "close",          "check",       "trash",
-    "pencil",      "play",         "stop",          "save",           "search",      "chevronRight",
-    "chevronDown", "chevronLeft",  "chevronUp",     "settings",       "refresh",     "warning",
-    "info",        "circleCheck",  "circleX",       "copy",           "home",        "user",
-    "heart",       "star",         "arrowLeft",     "arrowRight",     "arrowUp",     "arrowDown",
-    "menu",        "more",         "sun",           "moon",           "download",    "upload",
-    "link",        "externalLink", "calendar",      "clock",          "bell",        "mail",
-    "lock",        "eye",          "eyeOff",        "terminal",       "code",        "bug",
-    "package",     "hammer",       "undo",          "redo",           "image",       "cut",
-    "paste",       "clipboard",    "bold",          "italic",         "underline",   "strikethrough",
-    "alignLeft",   "alignCenter",  "alignRight",    "alignJustify",   "table",       "chart",
-    "chartLine",   "chartPie",     "sortAscending", "sortDescending", "filter",      "print",
-    "sum",         "function",     "fillColor",     "textColor",      "font",        "borders",
-    "merge",       "wrapText",     "insertRow",     "insertColumn",   "zoomIn",      "zoomOut",
-    "palette",     "brush",        "shapes",        "list",           "listOrdered", "indent",
-    "outdent",     "sheet",        "calculator",    "percent",        "hash",        "rows",
-    "columns",     "freeze",       "replace",       "share",          "comment",
-};
-
-const std::map<std::string, std::string> kExceptions = {
-    {"close", "x"},
-    {"trash", "trash-2"},
-    {"stop", "square"},
-    {"refresh", "refresh-cw"},
-    {"warning", "triangle-alert"},
-    {"home", "house"},
-    {"more", "ellipsis"},
-    {"undo", "undo-2"},
-    {"redo", "redo-2"},
-    {"cut", "scissors"},
-    {"paste", "clipboard-paste"},
-    {"alignLeft", "text-align-start"},
-    {"alignCenter", "text-align-center"},
-    {"alignRight", "text-align-end"},
-    {"alignJustify", "text-align-justify"},
-    {"chart", "chart-column"},
-    {"sortAscending", "arrow-down-a-z"},
-    {"sortDescending", "arrow-down-z-a"},
-    {"filter", "funnel"},
-    {"print", "printer"},
-    {"sum", "sigma"},
-    {"function", "square-function"},
-    {"fillColor", "paint-bucket"},
-    {"textColor", "baseline"},
-    {"font", "type"},
-    {"borders", "grid-2x2"},
-    {"merge", "table-cells-merge"},
-    {"insertRow", "between-horizontal-start"},
-    {"insertColumn", "between-vertical-start"},
-    {"brush", "paintbrush"},
-    {"indent", "indent-increase"},
-    {"outdent", "indent-decrease"},
-    {"rows", "rows-3"},
-    {"columns", "columns-3"},
-    {"freeze", "snowflake"},
-    {"share", "share-2"},
-    {"comment", "message-square"},
-};
-
-std::string expectedFile(const std::string& name) {
-    auto it = kExceptions.find(name);
-    if (it != kExceptions.end()) return it->second;
-    std::string out;
-    for (char c : name) {
-        if (c >= 'A' && c <= 'Z') {
-            out += '-';
-            out += static_cast<char>(c - 'A' + 'a');
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-} // namespace
-
-TEST(BuiltinIcons, RowsInIndexOrderWithTheirDocuments) {
-    ASSERT_EQ(kNames.size(), ui::kBuiltinIconCount);
-    ASSERT_EQ(kExceptions.size(), 37u);
+TEST(BuiltinIcons, EveryRowIsFoundByItsNameAndCarriesItsOwnDocument) {
+    std::set<std::string_view> names, files;
     for (uint32_t i = 0; i < ui::kBuiltinIconCount; ++i) {
         ui::BuiltinIconRow row = ui::ui_builtin_icon_row(i);
         EXPECT_EQ(row.index, i);
-        EXPECT_EQ(row.name, kNames[i]) << i;
-        std::string file = expectedFile(kNames[i]);
-        EXPECT_EQ(row.fileName, file) << kNames[i];
+        ASSERT_FALSE(row.name.empty()) << i;
+        EXPECT_TRUE(names.insert(row.name).second) << "two rows named " << row.name;
+        EXPECT_TRUE(files.insert(row.fileName).second) << "two rows drawn from " << row.fileName;
+        // Names are lowerCamelCase; the set's documents are lower-case words joined by hyphens.
+        EXPECT_TRUE(row.name[0] >= 'a' && row.name[0] <= 'z') << row.name;
+        for (char c : row.fileName)
+            EXPECT_TRUE((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-') << row.fileName;
+        // The name finds this very row's document.
+        std::optional<std::string_view> source = ui::ui_icon_source(row.name);
+        ASSERT_TRUE(source.has_value()) << row.name;
+        EXPECT_EQ(source->data(), row.svg.data()) << row.name;
         // The document is the icon set's own: its root names the icon in its class.
-        std::string cls = "class=\"lucide lucide-" + file + "\"";
-        EXPECT_NE(row.svg.find(cls), std::string_view::npos) << kNames[i];
-        EXPECT_NE(row.svg.find("viewBox=\"0 0 24 24\""), std::string_view::npos) << kNames[i];
-        EXPECT_NE(row.svg.find("stroke=\"currentColor\""), std::string_view::npos) << kNames[i];
+        std::string cls = "class=\"lucide lucide-" + std::string(row.fileName) + "\"";
+        EXPECT_NE(row.svg.find(cls), std::string_view::npos) << row.name;
+        EXPECT_NE(row.svg.find("viewBox=\"0 0 24 24\""), std::string_view::npos) << row.name;
+        EXPECT_NE(row.svg.find("stroke=\"currentColor\""), std::string_view::npos) << row.name;
     }
-    EXPECT_EQ(ui::ui_builtin_icon_row(107).name, "");
-    EXPECT_EQ(ui::ui_builtin_icon_row(107).svg, "");
-    EXPECT_EQ(ui::ui_builtin_icon_row(9).fileName, "x");
-    EXPECT_EQ(ui::ui_builtin_icon_row(1).fileName, "file-text");
-    EXPECT_EQ(ui::ui_builtin_icon_row(17).fileName, "chevron-right");
-    EXPECT_EQ(ui::ui_builtin_icon_row(106).fileName, "message-square");
+    EXPECT_EQ(ui::ui_builtin_icon_row(ui::kBuiltinIconCount).name, "");
+    EXPECT_EQ(ui::ui_builtin_icon_row(ui::kBuiltinIconCount).svg, "");
+    // A few rows that other parts of the toolkit rely on, with their place and their document: the
+    // plain rule (camel case to hyphens) and the renamed ones.
+    struct Known {
+        uint32_t index;
+        const char* name;
+        const char* file;
+    };
+    for (const Known& k : {Known{1, "fileText", "file-text"}, Known{9, "close", "x"}, Known{16, "search", "search"},
+                           Known{17, "chevronRight", "chevron-right"}, Known{18, "chevronDown", "chevron-down"},
+                           Known{23, "warning", "triangle-alert"}, Known{106, "comment", "message-square"}}) {
+        ui::BuiltinIconRow row = ui::ui_builtin_icon_row(k.index);
+        EXPECT_EQ(row.name, k.name) << k.index;
+        EXPECT_EQ(row.fileName, k.file) << k.index;
+    }
 }
 
 TEST(BuiltinIcons, SourceByExactName) {

@@ -2,6 +2,7 @@
 // files, the image cache, pixel images, drawing images, and picture export to PNG and JPEG.
 #include "ui/paint/canvas.hpp"
 #include "ui/paint/picture.hpp"
+#include "ui/linux/render_cairo.hpp"
 #include "ui/paint/render.hpp"
 
 #include <gtest/gtest.h>

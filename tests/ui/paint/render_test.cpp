@@ -6,6 +6,8 @@
 #include "ui/paint/render.hpp"
 #include "ui/text/text.hpp"
 
+#include "ui/support/project_fonts.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,11 +25,7 @@ using ui::Rgba8;
 
 namespace {
 
-void useProjectFonts() {
-    const char* root = std::getenv("ZED_TEST_DATA");
-    std::string dir = root ? root : std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/ui/"));
-    setenv("FONTCONFIG_FILE", (dir + "/support/fonts.conf").c_str(), 1);
-}
+using uitest::useProjectFonts;
 
 std::string dataDir() {
     const char* root = std::getenv("ZED_TEST_DATA");
@@ -105,7 +103,7 @@ rt::List<CanvasCommand> listOf(std::initializer_list<CanvasCommand> cs) {
 // Every test lays text out with the project's fonts, whichever runs first in the process.
 class RenderTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { useProjectFonts(); }
+    void SetUp() override { useProjectFonts(); }
 };
 
 constexpr Rgba8 kWhite{255, 255, 255, 255}, kBlack{0, 0, 0, 255}, kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255};

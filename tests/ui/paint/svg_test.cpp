@@ -134,6 +134,27 @@ TEST(SvgRead, PathDataStopsAtTheFirstError) {
     EXPECT_EQ(kindsOf(*p.paths[0]), (std::vector<K>{K::MoveTo, K::LineTo}));
 }
 
+TEST(SvgRead, AnythingButACommandAfterAClosepathEndsThePathData) {
+    // A closepath takes no numbers; these once kept taking the closepath without consuming
+    // anything, for ever.
+    struct Case {
+        const char* d;
+        std::vector<K> kinds;
+    };
+    const Case cases[] = {
+        {"z1", {}},
+        {"Z 1 2", {}},
+        {"M0 0 z #", {K::MoveTo, K::Close}},
+        {"M0 0 L5 5 z 3 L1 1", {K::MoveTo, K::LineTo, K::Close}},
+        {"M0 0 L5 5 Z, L1 1", {K::MoveTo, K::LineTo, K::Close, K::MoveTo, K::LineTo}},
+    };
+    for (const Case& c : cases) {
+        Parsed p = parse(doc(std::string("<path d=\"") + c.d + "\"/>"));
+        std::vector<K> kinds = p.paths.empty() ? std::vector<K>{} : kindsOf(*p.paths[0]);
+        EXPECT_EQ(kinds, c.kinds) << c.d;
+    }
+}
+
 TEST(SvgRead, BasicShapes) {
     struct Case {
         const char* body;

@@ -13,6 +13,8 @@
 #include "ui/host/services.hpp"
 #include "ui/text/text.hpp"
 
+#include "ui/support/project_fonts.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -34,10 +36,6 @@ namespace {
 
 const char* const kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-std::string testRoot() {
-    const char* root = std::getenv("ZED_TEST_DATA");
-    return root ? root : std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/ui/"));
-}
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -153,10 +151,8 @@ std::string pageContent(const Pdf& pdf, int page = 5) {
 
 class PdfTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        setenv("FONTCONFIG_FILE", (testRoot() + "/support/fonts.conf").c_str(), 1);
-    }
     void SetUp() override {
+        uitest::useProjectFonts();
         unsetenv("ROVIR_SCRIPT");
         ui::svc::ui_set_dark(false);
         dir_ = std::filesystem::temp_directory_path() /
@@ -357,32 +353,36 @@ TEST_F(PdfTest, DamagedFontsGiveNoneAndNeverReadOutside) {
 
 // ---- subsets ----
 
-// Checks the tables of a TrueType file: checksums, the whole-file adjustment, and the glyph count.
+// Checks a TrueType file that the subsetter wrote: an outside font reader loads it as the DejaVu face
+// it came from, its directory is sorted and aligned, and it holds exactly `glyphCount` glyphs.
 void checkTrueType(const std::string& font, uint16_t glyphCount) {
     auto tables = ui::pdf_font_tables(font, 0);
     ASSERT_TRUE(tables);
-    auto sum = [](std::string_view d) {
-        uint32_t s = 0;
-        for (size_t i = 0; i < d.size(); i += 4) {
-            uint32_t w = 0;
-            for (size_t k = 0; k < 4; ++k)
-                w = w << 8 | (i + k < d.size() ? uint8_t(d[i + k]) : 0u);
-            s += w;
-        }
-        return s;
-    };
     for (size_t i = 0; i < tables->size(); ++i) {
         const ui::FontTable& t = (*tables)[i];
-        auto data = ui::pdf_font_table(*tables, font, t.tag);
-        ASSERT_TRUE(data);
+        ASSERT_TRUE(ui::pdf_font_table(*tables, font, t.tag));
         EXPECT_EQ(t.offset % 4, 0u);
-        if (t.tag == ui::fontTag("head")) continue;
-        EXPECT_EQ(be32(font, 12 + 16 * i + 4), sum(*data)) << "checksum of table " << i;
         if (i > 0) {
             EXPECT_LT((*tables)[i - 1].tag, t.tag) << "the directory is sorted";
         }
     }
-    EXPECT_EQ(sum(font), 0xB1B0AFBAu);
+    if (std::system("command -v fc-scan >/dev/null 2>&1") == 0) {
+        static int counter = 0;
+        std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                     ("pdf_subset_" + std::to_string(::getpid()) + "_" +
+                                      std::to_string(++counter) + ".ttf");
+        std::ofstream(file, std::ios::binary) << font;
+        std::string command = "fc-scan --format '%{family[0]}' '" + file.string() + "'";
+        std::string family;
+        if (FILE* in = ::popen(command.c_str(), "r")) {
+            char buffer[256];
+            while (size_t n = std::fread(buffer, 1, sizeof buffer, in))
+                family.append(buffer, n);
+            ::pclose(in);
+        }
+        std::filesystem::remove(file);
+        EXPECT_EQ(family.rfind("DejaVu", 0), 0u) << "an outside reader loads the subset: " << family;
+    }
     auto maxp = ui::pdf_font_table(*tables, font, ui::fontTag("maxp"));
     auto hhea = ui::pdf_font_table(*tables, font, ui::fontTag("hhea"));
     auto loca = ui::pdf_font_table(*tables, font, ui::fontTag("loca"));

@@ -4,6 +4,8 @@
 #include "ui/paint/paint.hpp"
 #include "ui/host/services.hpp"
 
+#include "ui/support/project_fonts.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,11 +23,7 @@ constexpr double kTol = 0.01;
 
 class Markdown : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        const char* root = std::getenv("ZED_TEST_DATA");
-        std::string dir = root ? root : std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/ui/"));
-        setenv("FONTCONFIG_FILE", (dir + "/support/fonts.conf").c_str(), 1);
-    }
+    void SetUp() override { uitest::useProjectFonts(); }
     void TearDown() override {
         ui_markdown_cache_clear();
         svc::ui_set_dark(false);

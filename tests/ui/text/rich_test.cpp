@@ -6,6 +6,8 @@
 #include "ui/host/services.hpp"
 #include "ui/paint/uicolor.hpp"
 
+#include "ui/support/project_fonts.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -327,11 +329,7 @@ constexpr double kTol = 0.05;
 
 class RichLayout : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        const char* root = std::getenv("ZED_TEST_DATA");
-        std::string dir = root ? root : std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/ui/"));
-        setenv("FONTCONFIG_FILE", (dir + "/support/fonts.conf").c_str(), 1);
-    }
+    void SetUp() override { uitest::useProjectFonts(); }
     static ui::FontKey base() { return ui::FontKey{{}, kSize, 400, false}; }
     static double plainWidth(std::string_view text, double size = kSize, float weight = 400,
                              bool italic = false) {

@@ -8,6 +8,8 @@
 #include "ui/text/text.hpp"
 #include "ui/text/text_service.hpp"
 
+#include "ui/support/project_fonts.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,11 +29,7 @@ constexpr double kTol = 0.05;
 
 class Text : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        const char* root = std::getenv("ZED_TEST_DATA");
-        std::string dir = root ? root : std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/ui/"));
-        setenv("FONTCONFIG_FILE", (dir + "/support/fonts.conf").c_str(), 1);
-    }
+    void SetUp() override { uitest::useProjectFonts(); }
 
     static ui::TextLayout layout(std::string_view text, double size = kSize, float weight = 400,
                                  std::span<const ui::LayoutRun> runs = {}, uint64_t spacingMode = 0,
