@@ -42,7 +42,9 @@ namespace detail {
 template <class T> struct PvLeaf {
     static constexpr size_t kOffset = (sizeof(PvNode) + alignof(T) - 1) / alignof(T) * alignof(T);
 
-    static T* data(PvNode* n) { return std::launder(reinterpret_cast<T*>(reinterpret_cast<char*>(n) + kOffset)); }
+    static T* data(PvNode* n) {
+        return std::launder(reinterpret_cast<T*>(reinterpret_cast<char*>(n) + kOffset));
+    }
     static const T* data(const PvNode* n) {
         return std::launder(reinterpret_cast<const T*>(reinterpret_cast<const char*>(n) + kOffset));
     }
@@ -57,7 +59,8 @@ template <class T> struct PvLeaf {
     }
     // Refreshes the leaf's last key after a change.
     static void rekey(PvNode* n) {
-        if constexpr (SequenceKeyed<T>) n->lastKey = n->count ? T::sequenceKey(data(n)[n->count - 1]) : INT64_MIN;
+        if constexpr (SequenceKeyed<T>)
+            n->lastKey = n->count ? T::sequenceKey(data(n)[n->count - 1]) : INT64_MIN;
     }
     static void free(ObjectHeader* object) {
         auto* n = reinterpret_cast<PvNode*>(object);
@@ -92,7 +95,8 @@ template <class T> struct PvLeaf {
     // Puts the value's bytes (moved in) at position i of a leaf with room for one more.
     static void place(PvNode* n, uint32_t i, void* bytes) {
         T* d = data(n);
-        std::memmove(static_cast<void*>(d + i + 1), static_cast<const void*>(d + i), sizeof(T) * (n->count - i));
+        std::memmove(static_cast<void*>(d + i + 1), static_cast<const void*>(d + i),
+                     sizeof(T) * (n->count - i));
         std::memcpy(static_cast<void*>(d + i), bytes, sizeof(T));
         ++n->count;
         rekey(n);
@@ -135,7 +139,9 @@ public:
         return *locate(i.value);
     }
     const T& at(Index i) const { return (*this)[i]; }
-    const T& front(std::source_location loc = std::source_location::current()) const { return (*this)[Index(0, loc)]; }
+    const T& front(std::source_location loc = std::source_location::current()) const {
+        return (*this)[Index(0, loc)];
+    }
     const T& back(std::source_location loc = std::source_location::current()) const {
         return (*this)[Index(size() - 1, loc)];
     }
@@ -161,7 +167,9 @@ public:
         eraseBytes(i.value, out);
         return takeFrom<T>(out);
     }
-    T pop(std::source_location loc = std::source_location::current()) { return removeAt(Index(size() - 1, loc)); }
+    T pop(std::source_location loc = std::source_location::current()) {
+        return removeAt(Index(size() - 1, loc));
+    }
     void set(Index i, T value) { mut(i) = std::move(value); }
     template <class F> void update(Index i, F&& change) { change(mut(i)); }
     // The element's address in the now private chunk; valid until the sequence is next copied or changed.
@@ -216,9 +224,7 @@ public:
 
     // Keyed sequences: the position of the first element whose key is at least `key` (size() when
     // none), in one descent.
-    int64_t lowerBound(int64_t key) const
-        requires SequenceKeyed<T>
-    {
+    int64_t lowerBound(int64_t key) const requires SequenceKeyed<T> {
         const Node* n = root();
         if (!n) return 0;
         int64_t base = 0, lo = INT64_MIN;
@@ -234,9 +240,7 @@ public:
         return base + leafLowerBound(n, key, lo);
     }
     // Keyed sequences: the element with exactly this key, or null; valid until the sequence changes.
-    const T* findKey(int64_t key) const
-        requires SequenceKeyed<T>
-    {
+    const T* findKey(int64_t key) const requires SequenceKeyed<T> {
         const Node* n = root();
         if (!n) return nullptr;
         int64_t lo = INT64_MIN;
@@ -252,9 +256,7 @@ public:
     }
     // Keyed sequences: the element with exactly this key in chunks of this sequence's own (copied
     // first when shared), or null (and nothing is copied). Its key must not be changed.
-    T* mutKey(int64_t key)
-        requires SequenceKeyed<T>
-    {
+    T* mutKey(int64_t key) requires SequenceKeyed<T> {
         if (!findKey(key)) return nullptr;
         Node* n = uniqueRoot();
         int64_t lo = INT64_MIN;
@@ -386,8 +388,10 @@ private:
         uint32_t lo = 0, hi = in->node.count - 1;
         while (lo < hi) {
             uint32_t mid = (lo + hi) / 2;
-            if (in->lastKeys[mid] < key) lo = mid + 1;
-            else hi = mid;
+            if (in->lastKeys[mid] < key)
+                lo = mid + 1;
+            else
+                hi = mid;
         }
         return lo;
     }
@@ -409,8 +413,10 @@ private:
             uint32_t lo = 0, top = count;
             while (lo < top) {
                 uint32_t mid = (lo + top) / 2;
-                if (T::sequenceKey(d[mid]) < key) lo = mid + 1;
-                else top = mid;
+                if (T::sequenceKey(d[mid]) < key)
+                    lo = mid + 1;
+                else
+                    top = mid;
             }
             return lo;
         }
@@ -618,8 +624,10 @@ private:
     static void moveFront(Node* from, Node* to, uint32_t k) {
         if (from->height == 0) {
             T* f = Leaf::data(from);
-            std::memcpy(static_cast<void*>(Leaf::data(to) + to->count), static_cast<const void*>(f), sizeof(T) * k);
-            std::memmove(static_cast<void*>(f), static_cast<const void*>(f + k), sizeof(T) * (from->count - k));
+            std::memcpy(static_cast<void*>(Leaf::data(to) + to->count), static_cast<const void*>(f),
+                        sizeof(T) * k);
+            std::memmove(static_cast<void*>(f), static_cast<const void*>(f + k),
+                         sizeof(T) * (from->count - k));
         } else {
             detail::PvInner* f = detail::asInner(from);
             detail::PvInner* t = detail::asInner(to);
@@ -687,7 +695,8 @@ private:
             std::vector<Node*> up;
             for (size_t start = 0; start < level.size(); start += detail::kPvBranch) {
                 detail::PvInner* in = detail::pvInnerNew(height, kLeafShift);
-                size_t k = level.size() - start < detail::kPvBranch ? level.size() - start : detail::kPvBranch;
+                size_t k =
+                    level.size() - start < detail::kPvBranch ? level.size() - start : detail::kPvBranch;
                 for (size_t x = 0; x < k; ++x)
                     in->child[x] = level[start + x];
                 in->node.count = static_cast<uint32_t>(k);

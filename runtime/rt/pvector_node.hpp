@@ -14,7 +14,9 @@ namespace rt::detail {
 
 inline constexpr uint32_t kPvBranch = 32;
 // Elements per leaf: 32 small ones; fewer large ones, so that copying a leaf for a change stays cheap.
-constexpr uint32_t pvLeafShift(size_t elementSize) { return elementSize <= 64 ? 5 : (elementSize <= 128 ? 4 : 3); }
+constexpr uint32_t pvLeafShift(size_t elementSize) {
+    return elementSize <= 64 ? 5 : (elementSize <= 128 ? 4 : 3);
+}
 // 32^12 elements: more than any memory holds.
 inline constexpr int kPvMaxDepth = 12;
 
@@ -33,9 +35,15 @@ struct PvInner {
     PvNode* child[kPvBranch];
 };
 
-inline PvInner* asInner(PvNode* n) { return reinterpret_cast<PvInner*>(n); }
-inline const PvInner* asInner(const PvNode* n) { return reinterpret_cast<const PvInner*>(n); }
-inline ObjectHeader* headerOf(PvNode* n) { return reinterpret_cast<ObjectHeader*>(n); }
+inline PvInner* asInner(PvNode* n) {
+    return reinterpret_cast<PvInner*>(n);
+}
+inline const PvInner* asInner(const PvNode* n) {
+    return reinterpret_cast<const PvInner*>(n);
+}
+inline ObjectHeader* headerOf(PvNode* n) {
+    return reinterpret_cast<ObjectHeader*>(n);
+}
 
 // The number of elements under a node.
 inline int64_t pvSize(const PvNode* n) {
@@ -77,6 +85,8 @@ inline void pvInnerTouched(PvInner* in, uint32_t j, int64_t delta) {
 // Free routine of interior nodes: releases the children.
 void pvInnerFree(ObjectHeader* object);
 // Whether a count means "this holder is the only one, and may change the node in place".
-inline bool pvUnique(const PvNode* n) { return n->header.count == 1; }
+inline bool pvUnique(const PvNode* n) {
+    return n->header.count == 1;
+}
 
 } // namespace rt::detail

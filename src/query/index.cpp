@@ -207,18 +207,26 @@ void refreshIndex(rt::Lens<DocumentState> document) {
         bool useMap = doc.changedHandles.size() >= 65;
         rt::Map<core::Handle, int64_t> positions;
         if (useMap) positions = core::entityIndexByHandle(drawing);
+        // Entities keep their draw-order numbers unless a changed one came, went or moved: every
+        // change names its entity, so when each changed entity is still where its number says, no
+        // other entity moved either, and the walk over the whole drawing is not needed.
+        bool orderKept = true;
         for (core::Handle h : doc.changedHandles) {
             std::optional<int64_t> at = useMap ? positions.get(h) : core::entityIndexOfHandle(drawing, h);
+            std::optional<int64_t> slot = index.slotByHandle.get(h);
+            if (!at || !slot || index.extents[*slot].index != *at) orderKept = false;
             if (at)
                 updateEntityInIndex(index, drawing, drawing.entities[*at]);
             else
                 removeEntityFromIndex(index, h);
         }
-        int64_t t = 0;
-        for (const core::Entity& e : drawing.entities) {
-            if (auto slot = index.slotByHandle.get(e.handle))
-                if (index.extents[*slot].index != t) index.extents.mut(*slot).index = t;
-            ++t;
+        if (!orderKept) {
+            int64_t t = 0;
+            for (const core::Entity& e : drawing.entities) {
+                if (auto slot = index.slotByHandle.get(e.handle))
+                    if (index.extents[*slot].index != t) index.extents.mut(*slot).index = t;
+                ++t;
+            }
         }
         index.orderCount = std::max(index.orderCount, drawing.entities.size());
     }
