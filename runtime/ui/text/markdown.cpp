@@ -708,4 +708,8 @@ void ui_markdown_cache_clear() {
     layoutCache().clear();
 }
 
+size_t ui_markdown_cache_size() {
+    return layoutCache().size();
+}
+
 } // namespace ui
