@@ -10,6 +10,9 @@
 #include "ui/input/input.hpp"
 #include "ui/input/input_pointer.hpp"
 #include "ui/host/media.hpp"
+#include "ui/paint/canvas.hpp"
+#include "ui/paint/svg.hpp"
+#include "ui/text/markdown.hpp"
 #include "ui/paint/paint.hpp"
 #include "ui/host/script.hpp"
 #include "ui/host/services.hpp"
@@ -103,7 +106,7 @@ NativeWindow* mainNativeWindow(AppHost& host) {
 // Releases the per-thread registries and ends the process.
 [[noreturn]] void endProcess(int code) {
     ui_exit_release_timers();
-    ui_reset_ui();
+    ui_shutdown_clear();
     releaseRequests();
     std::fflush(stdout);
     std::fflush(stderr);
@@ -284,6 +287,15 @@ void ui_window_requests_paint(NativeWindow* window) {
     if (std::optional<bool> f = ui_take_requested_fullscreen(); f && shell->setFullscreen)
         shell->setFullscreen(window, *f);
     if (shell->isFullscreen) requests().fullscreenPublished = shell->isFullscreen(window);
+}
+
+void ui_shutdown_clear() {
+    ui_reset_ui();
+    // The pictures, images, icons and Markdown layouts the painter kept hold runtime objects of
+    // their own; they go with the user interface.
+    ui_canvas_caches_clear();
+    ui_svg_cache_clear();
+    ui_markdown_cache_clear();
 }
 
 void ui_set_frame_function(Closure frame) {

@@ -392,6 +392,9 @@ std::optional<bool> ui_take_requested_fullscreen();
 // fullscreen change is carried out on `window`, and whether it is fullscreen now is published for
 // ui_is_fullscreen. Nothing happens without a native window (as under a script).
 void ui_window_requests_paint(NativeWindow* window);
+// What the user interface leaves behind when it shuts down: the per-thread view state and the
+// painter's caches (canvas pictures, images, SVG pictures, Markdown layouts).
+void ui_shutdown_clear();
 // A replacement frame function, installed at the start of the next rebuild pass.
 void ui_set_frame_function(Closure frame);
 Closure ui_take_pending_frame();

@@ -275,15 +275,10 @@ CaretGeometry ui_text_caret_geometry(const TextLayout& layout, int64_t anchor, i
         double x = xAt(*line, caret);
         if (line->top < line->bottom) g.caret = Rect{x, line->top, 1.5, line->bottom - line->top};
     }
-    int64_t lo = std::min(anchor, caret), hi = std::max(anchor, caret);
-    if (lo == hi) return g;
-    for (const TextLine& l : layout.lines) {
-        int64_t start = static_cast<int64_t>(l.start), end = static_cast<int64_t>(l.end);
-        if (end <= lo || start >= hi) continue;
-        double x0 = xAt(l, std::max(lo, start));
-        double x1 = hi >= end ? l.right : xAt(l, hi);
-        if (x1 > x0) g.selection.push_back({x0, l.top, x1 - x0, l.bottom - l.top});
-    }
+    int64_t lo = std::max<int64_t>(std::min(anchor, caret), 0), hi = std::max(anchor, caret);
+    if (lo >= hi) return g;
+    for (const TextRangeRect& r : ui_text_range_rects(layout, static_cast<uint64_t>(lo), static_cast<uint64_t>(hi)))
+        g.selection.push_back({r.x0, r.top, r.x1 - r.x0, r.bottom - r.top});
     return g;
 }
 

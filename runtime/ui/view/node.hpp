@@ -214,6 +214,13 @@ struct EditorPayload { // CodeEditor
     std::vector<CompletionItem> completions;
     int64_t completionAnchor = -1;
     Closure line; // optional, code editors: the address of the current line (an int64_t, from 1)
+    // What a debugger or compiler marks in the editor: 1-based line numbers of errors and
+    // breakpoints, the line where the program stopped (0: none), and the closure a click in the
+    // gutter calls with the line's number.
+    std::vector<int64_t> errorLines;
+    std::vector<int64_t> breakpoints;
+    int64_t stoppedLine = 0;
+    Closure gutter;
 };
 struct RichEditorPayload {
     uint64_t editorKey = 0; // the key application calls address the editor by

@@ -229,6 +229,20 @@ public:
         ui_on_key(a.invoke, a.object, detail::flag(rawKeys));
         return *this;
     }
+    // A code editor's marks: error and breakpoint lines (1-based) and the line where a program
+    // stopped (0: none).
+    Modify& codeMarks(const std::vector<int64_t>& errors, const std::vector<int64_t>& breakpoints,
+                      int64_t stoppedLine = 0) {
+        ui_code_editor_marks(errors.data(), static_cast<int64_t>(errors.size()), breakpoints.data(),
+                             static_cast<int64_t>(breakpoints.size()), stoppedLine);
+        return *this;
+    }
+    // A click in a code editor's gutter, with the 1-based line it hit.
+    Modify& onGutter(rt::Fn<void(int64_t)> clicked) {
+        detail::Passed a = detail::pass(std::move(clicked));
+        ui_code_editor_gutter(a.invoke, a.object);
+        return *this;
+    }
     Modify& onDrop(rt::Fn<void(rt::Str)> dropped) {
         rt::Fn<void(rt::StringObject*)> f = rt::fn(dropped, [](const rt::Fn<void(rt::Str)>& dropped, rt::StringObject* path) {
             dropped(rt::Str::adopt(path));

@@ -5,6 +5,10 @@
 #include "rt/startup.hpp"
 #include "ui/host/app.hpp"
 #include "ui/host/describe.hpp"
+#include "ui/paint/canvas.hpp"
+#include "ui/paint/icons.hpp"
+#include "ui/paint/svg.hpp"
+#include "ui/text/markdown.hpp"
 #include "ui/view/views.hpp"
 #include "ui/support/view_test_support.hpp"
 
@@ -612,6 +616,27 @@ TEST(WindowRequests, FullscreenIsCarriedOutByTheNextPaintedWindowAndPublished) {
 
     ui::ui_set_shell(nullptr);
     gFullscreenCalls = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShutdownClear, EmptiesThePaintersCaches) {
+    // Fill the caches the way painting does: an icon picture, a Markdown layout of a shown view,
+    // a cached canvas picture and a decoded image.
+    ui::ui_icons_install();
+    ASSERT_TRUE(ui::ui_svg_picture(ui::ui_builtin_icon_row(0).svg, 0xFF000000u));
+    ui::HostWindow w = uitest::layoutOnce(300, 200, [] { markdown("Some *text*"_s); });
+    ui::ui_picture_cache().set(42, ui::PictureCacheEntry{});
+    ASSERT_GT(ui::ui_svg_cache_size(), 0u);
+    ASSERT_GT(ui::ui_markdown_cache_size(), 0u);
+    ASSERT_GT(ui::ui_picture_cache().size(), 0);
+    ui::ui_shutdown_clear();
+    EXPECT_EQ(ui::ui_svg_cache_size(), 0u);
+    EXPECT_EQ(ui::ui_markdown_cache_size(), 0u);
+    EXPECT_EQ(ui::ui_picture_cache().size(), 0);
+    EXPECT_EQ(ui::ui_image_cache().entries.size(), 0);
 }
 
 } // namespace

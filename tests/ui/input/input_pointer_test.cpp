@@ -6,6 +6,7 @@
 #include "ui/view/controls.hpp"
 #include "ui/input/input_pointer.hpp"
 #include "ui/input/input_keys.hpp"
+#include "ui/host/describe.hpp"
 #include "ui/host/host_menus.hpp"
 #include "ui/host/script.hpp"
 #include "ui/text/markdown.hpp"
@@ -1094,6 +1095,44 @@ TEST_F(PointerTest, APressHeldHalfASecondOpensTheContextMenuUnlessItMoved) {
         }
         EXPECT_EQ(ui::ui_open_menu_text(host), "") << moved;
     }
+}
+
+} // namespace
+
+namespace {
+
+constinit rt::Str* gCode = nullptr;
+constinit std::vector<int64_t>* gGutterLines = nullptr;
+
+TEST_F(PointerTest, ACodeEditorShowsItsMarksAndAGutterClickNamesTheLine) {
+    rt::Str code = "one\ntwo\nthree"_s;
+    std::vector<int64_t> lines;
+    gCode = &code;
+    gGutterLines = &lines;
+    start([] {
+        codeEditor(rt::Lens<rt::Str>::of(*gCode))
+            .frame(Frame().width(300).height(200))
+            .codeMarks({2}, {1, 3}, 3)
+            .onGutter([](int64_t line) { gGutterLines->push_back(line); });
+    });
+    std::string tree;
+    ui::ui_describe_tree(root(), 0, tree, false, host.view);
+    EXPECT_NE(tree.find("CodeEditor errors [2] breakpoints [1, 3] stopped 3 = \"one\\ntwo\\nthree\""),
+              std::string::npos)
+        << tree;
+    const ui::ViewNode& editor = root().children.at(0);
+    double gutterX = editor.layout.frame.x + editor.padding.left + 4;
+    double top = editor.layout.frame.y + editor.padding.top + 10;
+    ASSERT_GT(editor.layout.extraWidth, 0);
+    // Line boxes are 20 high in a code editor: the second line's middle is 30 below the text's top.
+    ui::ui_pointer_down(host, gutterX, top + 30);
+    ui::ui_pointer_down(host, gutterX, top + 5);
+    EXPECT_EQ(lines, (std::vector<int64_t>{2, 1}));
+    EXPECT_FALSE(host.view.textFocus.focused) << "a gutter click leaves the focus alone";
+    ui::ui_pointer_down(host, gutterX, top + 500); // below the last line: no line
+    EXPECT_EQ(lines.size(), 2u);
+    gCode = nullptr;
+    gGutterLines = nullptr;
 }
 
 } // namespace
