@@ -83,6 +83,8 @@ void BM_FrameOfTenThousandViews(benchmark::State& state) {
         ui::TextCacheStats s = cache.stats();
         state.counters["text_entries"] = static_cast<double>(s.entries);
         state.counters["text_cache_kb"] = static_cast<double>(s.bytes) / 1024;
+        state.counters["lookups_per_frame"] =
+            static_cast<double>(s.hits + s.misses) / static_cast<double>(state.iterations() + 2);
         state.counters["misses_per_frame"] =
             static_cast<double>(s.misses) / static_cast<double>(state.iterations() + 2);
     }

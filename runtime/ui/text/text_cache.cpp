@@ -28,51 +28,62 @@ struct KeyEqual {
     bool operator()(std::string_view a, std::string_view b) const { return a == b; }
 };
 
-template <class T> void put(std::string& key, const T& value) {
-    char bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));
-    key.append(bytes, sizeof(T));
-}
+// Writes values one after another into a buffer sized beforehand (no per-field capacity checks).
+struct Writer {
+    char* at;
+    template <class T> void put(const T& value) {
+        std::memcpy(at, &value, sizeof(T));
+        at += sizeof(T);
+    }
+};
+
+constexpr size_t kHeadBytes = 2 * 4 + 8 + 4 + 1 + 4 + 1 + 8 + 1 + 8 + 1 + 8 + 8;
+constexpr size_t kColourRunBytes = 8 + 8 + 4;
+constexpr size_t kStyleRunBytes = 8 + 8 + 1 + 4 + 4 + 8 + 4 + 1 + 1 + 4;
 
 // Every input of the layout, field by field (never the padding between fields): two requests with
 // the same key lay out the same.
 void buildKey(std::string& key, const svc::TextLayoutRequest& r) {
-    key.clear();
-    put(key, r.style.family.a);
-    put(key, r.style.family.b);
-    put(key, r.style.size);
-    put(key, r.style.weight);
-    put(key, r.style.italic);
-    put(key, r.colour);
-    put(key, r.fixedLineHeight);
-    put(key, r.lineHeight);
-    put(key, r.wrap);
-    put(key, r.wrapWidth);
-    put(key, r.alignment);
     int64_t runs = r.runs && r.runCount > 0 ? r.runCount : 0;
-    put(key, runs);
+    int64_t styles = r.styleRuns && r.styleRunCount > 0 ? r.styleRunCount : 0;
+    size_t size = kHeadBytes + static_cast<size_t>(runs) * kColourRunBytes +
+                  static_cast<size_t>(styles) * kStyleRunBytes + r.text.size();
+    key.resize(size);
+    Writer w{key.data()};
+    w.put(r.style.family.a);
+    w.put(r.style.family.b);
+    w.put(r.style.size);
+    w.put(r.style.weight);
+    w.put(r.style.italic);
+    w.put(r.colour);
+    w.put(r.fixedLineHeight);
+    w.put(r.lineHeight);
+    w.put(r.wrap);
+    w.put(r.wrapWidth);
+    w.put(r.alignment);
+    w.put(runs);
+    w.put(styles);
     for (int64_t i = 0; i < runs; ++i) {
         const svc::ColourRun& c = r.runs[i];
-        put(key, c.start);
-        put(key, c.end);
-        put(key, c.colour);
+        w.put(c.start);
+        w.put(c.end);
+        w.put(c.colour);
     }
-    int64_t styles = r.styleRuns && r.styleRunCount > 0 ? r.styleRunCount : 0;
-    put(key, styles);
     for (int64_t i = 0; i < styles; ++i) {
         const svc::StyleRun& s = r.styleRuns[i];
-        put(key, s.start);
-        put(key, s.end);
-        put(key, s.hasFamily);
-        put(key, s.family.a);
-        put(key, s.family.b);
-        put(key, s.size);
-        put(key, s.weight);
-        put(key, s.italic);
-        put(key, s.hasColour);
-        put(key, s.colour);
+        w.put(s.start);
+        w.put(s.end);
+        w.put(s.hasFamily);
+        w.put(s.family.a);
+        w.put(s.family.b);
+        w.put(s.size);
+        w.put(s.weight);
+        w.put(s.italic);
+        w.put(s.hasColour);
+        w.put(s.colour);
     }
-    key.append(r.text.data(), r.text.size());
+    if (!r.text.empty()) std::memcpy(w.at, r.text.data(), r.text.size());
+    if (w.at + r.text.size() != key.data() + key.size()) ui_fault("the text cache key has the wrong size");
 }
 
 // What an entry costs: its key, the layout object with its lines, and the engine's layout, which
