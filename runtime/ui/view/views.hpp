@@ -23,6 +23,7 @@
 #include "rt/rt.hpp"
 #include "ui/view/controls.hpp"
 #include "ui/input/events.hpp"
+#include "ui/paint/icon_names.hpp"
 #include "ui/view/mod.hpp"
 #include "ui/view/table.hpp"
 
@@ -507,6 +508,11 @@ inline Modify spacer() {
     ui_spacer();
     return {};
 }
+inline Modify icon(Icon name) {
+    ui_icon(static_cast<uint32_t>(name));
+    return {};
+}
+// A row of the icon table by number (for numbers that come from data).
 inline Modify icon(uint32_t index) {
     ui_icon(index);
     return {};
