@@ -38,7 +38,7 @@ void groupHeader(const rt::Str& name, bool expanded, rt::Lens<rt::List<rt::Str>>
     idOf("group|"_s + name);
     hstack(6, 1,
            [&] {
-               icon(expanded ? 18 : 17).font(10).foreground(theme(ui::kSecondary));
+               icon(expanded ? ui::Icon::chevronDown : ui::Icon::chevronRight).font(10).foreground(theme(ui::kSecondary));
                text(name).font(13).fontWeight(2);
                spacer();
            })
@@ -112,10 +112,10 @@ rt::List<InspectorProperty> visibleInGroup(const rt::List<InspectorProperty>& pr
 
 void searchField(rt::Lens<rt::Str> binding) {
     hstack(6, 1, [&] {
-        icon(16).font(13).foreground(theme(ui::kSecondary));
+        icon(ui::Icon::search).font(13).foreground(theme(ui::kSecondary));
         textField("Search properties"_s, binding).font(13);
         if (!binding().empty())
-            icon(9).font(13).foreground(theme(ui::kSecondary)).help("Clear the search"_s).onTap(rt::fn(rt::borrow(binding), [](rt::Lens<rt::Str> binding) {
+            icon(ui::Icon::close).font(13).foreground(theme(ui::kSecondary)).help("Clear the search"_s).onTap(rt::fn(rt::borrow(binding), [](rt::Lens<rt::Str> binding) {
                 binding() = rt::Str();
             }));
     }).padding(6, 10, 6, 10);

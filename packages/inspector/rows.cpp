@@ -36,8 +36,8 @@ rt::Str mixedText() {
 }
 
 // A small icon button of a number row's stepper.
-void stepButton(uint32_t iconIndex, const rt::Str& tooltip, rt::Fn<void()> action) {
-    icon(iconIndex)
+void stepButton(ui::Icon iconName, const rt::Str& tooltip, rt::Fn<void()> action) {
+    icon(iconName)
         .font(11)
         .padding(4)
         .background(theme(ui::kControlFill), 4)
@@ -70,7 +70,7 @@ void textRow(const RowState& state) {
                         onChange(key, textValue(draft()));
                     }));
                 if (e.draft != current)
-                    icon(56)
+                    icon(ui::Icon::undo)
                         .font(11)
                         .foreground(theme(ui::kOrange))
                         .help("Press Enter to apply, or click to go back"_s)
@@ -117,7 +117,8 @@ void choiceRow(RowState& state) {
                                        .font(13)
                                        .foreground(theme(p.mixed ? ui::kSecondary : ui::kPrimary));
                                    spacer();
-                                   if (!p.readOnly) icon(18).font(10).foreground(theme(ui::kSecondary));
+                                   if (!p.readOnly)
+                                       icon(ui::Icon::chevronDown).font(10).foreground(theme(ui::kSecondary));
                                })
                             .padding(4, 8, 4, 8)
                             .fillWidth()
@@ -136,7 +137,7 @@ void choiceRow(RowState& state) {
                         bool selected = !p.mixed && option == p.text;
                         hstack(6, 1,
                                [&] {
-                                   icon(10).font(11).opacity(selected ? 1 : 0);
+                                   icon(ui::Icon::check).font(11).opacity(selected ? 1 : 0);
                                    text(option).font(13);
                                    spacer();
                                })
@@ -342,7 +343,7 @@ void numberRow(const rt::Str& label, double value, const rt::Str& unit, int64_t 
                             commit(v);
                         }));
                     if (e.error.empty() && e.draft != current)
-                        icon(56)
+                        icon(ui::Icon::undo)
                             .font(11)
                             .foreground(theme(ui::kOrange))
                             .help("Press Enter to apply, or click to go back to "_s +
@@ -361,8 +362,8 @@ void numberRow(const rt::Str& label, double value, const rt::Str& unit, int64_t 
             double less = clampToRange(value - step, min, max), more = clampToRange(value + step, min, max);
             hstack(2, 1, [&] {
                 auto stepBy = [](const rt::Fn<void(double)>& commit, double to) { commit(to); };
-                stepButton(8, stepText + " less"_s, rt::fn(commit, less, stepBy));
-                stepButton(7, stepText + " more"_s, rt::fn(commit, more, stepBy));
+                stepButton(ui::Icon::minus, stepText + " less"_s, rt::fn(commit, less, stepBy));
+                stepButton(ui::Icon::plus, stepText + " more"_s, rt::fn(commit, more, stepBy));
             });
         }
     });

@@ -171,7 +171,8 @@ void ui_host_init(AppHost& host, const rt::Str& title, double width, double heig
     ui_icons_install();
     ui_input_install();
     svc::ui_set_dark(appearance == 2);
-    host.textService = &ui_pango_text_service();
+    host.textCache = std::make_unique<TextLayoutCache>(ui_pango_text_service());
+    host.textService = &host.textCache->service();
     host.view = WindowView();
     host.view.window.text = host.textService;
     host.view.window.clientWidth = width;

@@ -25,6 +25,7 @@
 #include "ui/view/node.hpp"
 #include "ui/input/pointer_state.hpp"
 #include "ui/host/transitions.hpp"
+#include "ui/text/text_cache.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -281,6 +282,8 @@ struct AppHost {
     std::unordered_set<uint64_t> seenViews;
     std::optional<ScrollRequest> scrollRequest;
     const svc::TextService* textService = nullptr; // what every window measures its texts with
+    // Keeps the windows' text layouts across frames; textService points into it.
+    std::unique_ptr<TextLayoutCache> textCache;
     bool rebuilding = false;
     bool scripted = false;
 

@@ -1,6 +1,7 @@
 // Text layout on Pango: text formats, layouts with their lines and caret stops, drawing, glyph runs
 // and glyph outlines.
 #include "ui/linux/text_pango.hpp"
+#include "ui/text/text_cache.hpp"
 
 #include <fontconfig/fontconfig.h>
 
@@ -308,6 +309,8 @@ void ui_text_use_font_config(std::string_view path) {
     FcConfigDestroy(config); // the current configuration keeps its own reference
     current = file;
     gFontConfigGeneration.fetch_add(1);
+    // Layouts kept across frames were measured with the old fonts.
+    TextLayoutCache::invalidateAll();
 }
 
 NativeTextFormat::~NativeTextFormat() {

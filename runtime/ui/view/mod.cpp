@@ -346,6 +346,27 @@ ViewNode* ui_last_view() {
     return parent.children.empty() ? nullptr : &parent.children.back();
 }
 
+ViewToken ui_last_view_token() {
+    ViewToken t;
+    t.frame = tFrameCounter;
+    UiBuilder* b = tBuilder;
+    if (!b || b->open.empty()) return t;
+    const ViewNode& parent = b->open.back();
+    t.depth = static_cast<uint32_t>(b->open.size());
+    t.index = static_cast<uint32_t>(parent.children.size());
+    t.key = parent.children.empty() ? 0 : parent.children.back().key;
+    return t;
+}
+
+void ui_check_view_token(const ViewToken& token, const std::source_location& where) {
+    if (ui_last_view_token() == token) return;
+    rt::raise(token.frame == tFrameCounter
+                 ? "a view's modifier is used after other views were added: keep modifiers in the chain "
+                   "of the call that added the view"
+                 : "a view's modifier is used in a later frame than the one that added the view",
+             where);
+}
+
 std::optional<uint64_t> ui_peek_table_key() {
     UiBuilder* b = ui_context().builder;
     if (!b) return std::nullopt;

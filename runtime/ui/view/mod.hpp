@@ -58,6 +58,20 @@ std::optional<ViewNode> ui_pop_container();
 ViewNode* ui_innermost();
 // The last child of the innermost open container, or null (modifiers act on it).
 ViewNode* ui_last_view();
+// Which view modifiers act on at a moment of the build: the frame, the depth of the innermost open
+// container, the number of children it has and the key of its last child. Adding, opening or
+// closing a view changes it, so a token taken for one view never matches another.
+struct ViewToken {
+    uint64_t frame = 0;
+    uint64_t key = 0;
+    uint32_t depth = 0;
+    uint32_t index = 0;
+    bool operator==(const ViewToken&) const = default;
+};
+ViewToken ui_last_view_token();
+// Ends the program with a runtime error at `where` unless the view added last is still the one
+// the token was taken for.
+void ui_check_view_token(const ViewToken& token, const std::source_location& where);
 // The key that a Table added next would get, without taking the pending id.
 std::optional<uint64_t> ui_peek_table_key();
 // Takes the pending explicit id (used when a call builds several nodes at once).

@@ -23,12 +23,14 @@
 #include "rt/rt.hpp"
 #include "ui/view/controls.hpp"
 #include "ui/input/events.hpp"
+#include "ui/paint/icon_names.hpp"
 #include "ui/view/mod.hpp"
 #include "ui/view/table.hpp"
 
 #include <cmath>
 #include <new>
 #include <optional>
+#include <source_location>
 #include <span>
 #include <utility>
 
@@ -75,10 +77,16 @@ struct Frame {
     Frame& alignment(int32_t v) { return alignment_ = v, *this; }
 };
 
-// Modifiers of the view just added.
+// Modifiers of one view. Every view call returns a token for the view it added; a modifier used
+// after another view was added (or in a later frame) ends the program with a runtime error located
+// at the modifier, instead of quietly changing the wrong view.
 class Modify {
 public:
-    Modify& frame(const Frame& f) {
+    // A token for the view added last; every modifier checks that it still is.
+    Modify() : token_(ui_last_view_token()) {}
+
+    Modify& frame(const Frame& f, std::source_location where = std::source_location::current()) {
+        check(where);
         ui_frame(detail::flag(f.width_.has_value()), f.width_.value_or(0),
                  detail::flag(f.height_.has_value()), f.height_.value_or(0),
                  detail::flag(f.minWidth_.has_value()), f.minWidth_.value_or(0),
@@ -88,133 +96,186 @@ public:
                  detail::flag(f.alignment_.has_value()), f.alignment_.value_or(0));
         return *this;
     }
-    Modify& size(double width, double height) { return frame(Frame().width(width).height(height)); }
-    Modify& width(double width) { return frame(Frame().width(width)); }
-    Modify& height(double height) { return frame(Frame().height(height)); }
-    Modify& fillWidth() { return frame(Frame().maxWidth(INFINITY)); }
-    Modify& padding(double all) { return padding(all, all, all, all); }
-    Modify& padding(double top, double leading, double bottom, double trailing) {
+    Modify& size(double width, double height, std::source_location where = std::source_location::current()) {
+        check(where);
+        return frame(Frame().width(width).height(height));
+    }
+    Modify& width(double width, std::source_location where = std::source_location::current()) {
+        check(where);
+        return frame(Frame().width(width));
+    }
+    Modify& height(double height, std::source_location where = std::source_location::current()) {
+        check(where);
+        return frame(Frame().height(height));
+    }
+    Modify& fillWidth(std::source_location where = std::source_location::current()) {
+        check(where);
+        return frame(Frame().maxWidth(INFINITY));
+    }
+    Modify& padding(double all, std::source_location where = std::source_location::current()) {
+        check(where);
+        return padding(all, all, all, all);
+    }
+    Modify& padding(double top, double leading, double bottom, double trailing,
+                    std::source_location where = std::source_location::current()) {
+        check(where);
         ui_padding(top, leading, bottom, trailing);
         return *this;
     }
-    Modify& offset(double dx, double dy) {
+    Modify& offset(double dx, double dy, std::source_location where = std::source_location::current()) {
+        check(where);
         ui_offset(dx, dy);
         return *this;
     }
-    Modify& font(double size) {
+    Modify& font(double size, std::source_location where = std::source_location::current()) {
+        check(where);
         ui_font(size, 1, 0, 0, 0, 0, nullptr);
         return *this;
     }
     // Weight index: 0 regular (400), 1 medium, 2 semibold, 3 bold, 4 thin, 5 extra light, 6 light,
     // 7 heavy, 8 black.
-    Modify& fontWeight(int32_t index) {
+    Modify& fontWeight(int32_t index, std::source_location where = std::source_location::current()) {
+        check(where);
         ui_font(0, 0, index, 1, 0, 0, nullptr);
         return *this;
     }
-    Modify& italic(bool on = true) {
+    Modify& italic(bool on = true, std::source_location where = std::source_location::current()) {
+        check(where);
         ui_font(0, 0, 0, 0, detail::flag(on), 1, nullptr);
         return *this;
     }
-    Modify& fontFamily(const rt::Str& family) {
+    Modify& fontFamily(const rt::Str& family, std::source_location where = std::source_location::current()) {
+        check(where);
         ui_font(0, 0, 0, 0, 0, 0, family.raw());
         return *this;
     }
-    Modify& foreground(const UiColor& colour) {
+    Modify& foreground(const UiColor& colour, std::source_location where = std::source_location::current()) {
+        check(where);
         ui_foreground(colour.selector(), colour.record());
         return *this;
     }
-    Modify& background(const UiColor& colour, double cornerRadius = 0) {
+    Modify& background(const UiColor& colour, double cornerRadius = 0,
+                       std::source_location where = std::source_location::current()) {
+        check(where);
         ui_background(colour.selector(), colour.record(), cornerRadius);
         return *this;
     }
-    Modify& fill(const UiColor& colour, double cornerRadius = 0) {
+    Modify& fill(const UiColor& colour, double cornerRadius = 0,
+                 std::source_location where = std::source_location::current()) {
+        check(where);
         ui_fill(colour.selector(), colour.record(), cornerRadius);
         return *this;
     }
-    Modify& border(const UiColor& colour, double width = 1, double cornerRadius = 0) {
+    Modify& border(const UiColor& colour, double width = 1, double cornerRadius = 0,
+                   std::source_location where = std::source_location::current()) {
+        check(where);
         ui_border(colour.selector(), colour.record(), width, cornerRadius);
         return *this;
     }
-    Modify& opacity(double value) {
+    Modify& opacity(double value, std::source_location where = std::source_location::current()) {
+        check(where);
         ui_opacity(value);
         return *this;
     }
-    Modify& exitTransition(double seconds) {
+    Modify& exitTransition(double seconds, std::source_location where = std::source_location::current()) {
+        check(where);
         ui_exit_transition(seconds);
         return *this;
     }
-    Modify& clipped(bool on = true) {
+    Modify& clipped(bool on = true, std::source_location where = std::source_location::current()) {
+        check(where);
         ui_clipped(detail::flag(on));
         return *this;
     }
-    Modify& disabled(bool on = true) {
+    Modify& disabled(bool on = true, std::source_location where = std::source_location::current()) {
+        check(where);
         ui_disabled(detail::flag(on));
         return *this;
     }
-    Modify& cursor(int32_t shape) {
+    Modify& cursor(int32_t shape, std::source_location where = std::source_location::current()) {
+        check(where);
         ui_cursor(shape);
         return *this;
     }
-    Modify& help(const rt::Str& text) {
+    Modify& help(const rt::Str& text, std::source_location where = std::source_location::current()) {
+        check(where);
         ui_help(text.raw());
         return *this;
     }
-    Modify& tabLabel(const rt::Str& text) {
+    Modify& tabLabel(const rt::Str& text, std::source_location where = std::source_location::current()) {
+        check(where);
         ui_tab_label(text.raw());
         return *this;
     }
-    template <rt::Storable T> Modify& tag(const T& value) {
+    template <rt::Storable T>
+    Modify& tag(const T& value, std::source_location where = std::source_location::current()) {
+        check(where);
         ui_tag(&value, rt::type_info<T>());
         return *this;
     }
-    Modify& lineLimit(int64_t lines) {
+    Modify& lineLimit(int64_t lines, std::source_location where = std::source_location::current()) {
+        check(where);
         ui_line_limit(lines);
         return *this;
     }
-    Modify& textAlignment(int32_t alignment) {
+    Modify& textAlignment(int32_t alignment, std::source_location where = std::source_location::current()) {
+        check(where);
         ui_text_alignment(alignment);
         return *this;
     }
-    Modify& autofocus() {
+    Modify& autofocus(std::source_location where = std::source_location::current()) {
+        check(where);
         ui_autofocus();
         return *this;
     }
-    Modify& accessibilityLabel(const rt::Str& text) {
+    Modify& accessibilityLabel(const rt::Str& text,
+                               std::source_location where = std::source_location::current()) {
+        check(where);
         ui_accessibility_label(text.raw());
         return *this;
     }
-    Modify& draggable(const rt::Str& text) {
+    Modify& draggable(const rt::Str& text, std::source_location where = std::source_location::current()) {
+        check(where);
         ui_draggable(text.raw());
         return *this;
     }
-    Modify& dropTarget(rt::Fn<void(rt::StringObject*, double, double)> drop, rt::Lens<bool> hovering = {}) {
+    Modify& dropTarget(rt::Fn<void(rt::StringObject*, double, double)> drop, rt::Lens<bool> hovering = {},
+                       std::source_location where = std::source_location::current()) {
+        check(where);
         detail::Passed d = detail::pass(std::move(drop)), b = detail::bind(hovering);
         ui_drop_target(d.invoke, d.object, b.invoke, b.object);
         return *this;
     }
 
     // Event handlers (ui/events.hpp says when each runs); the last one given for a kind wins.
-    Modify& onTap(rt::Fn<void()> action) {
+    Modify& onTap(rt::Fn<void()> action, std::source_location where = std::source_location::current()) {
+        check(where);
         detail::Passed a = detail::pass(std::move(action));
         ui_on_tap(a.invoke, a.object);
         return *this;
     }
-    Modify& onDrag(rt::Fn<void(double, double)> moved) {
+    Modify& onDrag(rt::Fn<void(double, double)> moved,
+                   std::source_location where = std::source_location::current()) {
+        check(where);
         detail::Passed a = detail::pass(std::move(moved));
         ui_on_drag(a.invoke, a.object);
         return *this;
     }
-    Modify& onAppear(rt::Fn<void()> action) {
+    Modify& onAppear(rt::Fn<void()> action, std::source_location where = std::source_location::current()) {
+        check(where);
         detail::Passed a = detail::pass(std::move(action));
         ui_on_appear(a.invoke, a.object);
         return *this;
     }
-    Modify& onSubmit(rt::Fn<void()> action) {
+    Modify& onSubmit(rt::Fn<void()> action, std::source_location where = std::source_location::current()) {
+        check(where);
         detail::Passed a = detail::pass(std::move(action));
         ui_on_submit(a.invoke, a.object);
         return *this;
     }
-    Modify& onPointer(rt::Fn<void(PointerEvent&)> handler) {
+    Modify& onPointer(rt::Fn<void(PointerEvent&)> handler,
+                      std::source_location where = std::source_location::current()) {
+        check(where);
         rt::Fn<void(PointerEvent*)> f =
             rt::fn(handler, [](const rt::Fn<void(PointerEvent&)>& handler, PointerEvent* e) { handler(*e); });
         detail::Passed a = detail::pass(std::move(f));
@@ -222,7 +283,9 @@ public:
         return *this;
     }
     // rawKeys: also key releases and presses of the modifier keys alone.
-    Modify& onKey(rt::Fn<void(KeyEvent&)> handler, bool rawKeys = false) {
+    Modify& onKey(rt::Fn<void(KeyEvent&)> handler, bool rawKeys = false,
+                  std::source_location where = std::source_location::current()) {
+        check(where);
         rt::Fn<void(KeyEvent*)> f =
             rt::fn(handler, [](const rt::Fn<void(KeyEvent&)>& handler, KeyEvent* e) { handler(*e); });
         detail::Passed a = detail::pass(std::move(f));
@@ -232,18 +295,24 @@ public:
     // A code editor's marks: error and breakpoint lines (1-based) and the line where a program
     // stopped (0: none).
     Modify& codeMarks(const std::vector<int64_t>& errors, const std::vector<int64_t>& breakpoints,
-                      int64_t stoppedLine = 0) {
+                      int64_t stoppedLine = 0,
+                      std::source_location where = std::source_location::current()) {
+        check(where);
         ui_code_editor_marks(errors.data(), static_cast<int64_t>(errors.size()), breakpoints.data(),
                              static_cast<int64_t>(breakpoints.size()), stoppedLine);
         return *this;
     }
     // A click in a code editor's gutter, with the 1-based line it hit.
-    Modify& onGutter(rt::Fn<void(int64_t)> clicked) {
+    Modify& onGutter(rt::Fn<void(int64_t)> clicked,
+                     std::source_location where = std::source_location::current()) {
+        check(where);
         detail::Passed a = detail::pass(std::move(clicked));
         ui_code_editor_gutter(a.invoke, a.object);
         return *this;
     }
-    Modify& onDrop(rt::Fn<void(rt::Str)> dropped) {
+    Modify& onDrop(rt::Fn<void(rt::Str)> dropped,
+                   std::source_location where = std::source_location::current()) {
+        check(where);
         rt::Fn<void(rt::StringObject*)> f = rt::fn(dropped, [](const rt::Fn<void(rt::Str)>& dropped, rt::StringObject* path) {
             dropped(rt::Str::adopt(path));
         });
@@ -251,29 +320,40 @@ public:
         ui_on_drop(a.invoke, a.object);
         return *this;
     }
-    Modify& onSize(rt::Fn<void(double, double)> resized) {
+    Modify& onSize(rt::Fn<void(double, double)> resized,
+                   std::source_location where = std::source_location::current()) {
+        check(where);
         detail::Passed a = detail::pass(std::move(resized));
         ui_on_size(a.invoke, a.object);
         return *this;
     }
-    Modify& onOpenFile(rt::Fn<void(rt::Str)> open) {
+    Modify& onOpenFile(rt::Fn<void(rt::Str)> open,
+                       std::source_location where = std::source_location::current()) {
+        check(where);
         rt::Fn<void(rt::StringObject*)> f = rt::fn(
             open, [](const rt::Fn<void(rt::Str)>& open, rt::StringObject* path) { open(rt::Str::adopt(path)); });
         detail::Passed a = detail::pass(std::move(f));
         ui_on_open_file(a.invoke, a.object);
         return *this;
     }
-    Modify& onClose(rt::Fn<void()> action) {
+    Modify& onClose(rt::Fn<void()> action, std::source_location where = std::source_location::current()) {
+        check(where);
         detail::Passed a = detail::pass(std::move(action));
         ui_on_close(a.invoke, a.object);
         return *this;
     }
     // Command + the key: "k", "shift+k", "alt+shift+k".
-    Modify& shortcut(const rt::Str& key, rt::Fn<void()> action) {
+    Modify& shortcut(const rt::Str& key, rt::Fn<void()> action,
+                     std::source_location where = std::source_location::current()) {
+        check(where);
         detail::Passed a = detail::pass(std::move(action));
         ui_shortcut(key.raw(), a.invoke, a.object);
         return *this;
     }
+
+private:
+    void check(const std::source_location& where) const { ui_check_view_token(token_, where); }
+    ViewToken token_;
 };
 
 // The next view gets this explicit identity instead of its place among its siblings.
@@ -449,6 +529,11 @@ inline Modify spacer() {
     ui_spacer();
     return {};
 }
+inline Modify icon(Icon name) {
+    ui_icon(static_cast<uint32_t>(name));
+    return {};
+}
+// A row of the icon table by number (for numbers that come from data).
 inline Modify icon(uint32_t index) {
     ui_icon(index);
     return {};

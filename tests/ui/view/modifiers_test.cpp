@@ -255,3 +255,46 @@ TEST_F(ViewModifiers, CanvasKeepsItsValueOnlyWithTheFlag) {
 }
 
 } // namespace
+
+namespace {
+
+// A modifier token belongs to the view it was made for: kept and used later, it still changes
+// that view while it is the last one, and ends the program at the modifier's line once another
+// view came between or the frame is over.
+TEST_F(ViewModifiers, AKeptModifierActsOnItsOwnViewOrFailsLoudly) {
+    ui::FrameResult f = ui::buildFrame([] {
+        Modify m = text("a"_s);
+        m.padding(4);
+        m.help("kept"_s);
+    });
+    ASSERT_EQ(f.root.children.size(), 1u);
+    EXPECT_EQ(f.root.children[0].padding.top, 4);
+
+    EXPECT_EXIT(ui::buildFrame([] {
+                    Modify m = text("a"_s);
+                    text("b"_s);
+                    m.padding(4);
+                }),
+                testing::ExitedWithCode(101),
+                "--> ./tests/ui/view/modifiers_test.cpp:[0-9]+");
+    EXPECT_EXIT(ui::buildFrame([] {
+                    Modify m = vstack([] { text("inside"_s); });
+                    hstack([&] {
+                        text("x"_s);
+                        m.padding(4); // the stack's own children come between
+                    });
+                }),
+                testing::ExitedWithCode(101), "modifier is used after other views were added");
+    EXPECT_EXIT(
+        {
+            Modify kept;
+            ui::buildFrame([&] { kept = text("a"_s); });
+            ui::buildFrame([&] {
+                text("a"_s);
+                kept.padding(1);
+            });
+        },
+        testing::ExitedWithCode(101), "used in a later frame");
+}
+
+} // namespace

@@ -33,7 +33,7 @@ struct TableApp {
                 [](int64_t r) {
                     ++cellCalls;
                     hstack(4, [r] {
-                        icon(0);
+                        icon(ui::Icon::file);
                         text(rt::Str::of(r));
                     });
                 },
@@ -261,13 +261,13 @@ TEST_F(Tables, TreeHasNoHeaderAndIndentsItsRows) {
 TEST_F(Tables, FirstTextIsFoundDepthFirst) {
     ui::FrameResult f = ui::buildFrame([] {
         hstack([] {
-            icon(1);
+            icon(ui::Icon::fileText);
             vstack([] { text("inner"_s); });
             text("later"_s);
         });
     });
     EXPECT_EQ(ui::ui_first_text(f.root), std::optional<rt::Str>("inner"_s));
-    ui::FrameResult none = ui::buildFrame([] { icon(1); });
+    ui::FrameResult none = ui::buildFrame([] { icon(ui::Icon::fileText); });
     EXPECT_FALSE(ui::ui_first_text(none.root).has_value());
 }
 

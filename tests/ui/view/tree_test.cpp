@@ -222,7 +222,7 @@ TEST_F(TreeQueries, ScriptQueries) {
             text("Title"_s);
             button("Save"_s, [] {});
             toggle("Grid"_s, rt::Lens<bool>::of(on));
-            icon(17);
+            icon(ui::Icon::chevronRight);
             hstack([] { text("not read"_s); }).accessibilityLabel("Labelled"_s);
             text("gone"_s);
             ui::ui_last_view()->hidden = true;
