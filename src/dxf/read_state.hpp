@@ -1,0 +1,32 @@
+// The working record of one DXF read, shared by the section readers and dropped at the end.
+// Internal to the reader.
+#pragma once
+
+#include "core/drawing_types.hpp"
+#include "dxf/tags.hpp"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zed::dxf {
+
+struct DxfReadState {
+    int64_t versionNumber = 0;
+    std::string versionText;
+    core::Drawing drawing;
+    std::map<std::string, int64_t> skipCounts;
+    std::map<std::string, int64_t> noteCounts;
+    core::Handle maxHandle = 0;
+    bool sawEntities = false;
+    std::vector<core::Entity> paperEntities;
+};
+
+// The entity records of [start, end) grouped (POLYLINE with its VERTEX records, INSERT with its
+// ATTRIB records) and read into entities; unknown kinds are counted in skipCounts.
+std::vector<core::Entity> groupEntities(const DxfTags& tags, int64_t start, int64_t end, DxfReadState& state,
+                                        bool topLevel);
+
+void noteCount(DxfReadState& state, const std::string& message);
+
+} // namespace zed::dxf
