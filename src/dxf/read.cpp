@@ -14,8 +14,6 @@ using namespace rt::literals;
 
 namespace {
 
-// Handles from this value up are renumbered: the counter above them would leave the 64-bit range.
-constexpr core::Handle kHandleLimit = core::Handle(1) << 62;
 
 core::Point2 pointOf(const DxfTags& t, int64_t s, int64_t e) {
     return core::Point2{findReal(t, s, e, 10, 0.0), findReal(t, s, e, 20, 0.0)};
@@ -33,7 +31,7 @@ void applyHeaderVar(DxfReadState& st, std::string_view name, const DxfTags& t, i
         st.versionNumber = versionNumber(st.versionText);
     } else if (name == "$HANDSEED") {
         core::Handle seed = parseHandle(raw);
-        if (seed - 1 > st.maxHandle) st.maxHandle = seed - 1;
+        if (seed > 0) seeHandle(st, seed - 1);
     } else if (name == "$ACADMAINTVER" || name == "$DWGCODEPAGE" || name == "$HANDLING" ||
                name == "$CANNOSCALEVALUE" || name == "$UCSYDIR") {
     } else if (name == "$INSUNITS") h.insUnits = asInt();
@@ -149,7 +147,7 @@ void readTables(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
         std::string_view kind = trim(t.value(i));
         core::Handle h = findHandle(t, i, re, 5);
         if (h == 0) h = findHandle(t, i, re, 105); // dimension styles carry their handle in 105
-        st.maxHandle = std::max(st.maxHandle, h);
+        seeHandle(st, h);
         rt::Str name = findText(t, i, re, 2, rt::Str());
         if (name.empty() || kind == "TABLE" || kind == "ENDTAB") {
             i = re;
@@ -213,13 +211,13 @@ void readBlocks(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
         b.baseX = findReal(t, i, be, 10, 0);
         b.baseY = findReal(t, i, be, 20, 0);
         b.handle = findHandle(t, i, be, 5);
-        st.maxHandle = std::max(st.maxHandle, b.handle);
+        seeHandle(st, b.handle);
         std::vector<core::Entity> ents = groupEntities(t, be, j, st, false);
         for (core::Entity& en : ents) b.entities.push(std::move(en));
         int64_t next = j;
         if (j < e && trim(t.value(j)) == "ENDBLK") {
             int64_t ee = std::min(recordEnd(t, j), e);
-            st.maxHandle = std::max(st.maxHandle, findHandle(t, j, ee, 5));
+            seeHandle(st, findHandle(t, j, ee, 5));
             next = ee;
         }
         if (!b.name.empty() && !hasName(st.drawing.blocks, b.name)) st.drawing.blocks.push(std::move(b));
@@ -233,7 +231,7 @@ std::string plural(int64_t n, const std::string& noun) { return std::to_string(n
 // Gives entities without a handle one, and moves handles too large for the counter below the limit.
 void settleHandles(DxfReadState& st) {
     core::Drawing& d = st.drawing;
-    core::Handle top = std::min(st.maxHandle, kHandleLimit - 1);
+    core::Handle top = st.maxHandle;
     int64_t renumbered = 0;
     auto fix = [&](core::EntityList& list) {
         for (int64_t i = 0; i < list.size(); ++i) {

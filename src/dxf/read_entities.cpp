@@ -77,7 +77,7 @@ Common readCommon(const DxfTags& t, int64_t start, int64_t end, core::Entity& e,
         }
     }
     if (std::abs(nx) > 1e-9 || std::abs(ny) > 1e-9) e.normal = core::Point3{nx, ny, nz};
-    state.maxHandle = std::max(state.maxHandle, e.handle);
+    seeHandle(state, e.handle);
     // Extended data: one text per application, the groups joined as "code=value" lines.
     for (int64_t i = xd; i < end;) {
         std::string app(trim(t.value(i)));
@@ -124,33 +124,34 @@ core::TextData readText(const DxfTags& t, int64_t s, int64_t e, int vAlignCode) 
     return d;
 }
 
+// The sweep from a0 to a1 (radians), brought into (0, 2pi]: a full turn at most, whatever the file says.
+double edgeSweep(double a0, double a1) {
+    double sweep = std::fmod(a1 - a0, 2 * std::numbers::pi);
+    if (!std::isfinite(sweep)) return 0.0;
+    if (sweep <= 0) sweep += 2 * std::numbers::pi;
+    return std::min(sweep, 2 * std::numbers::pi);
+}
+
+// Clockwise edges give their angles as if counter-clockwise; their points lie at the negated angles.
 void sampleArc(core::HatchLoop& loop, double cx, double cy, double r, double a0, double a1, bool ccw) {
-    if (!ccw) a0 = -a0, a1 = -a1;
-    double sweep = a1 - a0;
-    while (sweep < 0) sweep += 2 * std::numbers::pi;
-    sweep = std::min(sweep, 2 * std::numbers::pi);
-    if (!ccw) sweep = -sweep;
-    double sa = ccw ? a0 : -a0;
-    loop.vertices.push(core::Point2{cx + r * std::cos(sa), cy + r * std::sin(sa)});
-    loop.bulges.push(std::tan(sweep / 4));
+    double sweep = edgeSweep(a0, a1);
+    double start = ccw ? a0 : -a0;
+    loop.vertices.push(core::Point2{cx + r * std::cos(start), cy + r * std::sin(start)});
+    loop.bulges.push(ccw ? std::tan(sweep / 4) : -std::tan(sweep / 4));
 }
 
 void sampleEllipse(core::HatchLoop& loop, double cx, double cy, double mx, double my, double ratio, double a0,
                    double a1, bool ccw) {
-    double sweep = ccw ? a1 - a0 : a0 - a1;
-    if (!std::isfinite(sweep)) return;
-    sweep = std::fmod(sweep, 2 * std::numbers::pi);
-    if (sweep <= 0) sweep += 2 * std::numbers::pi;
-    // The sweep is at most one full turn, so the point count stays bounded whatever the file says.
-    sweep = std::min(sweep, 2 * std::numbers::pi);
-    int64_t n = std::clamp<int64_t>(static_cast<int64_t>(std::ceil(sweep / (2 * std::numbers::pi) * kEdgePoints)), 2,
-                                    kEdgePoints);
+    double sweep = edgeSweep(a0, a1);
+    int64_t n = std::clamp<int64_t>(
+        static_cast<int64_t>(std::ceil(sweep / (2 * std::numbers::pi) * static_cast<double>(kEdgePoints))), 2,
+        kEdgePoints);
     double nx = -my * ratio, ny = mx * ratio;
     for (int64_t k = 0; k < n; ++k) {
-        double a = ccw ? a0 + sweep * static_cast<double>(k) / static_cast<double>(n)
-                       : a0 - sweep * static_cast<double>(k) / static_cast<double>(n);
-        if (!ccw) a = -a; // clockwise edges give their angles mirrored
-        loop.vertices.push(core::Point2{cx + mx * std::cos(a) + nx * std::sin(a), cy + my * std::cos(a) + ny * std::sin(a)});
+        double a = a0 + sweep * static_cast<double>(k) / static_cast<double>(n);
+        if (!ccw) a = -a;
+        loop.vertices.push(
+            core::Point2{cx + mx * std::cos(a) + nx * std::sin(a), cy + my * std::cos(a) + ny * std::sin(a)});
         loop.bulges.push(0.0);
     }
 }
@@ -515,7 +516,7 @@ std::vector<core::Entity> groupEntities(const DxfTags& t, int64_t start, int64_t
                 next = fe;
             }
             if (next < end && trim(t.value(next)) == "SEQEND") {
-                state.maxHandle = std::max(state.maxHandle, findHandle(t, next, std::min(recordEnd(t, next), end), 5));
+                seeHandle(state, findHandle(t, next, std::min(recordEnd(t, next), end), 5));
                 next = std::min(recordEnd(t, next), end);
             }
         }
@@ -525,7 +526,7 @@ std::vector<core::Entity> groupEntities(const DxfTags& t, int64_t start, int64_t
             if (topLevel && paper) state.paperEntities.push_back(std::move(ent));
             else out.push_back(std::move(ent));
         } else if (kind != "SEQEND" && kind != "ENDBLK") {
-            state.maxHandle = std::max(state.maxHandle, findHandle(t, i, e, 5));
+            seeHandle(state, findHandle(t, i, e, 5));
             ++state.skipCounts[std::string(kind)];
         }
         i = next;

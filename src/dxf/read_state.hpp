@@ -11,12 +11,16 @@
 
 namespace zed::dxf {
 
+// Handles from this value up are renumbered: a counter above them would leave the 64-bit range.
+constexpr core::Handle kHandleLimit = core::Handle(1) << 62;
+
 struct DxfReadState {
     int64_t versionNumber = 0;
     std::string versionText;
     core::Drawing drawing;
     std::map<std::string, int64_t> skipCounts;
     std::map<std::string, int64_t> noteCounts;
+    // The highest handle seen below kHandleLimit; larger ones are renumbered above it at the end.
     core::Handle maxHandle = 0;
     bool sawEntities = false;
     std::vector<core::Entity> paperEntities;
@@ -26,6 +30,10 @@ struct DxfReadState {
 // ATTRIB records) and read into entities; unknown kinds are counted in skipCounts.
 std::vector<core::Entity> groupEntities(const DxfTags& tags, int64_t start, int64_t end, DxfReadState& state,
                                         bool topLevel);
+
+inline void seeHandle(DxfReadState& state, core::Handle h) {
+    if (h < kHandleLimit && h > state.maxHandle) state.maxHandle = h;
+}
 
 void noteCount(DxfReadState& state, const std::string& message);
 

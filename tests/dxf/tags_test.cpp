@@ -89,7 +89,9 @@ TEST(DxfTags, CodePageNoteOnlyForOtherCodePages) {
         auto r = readTags(s);
         ASSERT_TRUE(r);
         ASSERT_EQ(r->notes.size(), c.note ? 1 : 0) << c.page;
-        if (c.note) EXPECT_EQ(r->notes[0].str(), "Text in code page ANSI_1251 was read as windows-1252");
+        if (c.note) {
+            EXPECT_EQ(r->notes[0].str(), "Text in code page ANSI_1251 was read as windows-1252");
+        }
     }
 }
 
