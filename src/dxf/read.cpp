@@ -97,9 +97,11 @@ void applyHeaderVar(DxfReadState& st, std::string_view name, const DxfTags& t, i
     else if (name == "$COMMENTS") st.drawing.comments = asText();
     else if (name == "$LASTSAVEDBY") st.drawing.lastSavedBy = asText();
     else if (name == "$REVISIONNUMBER") st.drawing.revisionNumber = asText();
-    else if (name == "$CUSTOMPROPERTYTAG" || name == "$CUSTOMPROPERTY") {
-        // Custom properties are paired by the object records, which this reader does not yet read.
-        st.drawing.headerVars.set(rt::Str(name), asText());
+    else if (name == "$CUSTOMPROPERTYTAG") st.pendingPropertyTag = asText();
+    else if (name == "$CUSTOMPROPERTY") {
+        if (!st.pendingPropertyTag.empty())
+            st.drawing.customProperties.push(core::CustomProperty{st.pendingPropertyTag, asText()});
+        st.pendingPropertyTag = rt::Str();
     } else {
         std::string v;
         if (t.code(s) == 10) {
@@ -198,32 +200,58 @@ void readTables(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
 }
 
 void readBlocks(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
-    int64_t i = s;
-    while (i < e && !(t.code(i) == 0 && trim(t.value(i)) == "BLOCK")) ++i;
-    while (i < e) {
+    for (int64_t i = s; i < e;) {
+        if (!(t.code(i) == 0 && trim(t.value(i)) == "BLOCK")) {
+            ++i;
+            continue;
+        }
         int64_t be = std::min(recordEnd(t, i), e);
-        // The block's entities run up to its ENDBLK (or the next BLOCK when ENDBLK is missing).
+        int64_t own = xdataStart(t, i, be);
         int64_t j = be;
-        while (j < e && !(t.code(j) == 0 && (trim(t.value(j)) == "ENDBLK" || trim(t.value(j)) == "BLOCK"))) ++j;
+        while (j < e && !(t.code(j) == 0 && t.value(j) == "ENDBLK")) ++j;
         core::Block b;
-        b.name = findText(t, i, be, 2, rt::Str());
-        if (b.name.empty()) b.name = findText(t, i, be, 3, rt::Str());
-        b.baseX = findReal(t, i, be, 10, 0);
-        b.baseY = findReal(t, i, be, 20, 0);
-        b.handle = findHandle(t, i, be, 5);
+        b.name = findText(t, i, own, 2, rt::Str());
+        b.baseX = findReal(t, i, own, 10, 0);
+        b.baseY = findReal(t, i, own, 20, 0);
+        b.handle = findHandle(t, i, own, 5);
         seeHandle(st, b.handle);
-        std::vector<core::Entity> ents = groupEntities(t, be, j, st, false);
-        for (core::Entity& en : ents) b.entities.push(std::move(en));
-        int64_t next = j;
-        if (j < e && trim(t.value(j)) == "ENDBLK") {
+        std::string lower = b.name.lowercased().str();
+        bool modelSpace = lower.starts_with("*model_space") || lower.starts_with("$model_space");
+        if (!modelSpace) {
+            std::vector<core::Entity> ents = groupEntities(t, be, j, st, false);
+            for (core::Entity& en : ents) b.entities.push(std::move(en));
+        }
+        int64_t next = e;
+        if (j < e) {
             int64_t ee = std::min(recordEnd(t, j), e);
             seeHandle(st, findHandle(t, j, ee, 5));
             next = ee;
         }
-        if (!b.name.empty() && !hasName(st.drawing.blocks, b.name)) st.drawing.blocks.push(std::move(b));
+        if (lower.starts_with("*paper_space")) st.paperBlocks.push_back(std::move(b));
+        else if (!modelSpace && !lower.starts_with("$paper_space") && !b.name.empty() &&
+                 !hasName(st.drawing.blocks, b.name))
+            st.drawing.blocks.push(std::move(b));
         i = next;
-        while (i < e && !(t.code(i) == 0 && trim(t.value(i)) == "BLOCK")) ++i;
     }
+}
+
+// Stand-in until layouts are read from the OBJECTS section: the paper-space entities (those of the
+// ENTITIES section marked for paper space, then those of the first paper-space block) go to the
+// first layout, made when the drawing has none, so that nothing of the file is dropped.
+void placePaperSpace(DxfReadState& st) {
+    std::vector<core::Entity> paper = std::move(st.paperEntities);
+    if (!st.paperBlocks.empty())
+        for (const core::Entity& e : st.paperBlocks.front().entities) paper.push_back(e);
+    if (paper.empty()) return;
+    core::Drawing& d = st.drawing;
+    if (d.layouts.empty()) {
+        core::Layout l;
+        l.name = "Layout1"_s;
+        d.layouts.push(std::move(l));
+    }
+    d.layouts.update(0, [&](core::Layout& l) {
+        for (core::Entity& e : paper) l.entities.push(std::move(e));
+    });
 }
 
 std::string plural(int64_t n, const std::string& noun) { return std::to_string(n) + " " + noun + (n == 1 ? "" : "s"); }
@@ -244,6 +272,7 @@ void settleHandles(DxfReadState& st) {
         }
     };
     fix(d.entities);
+    for (int64_t l = 0; l < d.layouts.size(); ++l) d.layouts.update(l, [&](core::Layout& x) { fix(x.entities); });
     for (int64_t b = 0; b < d.blocks.size(); ++b) {
         bool needs = d.blocks[b].handle >= kHandleLimit;
         for (const core::Entity& e : d.blocks[b].entities)
@@ -300,6 +329,7 @@ void assembleDrawing(DxfReadState& st) {
         st.drawing.importNotes.push(rt::Str(std::to_string(n) + " " + kind + " " + (n == 1 ? "entity was" : "entities were") +
                                             " skipped"));
     for (auto& [message, n] : st.noteCounts) st.drawing.importNotes.push(rt::Str(std::to_string(n) + " " + message));
+    placePaperSpace(st);
     noteSelfInsertingBlocks(st);
     settleHandles(st);
 }

@@ -293,6 +293,7 @@ void readPolylineVertices(const DxfTags& t, const std::vector<std::pair<int64_t,
                           core::PolylineData& p) {
     bool anyBulge = false, anyWidth = false;
     for (auto [vs, ve] : vertices) {
+        if (trim(t.value(vs)) != "VERTEX") continue;
         int64_t flags = findInt(t, vs, ve, 70, 0);
         if (flags & 16) continue; // a spline frame's control point, not a vertex of the curve
         double b = findReal(t, vs, ve, 42, 0.0);
@@ -463,6 +464,7 @@ static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector
         d.columnSpacing = findReal(t, s, e, 44, 0);
         d.rowSpacing = findReal(t, s, e, 45, 0);
         for (auto [as, ae] : followers) {
+            if (trim(t.value(as)) != "ATTRIB") continue;
             core::AttributeRecord a;
             core::Entity holder;
             readCommon(t, as, ae, holder, state);
@@ -507,17 +509,23 @@ std::vector<core::Entity> groupEntities(const DxfTags& t, int64_t start, int64_t
         std::string_view kind = trim(t.value(i));
         followers.clear();
         int64_t next = e;
-        bool attribs = kind == "INSERT" && findInt(t, i, e, 66, 0) == 1;
-        if (kind == "POLYLINE" || attribs) {
-            std::string_view follower = kind == "POLYLINE" ? "VERTEX" : "ATTRIB";
-            while (next < end && trim(t.value(next)) == follower) {
+        if (kind == "SEQEND" || kind == "VERTEX" || kind == "ATTRIB") {
+            // Outside a POLYLINE or INSERT these belong to nothing.
+            seeHandle(state, findHandle(t, i, e, 5));
+            i = next;
+            continue;
+        }
+        if (kind == "POLYLINE" || kind == "INSERT") {
+            while (next < end && t.code(next) == 0 && (t.value(next) == "VERTEX" || t.value(next) == "ATTRIB")) {
                 int64_t fe = std::min(recordEnd(t, next), end);
                 followers.emplace_back(next, fe);
+                seeHandle(state, findHandle(t, next, fe, 5));
                 next = fe;
             }
-            if (next < end && trim(t.value(next)) == "SEQEND") {
-                seeHandle(state, findHandle(t, next, std::min(recordEnd(t, next), end), 5));
-                next = std::min(recordEnd(t, next), end);
+            if (next < end && t.code(next) == 0 && t.value(next) == "SEQEND") {
+                int64_t se = std::min(recordEnd(t, next), end);
+                seeHandle(state, findHandle(t, next, se, 5));
+                next = se;
             }
         }
         core::Entity ent;
@@ -525,7 +533,7 @@ std::vector<core::Entity> groupEntities(const DxfTags& t, int64_t start, int64_t
         if (readEntity(t, i, e, followers, ent, state, paper)) {
             if (topLevel && paper) state.paperEntities.push_back(std::move(ent));
             else out.push_back(std::move(ent));
-        } else if (kind != "SEQEND" && kind != "ENDBLK") {
+        } else {
             seeHandle(state, findHandle(t, i, e, 5));
             ++state.skipCounts[std::string(kind)];
         }

@@ -24,6 +24,8 @@ struct DxfReadState {
     core::Handle maxHandle = 0;
     bool sawEntities = false;
     std::vector<core::Entity> paperEntities;
+    std::vector<core::Block> paperBlocks;
+    rt::Str pendingPropertyTag;
 };
 
 // The entity records of [start, end) grouped (POLYLINE with its VERTEX records, INSERT with its

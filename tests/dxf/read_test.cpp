@@ -237,3 +237,22 @@ TEST(DxfRead, TextEncodings) {
     core::Drawing c = open("cp1251.dxf");
     EXPECT_TRUE(hasNote(c, "Text in code page ANSI_1251 was read as windows-1252")) << notes(c);
 }
+
+TEST(DxfRead, GroupingBlocksAndPaperSpace) {
+    core::Drawing d = open("grouping.dxf");
+    // Stray VERTEX and SEQEND add nothing; POLYLINE, VERTEX, LINE: one vertex, then the LINE.
+    ASSERT_EQ(d.entities.size(), 3);
+    EXPECT_EQ(core::payloadOf<core::PolylineData>(d.entities[0]).vertices, (rt::List<core::Point2>{{1, 2}}));
+    EXPECT_EQ(d.entities[1].handle, 0x33);
+    EXPECT_EQ(d.entities[2].kind(), core::EntityKind::INSERT);
+    // Layout blocks stay out of the block list; "door" repeats "Door"; 67 = 1 inside a block stays.
+    ASSERT_EQ(d.blocks.size(), 1);
+    EXPECT_EQ(d.blocks[0].name.str(), "Door");
+    EXPECT_EQ(d.blocks[0].entities.size(), 1);
+    // Paper-space entities are kept in the first layout, not dropped.
+    ASSERT_EQ(d.layouts.size(), 1);
+    EXPECT_EQ(d.layouts[0].entities.size(), 2);
+    EXPECT_EQ(d.nextHandle, 0x37);
+    ASSERT_EQ(d.customProperties.size(), 1);
+    EXPECT_EQ(d.customProperties[0], (core::CustomProperty{"Client"_s, "ACME"_s}));
+}
