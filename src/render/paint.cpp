@@ -449,10 +449,10 @@ rt::Bytes paintToRgba(const DisplayList& list, const PaintArgs& args) {
         const PaintArgs* args;
     } job{&list, &args};
     auto addr = reinterpret_cast<uintptr_t>(&job);
-    ui::CanvasRecording rec = ui::ui_canvas_record(ui::DrawingClosure([addr](double, double) {
+    ui::CanvasRecording rec = ui::ui_canvas_record(ui::DrawingClosure(rt::fn(addr, [](uintptr_t addr, double, double) {
                                                        const Job* j = reinterpret_cast<const Job*>(addr);
                                                        paint(*j->list, *j->args);
-                                                   }),
+                                                   })),
                                                    args.width, args.height, false);
     if (!(args.width >= 1) || !(args.height >= 1) || args.width > 16384 || args.height > 16384) return {};
     return ui::ui_render_to_rgba(rec.commands, uint32_t(args.width), uint32_t(args.height),

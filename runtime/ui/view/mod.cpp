@@ -348,8 +348,8 @@ ViewNode* ui_last_view() {
 
 ViewToken ui_last_view_token() {
     ViewToken t;
-    t.frame = tFrameCounter;
-    UiBuilder* b = tBuilder;
+    t.frame = ui_context().frameCounter;
+    UiBuilder* b = ui_context().builder;
     if (!b || b->open.empty()) return t;
     const ViewNode& parent = b->open.back();
     t.depth = static_cast<uint32_t>(b->open.size());
@@ -360,7 +360,7 @@ ViewToken ui_last_view_token() {
 
 void ui_check_view_token(const ViewToken& token, const std::source_location& where) {
     if (ui_last_view_token() == token) return;
-    rt::raise(token.frame == tFrameCounter
+    rt::raise(token.frame == ui_context().frameCounter
                  ? "a view's modifier is used after other views were added: keep modifiers in the chain "
                    "of the call that added the view"
                  : "a view's modifier is used in a later frame than the one that added the view",
