@@ -635,3 +635,30 @@ TEST_F(PaintTest, EveryLayerIsClosedWhateverIsPainted) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PaintTest, ACodeEditorPaintsItsErrorStoppedAndBreakpointLines) {
+    rt::Str code = "a\nb\nc\nd"_s;
+    static rt::Str* text = nullptr;
+    text = &code;
+    ui::HostWindow w = laidOut(300, 200, [] {
+        codeEditor(rt::Lens<rt::Str>::of(*text)).frame(Frame().width(300).height(200)).codeMarks({2}, {4}, 3);
+    });
+    Painted p = paint(w);
+    Pixels px = render(p.commands, 300, 200);
+    const ui::ViewNode& editor = w.tree.root.children.at(0);
+    ui::Rect c = editor.layout.frame;
+    double g = editor.layout.extraWidth;
+    // Code lines are 20 high from 10 below the editor's top: line n's middle is at 10 + 20 n - 10.
+    auto middle = [&](int line) { return c.y + 20.0 * line; };
+    expectNear(px.at(c.x + c.width - 20, middle(2)), ui::ui_paint_colour(30)); // error line
+    expectNear(px.at(c.x + 1, middle(2)), ui::ui_paint_colour(31));            // its mark
+    expectNear(px.at(c.x + c.width - 20, middle(3)), ui::ui_paint_colour(32)); // stopped line
+    expectNear(px.at(c.x + 3 + 4.5, middle(4)), ui::ui_paint_colour(31));      // breakpoint dot
+    expectNear(px.at(c.x + c.width - 20, middle(1)), ui::ui_paint_colour(22)); // a plain line
+    EXPECT_GT(g, 0);
+    text = nullptr;
+}
+
+} // namespace
