@@ -5,6 +5,7 @@
 #include "ui/paint/render.hpp"
 #include "ui/text/text_service.hpp"
 #include "ui/paint/uicolor.hpp"
+#include "ui/input/input_pointer.hpp"
 #include "ui/support/view_test_support.hpp"
 
 #include <algorithm>
@@ -659,6 +660,42 @@ TEST_F(PaintTest, ACodeEditorPaintsItsErrorStoppedAndBreakpointLines) {
     expectNear(px.at(c.x + c.width - 20, middle(1)), ui::ui_paint_colour(22)); // a plain line
     EXPECT_GT(g, 0);
     text = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PaintTest, ACollapsedRibbonGroupWithItsDropDownOpenLooksPressed) {
+    static rt::Str selected = "Home"_s;
+    ui::HostWindow w = laidOut(120, 300, [] {
+        ribbon(rt::Lens<rt::Str>::of(selected), [] {
+            ribbonTab("Home"_s, [] {
+                ribbonGroup("Clipboard"_s, 60, [] {
+                    ribbonButton("Paste"_s, 60, true);
+                    ribbonButton("Copy"_s, 61, true);
+                });
+                ribbonGroup("Font"_s, 82, [] {
+                    ribbonButton("Bold"_s, 60, true);
+                    ribbonButton("Italic"_s, 61, true);
+                });
+            });
+        });
+    });
+    const ui::ViewNode& font = w.tree.root.children.at(0).children.at(0).children.at(1);
+    ASSERT_TRUE(font.layout.collapsed);
+    auto pressedFills = [&] {
+        int n = 0;
+        for (const ui::CanvasCommand& c : paint(w).commands)
+            if (c.kind() == ui::CanvasCommandKind::Fill &&
+                std::get<ui::CanvasCommand::Fill>(c.payload).color == ui::Rgba8::fromPacked(ui::ui_paint_colour(21)))
+                ++n;
+        return n;
+    };
+    int closed = pressedFills();
+    ui::ui_drop_down_state() = ui::DropDownState{true, font.key};
+    EXPECT_EQ(pressedFills(), closed + 1);
+    ui::ui_drop_down_state() = ui::DropDownState{};
 }
 
 } // namespace
