@@ -215,21 +215,33 @@ void paintVideo(PaintContext& context, const ViewNode& node) {
     ui_paint_fill_round_rect(context, c, 0, kBlack);
     // The player's state comes from the window's video map; without one the video is paused at 0.
     double position = 0, duration = 0;
+    bool playing = false;
     if (context.window && context.window->maps) {
         auto it = context.window->maps->videos.find(node.key);
         if (it != context.window->maps->videos.end()) {
             position = it->second.position;
             duration = std::isfinite(it->second.duration) ? std::max(0.0, it->second.duration) : 0;
+            playing = it->second.playing;
         }
     }
-    // Not playing: the controls stay visible.
+    // While it plays the controls show only under the pointer; paused, they stay.
+    const PaintWindowState* w = context.window;
+    bool pointerOver = w && w->pointerInside && w->pointerX >= c.x && w->pointerX < c.x + c.width &&
+                       w->pointerY >= c.y && w->pointerY < c.y + c.height;
+    if (playing && !pointerOver) return;
     double m = std::min(c.height, 34.0);
     Rect b{c.x, c.y + c.height - m, c.width, m};
     VideoGeometry g = ui_video_geometry(node);
     const Rect &p = g.play, &t = g.seek;
     const svc::TextLayout& label = node.layout.text;
     ui_paint_fill_round_rect(context, b, 0, kVideoBar);
-    ui_paint_icon(context, "play", {p.x + 4, p.y + 4, p.width - 8, p.height - 8}, kWhite);
+    if (playing) {
+        double y = p.y + (p.height - 12) / 2;
+        ui_paint_fill_round_rect(context, {p.x + p.width / 2 - 5, y, 4, 12}, 1, kWhite);
+        ui_paint_fill_round_rect(context, {p.x + p.width / 2 + 1, y, 4, 12}, 1, kWhite);
+    } else {
+        ui_paint_icon(context, "play", {p.x + 4, p.y + 4, p.width - 8, p.height - 8}, kWhite);
+    }
     ui_paint_fill_round_rect(context, t, 2, kVideoTrack);
     double f = duration > 0 ? std::clamp(position / duration, 0.0, 1.0) : 0;
     ui_paint_fill_round_rect(context, {t.x, t.y, t.width * f, t.height}, 2, kWhite);

@@ -699,3 +699,40 @@ TEST_F(PaintTest, ACollapsedRibbonGroupWithItsDropDownOpenLooksPressed) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PaintTest, APlayingVideoShowsPauseBarsOnlyUnderThePointer) {
+    static bool playing = false;
+    static double time = 0;
+    ui::HostWindow w = laidOut(320, 240, [] {
+        videoPlayer("clip.mp4"_s, rt::Lens<bool>::of(playing), rt::Lens<double>::of(time))
+            .frame(Frame().width(320).height(240));
+    });
+    const ui::ViewNode& video = w.tree.root.children.at(0);
+    ui::Rect c = video.layout.frame;
+    // Fills 4 wide and 12 high in white: the pause bars.
+    auto pauseBars = [&](bool isPlaying, bool pointerInside) {
+        w.maps.videos[video.key] = ui::VideoInfo{std::nullopt, 5, 60, isPlaying};
+        ui::PaintWindowState state;
+        state.maps = &w.maps;
+        state.pointerInside = pointerInside;
+        state.pointerX = c.x + c.width / 2;
+        state.pointerY = c.y + c.height / 2;
+        Painted p = paint(w, 1, state);
+        int bars = 0, fills = 0;
+        for (const ui::CanvasCommand& cmd : p.commands) {
+            if (cmd.kind() != ui::CanvasCommandKind::Fill) continue;
+            ++fills;
+            ui::Rect b = bounds(std::get<ui::CanvasCommand::Fill>(cmd.payload).path);
+            if (std::abs(b.width - 4) < 0.01 && std::abs(b.height - 12) < 0.01) ++bars;
+        }
+        return std::pair{bars, fills};
+    };
+    EXPECT_EQ(pauseBars(true, true).first, 2);
+    EXPECT_EQ(pauseBars(true, false), (std::pair{0, 1})) << "playing, away from the pointer: the picture only";
+    EXPECT_EQ(pauseBars(false, false).first, 0) << "paused: the play icon, and the controls stay";
+    EXPECT_GT(pauseBars(false, false).second, 1);
+}
+
+} // namespace
