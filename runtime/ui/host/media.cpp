@@ -232,6 +232,7 @@ void noteInfo(WindowView& v, uint64_t key, VideoPlayerEntry& e) {
     info.position = ui_media_position(e.player);
     double d = ui_media_duration(e.player);
     info.duration = std::isfinite(d) ? std::max(d, 0.0) : 0;
+    info.playing = e.player.playing;
     v.window.maps.videos[key] = info;
 }
 
