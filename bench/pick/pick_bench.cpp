@@ -80,6 +80,18 @@ void BM_ObjectSnap(benchmark::State& state) {
     state.counters["target_us"] = 100;
 }
 
+// The index query alone over the same pick box, to tell its share of the time per pick.
+void BM_IndexRangeOnly(benchmark::State& state) {
+    const SpatialIndex& ix = indexOf(state.range(0));
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> pos(0.0, sideFor(state.range(0)));
+    for (auto _ : state) {
+        double x = pos(rng), y = pos(rng);
+        rt::List<int64_t> r = indexRange(ix, x - 0.5, y - 0.5, x + 0.5, y + 0.5);
+        benchmark::DoNotOptimize(r);
+    }
+}
+
 // The peer: every entity measured, no index.
 void BM_PickLinear(benchmark::State& state) {
     const SpatialIndex& ix = indexOf(state.range(0));
@@ -98,4 +110,5 @@ void BM_PickLinear(benchmark::State& state) {
 
 BENCHMARK(BM_PickAtPoint)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ObjectSnap)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IndexRangeOnly)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PickLinear)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
