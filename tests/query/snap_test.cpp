@@ -220,3 +220,39 @@ TEST(ObjectSnap, DamagedGeometryAndBadInputGiveNothing) {
     SpatialIndex empty = buildIndex(emptyDrawing());
     EXPECT_TRUE(objectSnap(empty, 0, 0, 1, all, false, 0, 0, {}, {}, true, {}, {}).empty());
 }
+
+TEST(ObjectSnap, CurvePointsAreOfferedFromTheCurveAndHatchesOnlyWhenAsked) {
+    Drawing d = emptyDrawing();
+    PolylineData sq;
+    sq.vertices = {Point2{0, 0}, Point2{10, 0}, Point2{10, 10}, Point2{0, 10}};
+    sq.closed = true;
+    Entity e;
+    setPayload(e, sq);
+    Handle box = addEntity(d, e);
+    HatchData h;
+    h.loops.push(HatchLoop{{Point2{100, 0}, Point2{110, 0}, Point2{110, 10}}, {}, true, {}});
+    Entity he;
+    setPayload(he, h);
+    Handle hatch = addEntity(d, he);
+    SpatialIndex ix = buildIndex(d);
+    rt::List<bool> gce = snapFlags({K::GeometricCenter});
+    rt::List<SnapResult> r = objectSnap(ix, 10.2, 5, 0.5, gce, false, 0, 0, {}, {}, false, {}, {});
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(static_cast<K>(r[0].kind), K::GeometricCenter);
+    EXPECT_NEAR(r[0].x, 5, 1e-9);
+    EXPECT_NEAR(r[0].y, 5, 1e-9);
+    EXPECT_NEAR(r[0].distance, 0.2, 1e-12);
+    EXPECT_EQ(r[0].handle, box);
+    EXPECT_TRUE(objectSnap(ix, 20, 5, 0.5, gce, false, 0, 0, {}, {}, false, {}, {}).empty());
+    // The curve point has priority class 2, so an endpoint within the aperture comes first.
+    r = objectSnap(ix, 10, 0.3, 0.5, snapFlags({K::GeometricCenter, K::Endpoint}), false, 0, 0, {}, {}, false, {}, {});
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(static_cast<K>(r[0].kind), K::Endpoint);
+    EXPECT_EQ(static_cast<K>(r[1].kind), K::GeometricCenter);
+
+    rt::List<bool> end = snapFlags({K::Endpoint});
+    EXPECT_TRUE(objectSnap(ix, 110, 0, 0.5, end, false, 0, 0, {}, {}, false, {}, {}).empty());
+    r = objectSnap(ix, 110, 0, 0.5, end, false, 0, 0, {}, {}, true, {}, {});
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].handle, hatch);
+}
