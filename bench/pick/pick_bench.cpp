@@ -70,11 +70,12 @@ void BM_ObjectSnap(benchmark::State& state) {
     const SpatialIndex& ix = indexOf(state.range(0));
     std::mt19937_64 rng(9);
     std::uniform_real_distribution<double> pos(0.0, sideFor(state.range(0)));
-    rt::List<bool> on = snapFlags({SnapKind::Endpoint, SnapKind::Midpoint, SnapKind::Center, SnapKind::Quadrant,
-                                   SnapKind::Intersection, SnapKind::Nearest});
+    rt::List<bool> on = snapFlags({SnapKind::Endpoint, SnapKind::Midpoint, SnapKind::Center,
+                                   SnapKind::Quadrant, SnapKind::Intersection, SnapKind::Nearest});
     cmd::LayerFlagSets flags;
     for (auto _ : state) {
-        rt::List<SnapResult> r = objectSnap(ix, pos(rng), pos(rng), 1.0, on, false, 0, 0, {}, {}, false, {}, flags);
+        rt::List<SnapResult> r =
+            objectSnap(ix, pos(rng), pos(rng), 1.0, on, false, 0, 0, {}, {}, false, {}, flags);
         benchmark::DoNotOptimize(r);
     }
     state.counters["target_us"] = 100;

@@ -172,7 +172,8 @@ rt::List<GripPoint> gripPoints(const Entity& e, double d) {
         if (len >= qEpsilon()) ux = r.dirX / len, uy = r.dirY / len;
         grip(out, r.baseX, r.baseY, kBase, "Move");
         grip(out, r.baseX + ux * d, r.baseY + uy * d, kDirection, "Rotate");
-        if (e.kind() == EntityKind::XLINE) grip(out, r.baseX - ux * d, r.baseY - uy * d, kDirection, "Rotate");
+        if (e.kind() == EntityKind::XLINE)
+            grip(out, r.baseX - ux * d, r.baseY - uy * d, kDirection, "Rotate");
         break;
     }
     case EntityKind::LWPOLYLINE:
@@ -190,7 +191,9 @@ rt::List<GripPoint> gripPoints(const Entity& e, double d) {
     case EntityKind::ARC: {
         const ArcData& a = payloadOf<ArcData>(e);
         double s = arcSweep(a.startAngle, a.endAngle);
-        auto at = [&](double t) { return Point2{a.centerX + a.radius * std::cos(t), a.centerY + a.radius * std::sin(t)}; };
+        auto at = [&](double t) {
+            return Point2{a.centerX + a.radius * std::cos(t), a.centerY + a.radius * std::sin(t)};
+        };
         Point2 p0 = at(a.startAngle), p1 = at(a.startAngle + s), pm = at(a.startAngle + s / 2);
         grip(out, a.centerX, a.centerY, kCenter, "Move");
         grip(out, p0.x, p0.y, kEnd, "Stretch");
@@ -248,7 +251,8 @@ rt::List<GripPoint> gripPoints(const Entity& e, double d) {
     }
     case EntityKind::SOLID: {
         const rt::List<Point2>& c = payloadOf<SolidData>(e).corners;
-        bool four = c.size() >= 4 && (std::fabs(c[2].x - c[3].x) > 1e-12 || std::fabs(c[2].y - c[3].y) > 1e-12);
+        bool four =
+            c.size() >= 4 && (std::fabs(c[2].x - c[3].x) > 1e-12 || std::fabs(c[2].y - c[3].y) > 1e-12);
         int64_t n = four ? 4 : std::min<int64_t>(c.size(), 3);
         for (int64_t i = 0; i < n; ++i)
             grip(out, c[i].x, c[i].y, kEnd, "Stretch");

@@ -103,7 +103,8 @@ std::optional<AlignmentResult> alignPoint(Point2 c, const rt::List<AcquiredPoint
                     double dx = dist(x, c);
                     if (best && !(dx < bestD)) continue;
                     bestD = dx;
-                    best = AlignmentResult{x.x, x.y, {AlignmentPath{pi.x, pi.y, a1}, AlignmentPath{pj.x, pj.y, a2}}, true};
+                    best = AlignmentResult{
+                        x.x, x.y, {AlignmentPath{pi.x, pi.y, a1}, AlignmentPath{pj.x, pj.y, a2}}, true};
                 }
         }
     if (best && bestD <= (previous.size() >= 2 ? kHysteresis * ap : ap)) return best;

@@ -58,35 +58,50 @@ TEST(GripPoints, CurvesAndPoints) {
     setPayload(xl, EntityKind::XLINE, RayData{0, 0, 0, 2});
     expectGrips(gripPoints(xl, 5), {{0, 0, 4, "Move"}, {0, 5, 6, "Rotate"}, {0, -5, 6, "Rotate"}}, "xline");
     expectGrips(gripPoints(entityOf(CircleData{1, 1, 2}), 1),
-                {{1, 1, 2, "Move"}, {3, 1, 3, "Radius"}, {1, 3, 3, "Radius"}, {-1, 1, 3, "Radius"}, {1, -1, 3, "Radius"}},
+                {{1, 1, 2, "Move"},
+                 {3, 1, 3, "Radius"},
+                 {1, 3, 3, "Radius"},
+                 {-1, 1, 3, "Radius"},
+                 {1, -1, 3, "Radius"}},
                 "circle");
     expectGrips(gripPoints(entityOf(ArcData{0, 0, 1, kPi / 2, kPi / 2}), 1),
                 {{0, 0, 2, "Move"}, {0, 1, 0, "Stretch"}, {0, 1, 0, "Stretch"}, {0, -1, 1, "Stretch"}},
                 "arc of equal angles is a full turn");
     expectGrips(gripPoints(entityOf(ArcData{0, 0, 1, 0, kPi}), 1),
-                {{0, 0, 2, "Move"}, {1, 0, 0, "Stretch"}, {-1, 0, 0, "Stretch"}, {0, 1, 1, "Stretch"}}, "half arc");
+                {{0, 0, 2, "Move"}, {1, 0, 0, "Stretch"}, {-1, 0, 0, "Stretch"}, {0, 1, 1, "Stretch"}},
+                "half arc");
     expectGrips(gripPoints(entityOf(EllipseData{0, 0, 2, 0, 0.5, 0, 2 * kPi}), 1),
-                {{0, 0, 2, "Move"}, {2, 0, 3, "Stretch"}, {0, 1, 3, "Stretch"}, {-2, 0, 3, "Stretch"}, {0, -1, 3, "Stretch"}},
+                {{0, 0, 2, "Move"},
+                 {2, 0, 3, "Stretch"},
+                 {0, 1, 3, "Stretch"},
+                 {-2, 0, 3, "Stretch"},
+                 {0, -1, 3, "Stretch"}},
                 "ellipse");
     expectGrips(gripPoints(entityOf(PointData{4, 5, 0}), 1), {{4, 5, 4, "Move"}}, "point");
 }
 
 TEST(GripPoints, Polylines) {
-    expectGrips(gripPoints(entityOf(poly({Point2{1, 1}}, {}, false)), 1), {{1, 1, 0, "Stretch"}}, "one vertex");
-    expectGrips(gripPoints(entityOf(poly({Point2{0, 0}, Point2{2, 0}, Point2{2, 2}, Point2{0, 2}}, {}, true)), 1),
-                {{0, 0, 0, "Stretch"},
-                 {2, 0, 0, "Stretch"},
-                 {2, 2, 0, "Stretch"},
-                 {0, 2, 0, "Stretch"},
-                 {1, 0, 1, "Stretch"},
-                 {2, 1, 1, "Stretch"},
-                 {1, 2, 1, "Stretch"},
-                 {0, 1, 1, "Stretch"}},
-                "closed square");
+    expectGrips(gripPoints(entityOf(poly({Point2{1, 1}}, {}, false)), 1), {{1, 1, 0, "Stretch"}},
+                "one vertex");
+    expectGrips(
+        gripPoints(entityOf(poly({Point2{0, 0}, Point2{2, 0}, Point2{2, 2}, Point2{0, 2}}, {}, true)), 1),
+        {{0, 0, 0, "Stretch"},
+         {2, 0, 0, "Stretch"},
+         {2, 2, 0, "Stretch"},
+         {0, 2, 0, "Stretch"},
+         {1, 0, 1, "Stretch"},
+         {2, 1, 1, "Stretch"},
+         {1, 2, 1, "Stretch"},
+         {0, 1, 1, "Stretch"}},
+        "closed square");
     // Bulge 1 on the first segment only (the list is shorter than the segments): a half circle
     // whose grip lies c/2 from the chord midpoint, to the right of the chord for a CCW arc.
     expectGrips(gripPoints(entityOf(poly({Point2{0, 0}, Point2{2, 0}, Point2{2, 2}}, {1}, false)), 1),
-                {{0, 0, 0, "Stretch"}, {2, 0, 0, "Stretch"}, {2, 2, 0, "Stretch"}, {1, -1, 1, "Stretch"}, {2, 1, 1, "Stretch"}},
+                {{0, 0, 0, "Stretch"},
+                 {2, 0, 0, "Stretch"},
+                 {2, 2, 0, "Stretch"},
+                 {1, -1, 1, "Stretch"},
+                 {2, 1, 1, "Stretch"}},
                 "bulged");
 }
 
@@ -116,18 +131,23 @@ TEST(GripPoints, AnnotationAndFrames) {
     ViewportData framed;
     framed.width = 4, framed.height = 2;
     expectGrips(gripPoints(entityOf(framed), 1),
-                {{-2, -1, 0, "Stretch"}, {2, -1, 0, "Stretch"}, {2, 1, 0, "Stretch"}, {-2, 1, 0, "Stretch"}, {0, 0, 2, "Move"}},
+                {{-2, -1, 0, "Stretch"},
+                 {2, -1, 0, "Stretch"},
+                 {2, 1, 0, "Stretch"},
+                 {-2, 1, 0, "Stretch"},
+                 {0, 0, 2, "Move"}},
                 "framed viewport");
 
     EXPECT_TRUE(gripPoints(entityOf(RegionData{}), 1).empty());
     HatchData h;
     h.loops.push(HatchLoop{{Point2{0, 0}, Point2{4, 0}, Point2{4, 2}}, {}, true, {}});
     expectGrips(gripPoints(entityOf(h), 1),
-                {{2, 1, 2, "Move"}, {0, 0, 0, "Stretch"}, {4, 0, 0, "Stretch"}, {4, 2, 0, "Stretch"}}, "hatch");
+                {{2, 1, 2, "Move"}, {0, 0, 0, "Stretch"}, {4, 0, 0, "Stretch"}, {4, 2, 0, "Stretch"}},
+                "hatch");
 
     DimensionData dim;
     dim.dimType = 5;
     dim.defX = 1, dim.p3X = 2, dim.textX = 3;
-    expectGrips(gripPoints(entityOf(dim), 1), {{1, 0, 0, "Stretch"}, {2, 0, 0, "Stretch"}, {3, 0, 7, "Move text"}},
-                "radius dimension");
+    expectGrips(gripPoints(entityOf(dim), 1),
+                {{1, 0, 0, "Stretch"}, {2, 0, 0, "Stretch"}, {3, 0, 7, "Move text"}}, "radius dimension");
 }
