@@ -62,4 +62,32 @@ rt::List<Point2> viewportCorners(const core::ViewportData& viewport);
 // Whether an image is gripped by its clip boundary rather than by its frame corners.
 bool imageClipGrips(const core::ImageData& image);
 
+// ---- stretching one grip ----------------------------------------------------------------------
+
+struct CircleFit {
+    bool ok = false;
+    Point2 center;
+    double radius = 0.0;
+    bool operator==(const CircleFit&) const = default;
+};
+
+struct ArcFit {
+    bool ok = false;
+    Point2 center;
+    double radius = 0.0;
+    double start = 0.0;
+    double sweep = 0.0;
+    bool operator==(const ArcFit&) const = default;
+};
+
+CircleFit circleThrough3(Point2 a, Point2 b, Point2 c);
+// The counter-clockwise arc from a or c through b.
+ArcFit arcThrough3(Point2 a, Point2 b, Point2 c);
+// The bulge of the arc from a through p to b; 0 when the three points are collinear.
+double bulgeThrough(Point2 a, Point2 p, Point2 b);
+
+// The entity after grip i is dragged to p in the stretch mode; unchanged for an index the kind does
+// not use and for degenerate drags. Only the payload changes.
+core::Entity stretchGrip(const core::Entity& entity, int64_t i, Point2 p);
+
 } // namespace zed::query
