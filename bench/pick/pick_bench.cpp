@@ -70,14 +70,27 @@ void BM_ObjectSnap(benchmark::State& state) {
     const SpatialIndex& ix = indexOf(state.range(0));
     std::mt19937_64 rng(9);
     std::uniform_real_distribution<double> pos(0.0, sideFor(state.range(0)));
-    rt::List<bool> on = snapFlags({SnapKind::Endpoint, SnapKind::Midpoint, SnapKind::Center, SnapKind::Quadrant,
-                                   SnapKind::Intersection, SnapKind::Nearest});
+    rt::List<bool> on = snapFlags({SnapKind::Endpoint, SnapKind::Midpoint, SnapKind::Center,
+                                   SnapKind::Quadrant, SnapKind::Intersection, SnapKind::Nearest});
     cmd::LayerFlagSets flags;
     for (auto _ : state) {
-        rt::List<SnapResult> r = objectSnap(ix, pos(rng), pos(rng), 1.0, on, false, 0, 0, {}, {}, false, {}, flags);
+        rt::List<SnapResult> r =
+            objectSnap(ix, pos(rng), pos(rng), 1.0, on, false, 0, 0, {}, {}, false, {}, flags);
         benchmark::DoNotOptimize(r);
     }
     state.counters["target_us"] = 100;
+}
+
+// The index query alone over the same pick box, to tell its share of the time per pick.
+void BM_IndexRangeOnly(benchmark::State& state) {
+    const SpatialIndex& ix = indexOf(state.range(0));
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> pos(0.0, sideFor(state.range(0)));
+    for (auto _ : state) {
+        double x = pos(rng), y = pos(rng);
+        rt::List<int64_t> r = indexRange(ix, x - 0.5, y - 0.5, x + 0.5, y + 0.5);
+        benchmark::DoNotOptimize(r);
+    }
 }
 
 // The peer: every entity measured, no index.
@@ -98,4 +111,5 @@ void BM_PickLinear(benchmark::State& state) {
 
 BENCHMARK(BM_PickAtPoint)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ObjectSnap)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IndexRangeOnly)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PickLinear)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

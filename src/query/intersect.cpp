@@ -112,8 +112,8 @@ Point2 ellipseDerivative(const EntityPiece& e, double t) {
 }
 
 rt::List<Point2> ellipseEllipse(const EntityPiece& a, const EntityPiece& b) {
-    double scale = std::max({std::hypot(a.x2, a.y2), std::hypot(a.x3, a.y3), std::hypot(b.x2, b.y2),
-                             std::hypot(b.x3, b.y3)});
+    double scale = std::max(
+        {std::hypot(a.x2, a.y2), std::hypot(a.x3, a.y3), std::hypot(b.x2, b.y2), std::hypot(b.x3, b.y3)});
     double dupTol = 1e-9 * scale;
     rt::List<EntityPiece> la = ellipseToLines(a), lb = ellipseToLines(b);
     rt::List<Point2> out;

@@ -255,7 +255,8 @@ bool pointInPolygon(double x, double y, const rt::List<Point2>& pts) {
     bool inside = false;
     for (int64_t i = 0, j = n - 1; i < n; j = i++) {
         Point2 pi = pts[i], pj = pts[j];
-        if ((y < pi.y) != (y < pj.y) && x < (y - pi.y) * (pj.x - pi.x) / (pj.y - pi.y) + pi.x) inside = !inside;
+        if ((y < pi.y) != (y < pj.y) && x < (y - pi.y) * (pj.x - pi.x) / (pj.y - pi.y) + pi.x)
+            inside = !inside;
     }
     return inside;
 }
@@ -267,7 +268,8 @@ bool pointInLoops(double x, double y, const rt::List<rt::List<Point2>>& loops) {
     return inside;
 }
 
-rt::List<Point2> flattenBulgeLoop(const rt::List<Point2>& pts, const rt::List<double>& bulges, double maxStep) {
+rt::List<Point2> flattenBulgeLoop(const rt::List<Point2>& pts, const rt::List<double>& bulges,
+                                  double maxStep) {
     int64_t n = pts.size();
     if (n < 2) return pts;
     if (!(maxStep > 1e-6)) maxStep = 1e-6; // a zero or damaged step must not loop for ever

@@ -245,7 +245,8 @@ rt::List<core::Handle> pickCrossing(const SpatialIndex& index, double x1, double
                 continue;
             }
         }
-        bool hit = anyPieceInChunks(ext, w, [&](const EntityPiece& p) { return pieceCrossesWindow(p, w, edges); });
+        bool hit =
+            anyPieceInChunks(ext, w, [&](const EntityPiece& p) { return pieceCrossesWindow(p, w, edges); });
         if (hit || inAnyArea(ext, w.minX, w.minY)) selected.push(slot);
     }
     return handlesInDrawOrder(index, selected);

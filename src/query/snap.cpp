@@ -100,7 +100,8 @@ rt::List<Point2> perpendicularFeet(const EntityPiece& p, Point2 b) {
     case PieceKind::EllipticalArc: {
         auto g = [&](double t) {
             Point2 q = ellipsePoint(p, t);
-            double dx = -std::sin(t) * p.x2 + std::cos(t) * p.x3, dy = -std::sin(t) * p.y2 + std::cos(t) * p.y3;
+            double dx = -std::sin(t) * p.x2 + std::cos(t) * p.x3,
+                   dy = -std::sin(t) * p.y2 + std::cos(t) * p.y3;
             return dx * (q.x - b.x) + dy * (q.y - b.y);
         };
         rt::List<double> ts = ellipseParams(p.start, p.sweep, 96);
@@ -190,8 +191,8 @@ struct Marked {
 };
 
 void apparentIntersections(Search& s, const SpatialIndex& index, bool apparentOn,
-                           const rt::List<AcquiredPoint>& acquired, bool snapHatches, const rt::Set<int64_t>& ignored,
-                           const cmd::LayerFlagSets& flags) {
+                           const rt::List<AcquiredPoint>& acquired, bool snapHatches,
+                           const rt::Set<int64_t>& ignored, const cmd::LayerFlagSets& flags) {
     std::vector<Marked> list;
     if (apparentOn)
         for (size_t i = 0; i < s.near.size() && static_cast<int64_t>(i) < kMaxPairPieces; ++i)
@@ -206,7 +207,8 @@ void apparentIntersections(Search& s, const SpatialIndex& index, bool apparentOn
         for (const EntityPiece& p : x->pieces) {
             if (taken >= kMaxAcquiredPieces) break;
             if (!pieceValid(p) || p.kind == PieceKind::Point) continue;
-            if (x->pieces.size() >= 9 && distanceToPiece(p, Point2{ap.x, ap.y}) > std::max(s.a, 1e-9)) continue;
+            if (x->pieces.size() >= 9 && distanceToPiece(p, Point2{ap.x, ap.y}) > std::max(s.a, 1e-9))
+                continue;
             list.push_back(Marked{NearPiece{p, ap.handle}, true});
             ++taken;
         }
@@ -245,7 +247,9 @@ void addGuided(Search& s, Point2 p, SnapKind kind, int64_t handle, Point2 from, 
 void extensionAndParallel(Search& s, const SpatialIndex& index, bool extOn, bool parOn,
                           const rt::List<AcquiredPoint>& acquired, bool hasBase, Point2 base) {
     double tolE = std::max(s.a * 1e-6, 1e-9);
-    auto same = [tolE](Point2 a, Point2 b) { return std::fabs(a.x - b.x) <= tolE && std::fabs(a.y - b.y) <= tolE; };
+    auto same = [tolE](Point2 a, Point2 b) {
+        return std::fabs(a.x - b.x) <= tolE && std::fabs(a.y - b.y) <= tolE;
+    };
     for (const AcquiredPoint& ap : acquired) {
         if (ap.handle == 0) continue;
         auto x = lookupExtent(index, ap.handle);
@@ -266,7 +270,8 @@ void extensionAndParallel(Search& s, const SpatialIndex& index, bool extOn, bool
                         double phi = norm2pi(std::atan2(P.y - p.y, P.x - p.x) - p.start);
                         if (phi > p.sweep && phi < kTwoPi && s.within(P.x, P.y)) {
                             double psi = same(A, en) ? endA + kTwoPi / 4 : p.start - kTwoPi / 4;
-                            addGuided(s, P, SnapKind::Extension, ap.handle, A, Point2{std::cos(psi), std::sin(psi)});
+                            addGuided(s, P, SnapKind::Extension, ap.handle, A,
+                                      Point2{std::cos(psi), std::sin(psi)});
                         }
                     }
                 } else if (p.kind == PieceKind::Segment) {
@@ -288,7 +293,8 @@ void extensionAndParallel(Search& s, const SpatialIndex& index, bool extOn, bool
                 if (dir.x == 0 && dir.y == 0) continue;
                 double t = dir.x * (s.cx - base.x) + dir.y * (s.cy - base.y);
                 Point2 P{base.x + t * dir.x, base.y + t * dir.y};
-                if (s.within(P.x, P.y) && !same(P, base)) addGuided(s, P, SnapKind::Parallel, ap.handle, base, dir);
+                if (s.within(P.x, P.y) && !same(P, base))
+                    addGuided(s, P, SnapKind::Parallel, ap.handle, base, dir);
             }
         }
     }
@@ -333,8 +339,8 @@ bool snapEntityFilter(const EntityExtent& x, bool snapHatches, const rt::Set<int
 }
 
 void snapOnPiece(rt::List<SnapCandidate>& out, const EntityPiece& piece, int64_t handle, double cursorX,
-                 double cursorY, double aperture, bool nearest, bool perpendicular, bool tangent, bool hasBase,
-                 double baseX, double baseY) {
+                 double cursorY, double aperture, bool nearest, bool perpendicular, bool tangent,
+                 bool hasBase, double baseX, double baseY) {
     if (!pieceValid(piece)) return;
     Search s{cursorX, cursorY, aperture, std::move(out), {}};
     Point2 b{baseX, baseY};
@@ -396,7 +402,8 @@ rt::List<SnapResult> objectSnap(const SpatialIndex& index, double cursorX, doubl
         }
         if (dCurve <= a)
             for (const SnapPoint& sp : x.centerSnaps)
-                if (on(enabled, sp.kind) && s.distTo(sp.x, sp.y) > a) s.add(sp.x, sp.y, sp.kind, x.handle, dCurve, 2);
+                if (on(enabled, sp.kind) && s.distTo(sp.x, sp.y) > a)
+                    s.add(sp.x, sp.y, sp.kind, x.handle, dCurve, 2);
         // Pieces near the cursor.
         if (pieceKinds)
             for (int64_t j = 0; j < chunks; ++j) {
@@ -423,9 +430,11 @@ rt::List<SnapResult> objectSnap(const SpatialIndex& index, double cursorX, doubl
         if (!pieceValid(p)) continue;
         if (p.kind == PieceKind::Arc) {
             if (on(enabled, SnapKind::Endpoint)) {
-                s.addNear(p.x + p.radius * std::cos(p.start), p.y + p.radius * std::sin(p.start), SnapKind::Endpoint, 0, 0);
+                s.addNear(p.x + p.radius * std::cos(p.start), p.y + p.radius * std::sin(p.start),
+                          SnapKind::Endpoint, 0, 0);
                 double e = p.start + p.sweep;
-                s.addNear(p.x + p.radius * std::cos(e), p.y + p.radius * std::sin(e), SnapKind::Endpoint, 0, 0);
+                s.addNear(p.x + p.radius * std::cos(e), p.y + p.radius * std::sin(e), SnapKind::Endpoint, 0,
+                          0);
             }
             if (cenOn) s.addNear(p.x, p.y, SnapKind::Center, 0, 0);
         } else if (p.kind == PieceKind::Point) {
@@ -465,7 +474,8 @@ rt::List<SnapResult> objectSnap(const SpatialIndex& index, double cursorX, doubl
                 break;
             }
         if (dup) continue;
-        out.push(SnapResult{c.x, c.y, c.kind, c.handle, c.distance, c.fromX, c.fromY, c.dirX, c.dirY, c.handle2});
+        out.push(
+            SnapResult{c.x, c.y, c.kind, c.handle, c.distance, c.fromX, c.fromY, c.dirX, c.dirY, c.handle2});
         if (out.size() >= kMaxResults) break;
     }
     return out;

@@ -78,8 +78,8 @@ bool snapEntityFilter(const EntityExtent& extent, bool snapHatches, const rt::Se
 
 // Appends the nearest, perpendicular and tangent candidates of one piece.
 void snapOnPiece(rt::List<SnapCandidate>& out, const EntityPiece& piece, int64_t handle, double cursorX,
-                 double cursorY, double aperture, bool nearest, bool perpendicular, bool tangent, bool hasBase,
-                 double baseX, double baseY);
+                 double cursorY, double aperture, bool nearest, bool perpendicular, bool tangent,
+                 bool hasBase, double baseX, double baseY);
 
 // At most 64 results, best first; empty when nothing is found or the input is not usable.
 rt::List<SnapResult> objectSnap(const SpatialIndex& index, double cursorX, double cursorY, double aperture,

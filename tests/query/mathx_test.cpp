@@ -26,7 +26,8 @@ EntityPiece arcP(double cx, double cy, double r, double start, double sweep) {
     return p;
 }
 
-EntityPiece ellipseP(double cx, double cy, double mx, double my, double nx, double ny, double start, double sweep) {
+EntityPiece ellipseP(double cx, double cy, double mx, double my, double nx, double ny, double start,
+                     double sweep) {
     EntityPiece p;
     p.kind = PieceKind::EllipticalArc;
     p.x = cx, p.y = cy, p.x2 = mx, p.y2 = my, p.x3 = nx, p.y3 = ny, p.start = start, p.sweep = sweep;
@@ -59,13 +60,15 @@ TEST(PieceGeometry, NearestPointTable) {
         {"arc gap nearer the end", arcP(0, 0, 1, 0, 3 * kPi / 2), {0.2, -1}, {0, -1}},
         {"ellipse arc beyond its end", ellipseP(0, 0, 2, 0, 0, 1, 0, kPi / 2), {-1, 3}, {0, 1}},
         {"full ellipse on its axis", ellipseP(0, 0, 2, 0, 0, 1, 0, 2 * kPi), {5, 0}, {2, 0}},
-        {"point", [] {
+        {"point",
+         [] {
              EntityPiece p;
              p.kind = PieceKind::Point;
              p.x = 3, p.y = 4;
              return p;
          }(),
-         {0, 0}, {3, 4}},
+         {0, 0},
+         {3, 4}},
     };
     for (const Case& c : cases) {
         Point2 n = nearestOnPiece(c.piece, c.q);
@@ -123,14 +126,29 @@ TEST(PieceIntersections, Table) {
         {"parallel", seg(0, 0, 2, 0), seg(0, 1, 2, 1), false, {}},
         {"tangent line", seg(-2, 1, 2, 1), arcP(0, 0, 1, 0, 2 * kPi), false, {{0, 1}}},
         {"short of a circle", seg(-3, 0, -1 - 1e-6, 0), arcP(0, 0, 1, 0, 2 * kPi), false, {}},
-        {"short of a circle, extended", seg(-3, 0, -1 - 1e-6, 0), arcP(0, 0, 1, 0, 2 * kPi), true, {{-1, 0}, {1, 0}}},
+        {"short of a circle, extended",
+         seg(-3, 0, -1 - 1e-6, 0),
+         arcP(0, 0, 1, 0, 2 * kPi),
+         true,
+         {{-1, 0}, {1, 0}}},
         {"touching circles", arcP(0, 0, 1, 0, 2 * kPi), arcP(2, 0, 1, 0, 2 * kPi), false, {{1, 0}}},
         {"concentric circles", arcP(0, 0, 1, 0, 2 * kPi), arcP(0, 0, 2, 0, 2 * kPi), false, {}},
         {"arcs missing", arcP(0, 0, 1, 0, kPi / 4), arcP(1, 0, 1, kPi, kPi / 4), false, {}},
-        {"arcs missing, extended", arcP(0, 0, 1, 0, kPi / 4), arcP(1, 0, 1, kPi, kPi / 4), true,
+        {"arcs missing, extended",
+         arcP(0, 0, 1, 0, kPi / 4),
+         arcP(1, 0, 1, kPi, kPi / 4),
+         true,
          {{0.5, std::sqrt(0.75)}, {0.5, -std::sqrt(0.75)}}},
-        {"ray through circle", lineLike(PieceKind::Ray, 0, 0, 1, 0), arcP(0, 0, 1, 0, 2 * kPi), false, {{1, 0}}},
-        {"ellipse and line", ellipseP(0, 0, 2, 0, 0, 1, 0, 2 * kPi), seg(-3, 0, 3, 0), false, {{-2, 0}, {2, 0}}},
+        {"ray through circle",
+         lineLike(PieceKind::Ray, 0, 0, 1, 0),
+         arcP(0, 0, 1, 0, 2 * kPi),
+         false,
+         {{1, 0}}},
+        {"ellipse and line",
+         ellipseP(0, 0, 2, 0, 0, 1, 0, 2 * kPi),
+         seg(-3, 0, 3, 0),
+         false,
+         {{-2, 0}, {2, 0}}},
         {"point never", lineLike(PieceKind::Point, 0, 0, 0, 0), seg(-1, 0, 1, 0), false, {}},
     };
     for (const Case& c : cases) {
@@ -145,8 +163,8 @@ TEST(PieceIntersections, Table) {
 
 TEST(PieceIntersections, EllipseAndCircleCrossOncePerPoint) {
     // x^2/4 + y^2 = 1 and x^2 + y^2 = 2 meet where x^2 = 4/3, y^2 = 2/3.
-    rt::List<Point2> got =
-        intersectPieces(ellipseP(0, 0, 2, 0, 0, 1, 0, 2 * kPi), arcP(0, 0, std::sqrt(2.0), 0, 2 * kPi), false);
+    rt::List<Point2> got = intersectPieces(ellipseP(0, 0, 2, 0, 0, 1, 0, 2 * kPi),
+                                           arcP(0, 0, std::sqrt(2.0), 0, 2 * kPi), false);
     ASSERT_EQ(got.size(), 4);
     for (Point2 p : got) {
         EXPECT_NEAR(std::fabs(p.x), std::sqrt(4.0 / 3), 1e-9);

@@ -273,7 +273,10 @@ TEST(PickPolygon, WindowAndCrossingPolygons) {
         Handles window, crossing;
     } cases[] = {
         {"two points", {Point2{0, 0}, Point2{1, 1}}, {}, {}},
-        {"triangle around the circle", {Point2{5, -20}, Point2{55, -20}, Point2{30, 30}}, {s.ring}, {s.ring, s.xl}},
+        {"triangle around the circle",
+         {Point2{5, -20}, Point2{55, -20}, Point2{30, 30}},
+         {s.ring},
+         {s.ring, s.xl}},
         {"line half in, circle touched", square(5, -5, 20, 5), {}, {s.ln, s.ring}},
         {"around line and arc", square(-6, -1, 11, 26), {s.ln, s.upperArc}, {s.ln, s.upperArc}},
         {"construction line crossing", square(45, 0, 55, 10), {}, {s.xl}},

@@ -83,24 +83,95 @@ TEST(ObjectSnap, FirstResultTable) {
         Handle handle;
     } cases[] = {
         {"endpoint exactly", 10, 0, 0.5, {K::Endpoint}, {}, {}, K::Endpoint, 10, 0, 0, s.l1},
-        {"endpoint beats a nearer nearest", 9.5, 0.1, 1, {K::Endpoint, K::Nearest}, {}, {}, K::Endpoint, 10, 0,
-         std::hypot(0.5, 0.1), s.l1},
+        {"endpoint beats a nearer nearest",
+         9.5,
+         0.1,
+         1,
+         {K::Endpoint, K::Nearest},
+         {},
+         {},
+         K::Endpoint,
+         10,
+         0,
+         std::hypot(0.5, 0.1),
+         s.l1},
         {"midpoint", 5, 0.2, 0.5, {K::Midpoint}, {}, {}, K::Midpoint, 5, 0, 0.2, s.l1},
-        {"midpoint nearer than the endpoint", 0.7, 10, 1, {K::Endpoint, K::Midpoint}, {}, {}, K::Midpoint, 0.5, 10,
-         0.2, s.shortLine},
-        {"centre stored", 30.3, 0.3, 0.5, {K::Center}, {}, {}, K::Center, 30, 0, std::hypot(30.3 - 30, 0.3), s.ring},
+        {"midpoint nearer than the endpoint",
+         0.7,
+         10,
+         1,
+         {K::Endpoint, K::Midpoint},
+         {},
+         {},
+         K::Midpoint,
+         0.5,
+         10,
+         0.2,
+         s.shortLine},
+        {"centre stored",
+         30.3,
+         0.3,
+         0.5,
+         {K::Center},
+         {},
+         {},
+         K::Center,
+         30,
+         0,
+         std::hypot(30.3 - 30, 0.3),
+         s.ring},
         {"centre from the curve", 35.1, 0, 0.5, {K::Center}, {}, {}, K::Center, 30, 0, 0.1, s.ring},
         {"node", 50.2, 50, 0.5, {K::Node}, {}, {}, K::Node, 50, 50, 0.2, s.node},
         {"quadrant", 35, 0.3, 0.5, {K::Quadrant}, {}, {}, K::Quadrant, 35, 0, 0.3, s.ring},
-        {"perpendicular", 5.2, 0, 0.5, {K::Perpendicular}, Point2{5, 5}, {}, K::Perpendicular, 5, 0, 0.2, s.l1},
-        {"tangent from a point", 25.3, 1.7, 0.5, {K::Tangent}, Point2{30, 15}, {}, K::Tangent, tanX, 5.0 / 3,
-         std::hypot(25.3 - tanX, 1.7 - 5.0 / 3), s.ring},
-        {"nearest", 6, 0.3, 0.5, {K::Nearest}, {}, {}, K::Nearest, 6, 0, 0.3, s.l1},
-        {"extension", 13, 0.2, 0.5, {K::Extension}, {}, {AcquiredPoint{10, 0, 0, s.l1}}, K::Extension, 13, 0, 0.2,
+        {"perpendicular",
+         5.2,
+         0,
+         0.5,
+         {K::Perpendicular},
+         Point2{5, 5},
+         {},
+         K::Perpendicular,
+         5,
+         0,
+         0.2,
          s.l1},
-        {"apparent from acquired lines", 70.1, 0.1, 0.5, {K::Intersection}, {},
-         {AcquiredPoint{65, 0, 0, s.l6}, AcquiredPoint{70, -1, 0, s.l7}}, K::ApparentIntersection, 70, 0,
-         std::hypot(0.1, 0.1), s.l6},
+        {"tangent from a point",
+         25.3,
+         1.7,
+         0.5,
+         {K::Tangent},
+         Point2{30, 15},
+         {},
+         K::Tangent,
+         tanX,
+         5.0 / 3,
+         std::hypot(25.3 - tanX, 1.7 - 5.0 / 3),
+         s.ring},
+        {"nearest", 6, 0.3, 0.5, {K::Nearest}, {}, {}, K::Nearest, 6, 0, 0.3, s.l1},
+        {"extension",
+         13,
+         0.2,
+         0.5,
+         {K::Extension},
+         {},
+         {AcquiredPoint{10, 0, 0, s.l1}},
+         K::Extension,
+         13,
+         0,
+         0.2,
+         s.l1},
+        {"apparent from acquired lines",
+         70.1,
+         0.1,
+         0.5,
+         {K::Intersection},
+         {},
+         {AcquiredPoint{65, 0, 0, s.l6}, AcquiredPoint{70, -1, 0, s.l7}},
+         K::ApparentIntersection,
+         70,
+         0,
+         std::hypot(0.1, 0.1),
+         s.l6},
     };
     for (const Case& c : cases) {
         rt::List<SnapResult> r = snap(s, c.cx, c.cy, c.a, c.kinds, c.base, c.acquired);
@@ -182,7 +253,8 @@ TEST(ObjectSnap, CapsAtSixtyFourResults) {
     for (int i = 0; i < 100; ++i)
         addEntity(d, point(i * 0.01, 0));
     SpatialIndex ix = buildIndex(d);
-    rt::List<SnapResult> r = objectSnap(ix, 0, 0, 2, snapFlags({K::Node}), false, 0, 0, {}, {}, false, {}, {});
+    rt::List<SnapResult> r =
+        objectSnap(ix, 0, 0, 2, snapFlags({K::Node}), false, 0, 0, {}, {}, false, {}, {});
     ASSERT_EQ(r.size(), 64);
     EXPECT_EQ(r[0].x, 0);
     EXPECT_NEAR(r[63].x, 0.63, 1e-12);
@@ -192,8 +264,8 @@ TEST(ObjectSnap, PendingGeometrySnapsWithHandleZero) {
     SpatialIndex ix = buildIndex(emptyDrawing());
     EntityPiece seg;
     seg.x = 100, seg.y = 100, seg.x2 = 110, seg.y2 = 100;
-    rt::List<SnapResult> r = objectSnap(ix, 105.1, 100.1, 0.5, snapFlags({K::Endpoint, K::Midpoint}), false, 0, 0,
-                                        {}, {seg}, false, {}, {});
+    rt::List<SnapResult> r = objectSnap(ix, 105.1, 100.1, 0.5, snapFlags({K::Endpoint, K::Midpoint}), false,
+                                        0, 0, {}, {seg}, false, {}, {});
     ASSERT_EQ(r.size(), 1);
     EXPECT_EQ(static_cast<K>(r[0].kind), K::Midpoint);
     EXPECT_EQ(r[0].x, 105);
@@ -207,8 +279,9 @@ TEST(ObjectSnap, DamagedGeometryAndBadInputGiveNothing) {
     addEntity(d, circle(0, 0, INFINITY));
     addEntity(d, line(0.5, 0.5, 0.5, 0.5)); // zero length: its ends still snap
     SpatialIndex ix = buildIndex(d);
-    rt::List<bool> all = snapFlags({K::Endpoint, K::Midpoint, K::Center, K::Node, K::Quadrant, K::Intersection,
-                                    K::ApparentIntersection, K::Nearest, K::Perpendicular, K::Tangent});
+    rt::List<bool> all =
+        snapFlags({K::Endpoint, K::Midpoint, K::Center, K::Node, K::Quadrant, K::Intersection,
+                   K::ApparentIntersection, K::Nearest, K::Perpendicular, K::Tangent});
     rt::List<SnapResult> r = objectSnap(ix, 0, 0, 1, all, true, 3, 3, {}, {}, true, {}, {});
     for (const SnapResult& x : r) {
         EXPECT_TRUE(std::isfinite(x.x) && std::isfinite(x.y));
@@ -219,4 +292,41 @@ TEST(ObjectSnap, DamagedGeometryAndBadInputGiveNothing) {
     EXPECT_TRUE(objectSnap(ix, 1e300, 0, 1, all, false, 0, 0, {}, {}, true, {}, {}).empty());
     SpatialIndex empty = buildIndex(emptyDrawing());
     EXPECT_TRUE(objectSnap(empty, 0, 0, 1, all, false, 0, 0, {}, {}, true, {}, {}).empty());
+}
+
+TEST(ObjectSnap, CurvePointsAreOfferedFromTheCurveAndHatchesOnlyWhenAsked) {
+    Drawing d = emptyDrawing();
+    PolylineData sq;
+    sq.vertices = {Point2{0, 0}, Point2{10, 0}, Point2{10, 10}, Point2{0, 10}};
+    sq.closed = true;
+    Entity e;
+    setPayload(e, sq);
+    Handle box = addEntity(d, e);
+    HatchData h;
+    h.loops.push(HatchLoop{{Point2{100, 0}, Point2{110, 0}, Point2{110, 10}}, {}, true, {}});
+    Entity he;
+    setPayload(he, h);
+    Handle hatch = addEntity(d, he);
+    SpatialIndex ix = buildIndex(d);
+    rt::List<bool> gce = snapFlags({K::GeometricCenter});
+    rt::List<SnapResult> r = objectSnap(ix, 10.2, 5, 0.5, gce, false, 0, 0, {}, {}, false, {}, {});
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(static_cast<K>(r[0].kind), K::GeometricCenter);
+    EXPECT_NEAR(r[0].x, 5, 1e-9);
+    EXPECT_NEAR(r[0].y, 5, 1e-9);
+    EXPECT_NEAR(r[0].distance, 0.2, 1e-12);
+    EXPECT_EQ(r[0].handle, box);
+    EXPECT_TRUE(objectSnap(ix, 20, 5, 0.5, gce, false, 0, 0, {}, {}, false, {}, {}).empty());
+    // The curve point has priority class 2, so an endpoint within the aperture comes first.
+    r = objectSnap(ix, 10, 0.3, 0.5, snapFlags({K::GeometricCenter, K::Endpoint}), false, 0, 0, {}, {}, false,
+                   {}, {});
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(static_cast<K>(r[0].kind), K::Endpoint);
+    EXPECT_EQ(static_cast<K>(r[1].kind), K::GeometricCenter);
+
+    rt::List<bool> end = snapFlags({K::Endpoint});
+    EXPECT_TRUE(objectSnap(ix, 110, 0, 0.5, end, false, 0, 0, {}, {}, false, {}, {}).empty());
+    r = objectSnap(ix, 110, 0, 0.5, end, false, 0, 0, {}, {}, true, {}, {});
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].handle, hatch);
 }
