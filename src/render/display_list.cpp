@@ -23,7 +23,7 @@ EntityDisplay entityDisplay(RenderContext& ctx, const core::Entity& entity) {
     d.handle = entity.handle;
     ctx.clipRanges = {};
     ctx.collectClipRanges = true;
-    ctx.itemBudget = kBlockItemBudget;
+    ctx.itemBudget = kExpansionWorkBudget;
     ctx.budgetExhausted = false;
     rt::List<DisplayItem> items;
     entityItems(ctx, entity, InheritedProps{}, false, items);
