@@ -18,7 +18,7 @@ namespace {
 constexpr int64_t kMaxNesting = 16;
 
 rt::Str numberText(double v) {
-    return rt::Str::of(v);
+    return numberKey(v);
 }
 
 rt::Str cacheKey(const rt::Str& name, const InheritedProps& in) {
