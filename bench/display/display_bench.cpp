@@ -89,6 +89,25 @@ void BM_FullBuild100kMixed(benchmark::State& state) {
 }
 BENCHMARK(BM_FullBuild100kMixed)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Target: at most 1 ms to bring the list up to date after one entity of the 100,000 changed.
+void BM_IncrementalUpdateOneOf100k(benchmark::State& state) {
+    core::Drawing d = mixedDrawing();
+    render::DisplayList list = render::buildDisplayList(d, {});
+    core::Drawing changed = d;
+    int64_t at = changed.entities.size() / 2;
+    core::Handle h = changed.entities[at].handle;
+    changed.entities.update(at, [](core::Entity& e) {
+        core::setPayload(e, core::LineData{1, 1, 2, 2});
+    });
+    rt::Set<int64_t> touched{h};
+    for (auto _ : state) {
+        render::DisplayList updated = render::updateDisplayList(list, changed, touched);
+        benchmark::DoNotOptimize(updated.entities.size());
+    }
+    state.counters["target_ms"] = 1.0;
+}
+BENCHMARK(BM_IncrementalUpdateOneOf100k)->Unit(benchmark::kMillisecond);
+
 struct Segs {
     std::vector<double> xy; // x0 y0 x1 y1 in pixels
 };
