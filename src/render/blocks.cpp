@@ -18,7 +18,7 @@ namespace {
 constexpr int64_t kMaxNesting = 16;
 
 rt::Str numberText(double v) {
-    return rt::Str::of(v);
+    return numberKey(v);
 }
 
 rt::Str cacheKey(const rt::Str& name, const InheritedProps& in) {
@@ -305,9 +305,12 @@ void insertItems(RenderContext& ctx, rt::List<DisplayItem>& out, const core::Ent
 
     // Cells are capped, and so is the number of items the array would make; beyond either cap the
     // array shows only the frame around all its cells, whatever the file says its counts are.
+    // No list of items grows beyond the block budget, and the whole expansion of one top-level
+    // entity makes at most the work budget of items; both bounds hold whatever the file nests.
+    int64_t allowance = std::min<int64_t>(kBlockItemBudget - out.size(), ctx.itemBudget);
     double cells = double(cols) * double(rows);
     double total = cells * double(items->size());
-    if (cells > 1 && (cells > double(kMaxArrayCells) || total > double(ctx.itemBudget))) {
+    if (cells > 1 && (cells > double(kMaxArrayCells) || total > double(allowance))) {
         double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
         for (const DisplayItem& it : *items) {
             auto b = itemBox(it);
@@ -344,13 +347,13 @@ void insertItems(RenderContext& ctx, rt::List<DisplayItem>& out, const core::Ent
 
     for (int64_t r = 0; r < rows; ++r)
         for (int64_t k = 0; k < cols; ++k) {
-            if (ctx.itemBudget <= 0) {
+            if (allowance <= 0) {
                 ctx.budgetExhausted = true;
                 return;
             }
             ItemMatrix m = cellMatrix(r, k);
             int64_t before = out.size();
-            int64_t room = std::min<int64_t>(items->size(), ctx.itemBudget);
+            int64_t room = std::min<int64_t>(items->size(), allowance);
             if (room < items->size()) ctx.budgetExhausted = true;
             if (clip.empty()) {
                 for (int64_t i = 0; i < room; ++i) out.push(transformItem((*items)[i], m));
@@ -371,6 +374,7 @@ void insertItems(RenderContext& ctx, rt::List<DisplayItem>& out, const core::Ent
                 }
             }
             ctx.itemBudget -= out.size() - before;
+            allowance -= out.size() - before;
         }
     // Attributes come with the text slice of display building.
 }

@@ -105,3 +105,27 @@ EntityDisplay entityDisplay(RenderContext& ctx, const core::Entity& entity);
 DisplayList buildDisplayList(const core::Drawing& drawing, const DisplayOptions& options);
 
 } // namespace zed::render
+
+namespace zed::render {
+
+// ---- culling grid and incremental update ---------------------------------------------------------
+
+rt::List<int64_t> drawRanks(int64_t entryCount, const rt::List<int64_t>& drawOrder);
+// Fills the grid fields, drawRank and gridEntryCount of the list from its entities and draw order.
+void buildCullGrid(DisplayList& list, double minX, double minY, double maxX, double maxY);
+void gridInsert(DisplayList& list, const EntityDisplay& entry, int64_t index);
+void gridRemove(DisplayList& list, int64_t index, double minX, double minY, double maxX, double maxY,
+                bool unbounded);
+int64_t gridCellOf(const DisplayList& list, double minX, double minY, double maxX, double maxY, bool unbounded);
+
+// A number in its shortest round-trip decimal form ("1", "0.25"), as cache and build keys write it.
+rt::Str numberKey(double v);
+
+// The header settings and annotation choice that change how every entity looks.
+rt::Str displayKey(const core::Drawing& drawing, const DisplayOptions& options);
+// The list brought up to date after the entities with these handles were added or changed
+// (deleted entities need not be named); a change of tables or of the build key rebuilds it whole.
+DisplayList updateDisplayList(const DisplayList& list, const core::Drawing& drawing,
+                              const rt::Set<int64_t>& changed);
+
+} // namespace zed::render

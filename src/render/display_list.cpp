@@ -23,7 +23,7 @@ EntityDisplay entityDisplay(RenderContext& ctx, const core::Entity& entity) {
     d.handle = entity.handle;
     ctx.clipRanges = {};
     ctx.collectClipRanges = true;
-    ctx.itemBudget = kBlockItemBudget;
+    ctx.itemBudget = kExpansionWorkBudget;
     ctx.budgetExhausted = false;
     rt::List<DisplayItem> items;
     entityItems(ctx, entity, InheritedProps{}, false, items);
@@ -69,21 +69,22 @@ DisplayList buildDisplayList(const core::Drawing& drawing, const DisplayOptions&
     for (const core::Entity& e : drawing.entities) {
         EntityDisplay d = entityDisplay(ctx, e);
         int64_t index = list.entities.size();
-        if (!d.unbounded && d.minX <= d.maxX) {
+        if (!d.unbounded && d.minX <= d.maxX && d.minY <= d.maxY) {
             list.extMinX = std::min(list.extMinX, d.minX);
             list.extMinY = std::min(list.extMinY, d.minY);
             list.extMaxX = std::max(list.extMaxX, d.maxX);
             list.extMaxY = std::max(list.extMaxY, d.maxY);
         }
-        if (d.handle != 0) list.handleIndex.set(d.handle, index);
+        list.handleIndex.set(d.handle, index);
         list.drawOrder.push(index);
-        list.drawRank.push(index);
         list.entities.push(std::move(d));
     }
     list.changeCount = drawing.entityRevision;
     list.tableChangeCount = drawing.tableRevision;
     list.pdmode = drawing.header.pointMode;
     list.pdsize = drawing.header.pointSize;
+    list.buildKey = displayKey(drawing, options);
+    buildCullGrid(list, list.extMinX, list.extMinY, list.extMaxX, list.extMaxY);
     list.blockCache = ctx.blockCache;
     list.buildMillis =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();

@@ -190,10 +190,12 @@ struct ItemMatrix {
     bool operator==(const ItemMatrix&) const = default;
 };
 
-// The most items one top-level entity may produce through block expansion (nested references and
-// arrays). A block that inserts itself k times would otherwise make k^16 items before the nesting
-// limit stops it; what lies beyond the budget is not drawn.
-inline constexpr int64_t kBlockItemBudget = 2000000;
+// The most items one list of block contents (and so one top-level reference) may hold, and the most
+// items the whole block expansion of one top-level entity may make. A block that inserts itself k
+// times would otherwise make k^16 items before the nesting limit stops it; what lies beyond the
+// budgets is not drawn.
+inline constexpr int64_t kBlockItemBudget = 100000;
+inline constexpr int64_t kExpansionWorkBudget = 1000000;
 // The most cells of one arrayed reference that are drawn; a larger array shows its frame only.
 inline constexpr int64_t kMaxArrayCells = 100000;
 
@@ -218,7 +220,7 @@ struct RenderContext {
     rt::List<ClipRange> clipRanges;
     bool collectClipRanges = false;
     // Items the current top-level entity may still add through block expansion.
-    int64_t itemBudget = kBlockItemBudget;
+    int64_t itemBudget = kExpansionWorkBudget;
     // Set when the budget ran out during the current block build, so that a cut-off result is not
     // cached as if it were the block's contents.
     bool budgetExhausted = false;

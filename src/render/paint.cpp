@@ -279,6 +279,52 @@ void addRings(const DisplayItem& it) {
     }
 }
 
+// The entities whose boxes meet the view, in painting order: through the culling grid when the
+// view shows at most 35 % of the extents, else by a scan of the draw order.
+std::vector<int64_t> visibleEntities(const DisplayList& list, double vx0, double vy0, double vx1, double vy1) {
+    std::vector<int64_t> out;
+    auto entityVisible = [&](int64_t k) {
+        if (k < 0 || k >= list.entities.size()) return false;
+        const EntityDisplay& e = list.entities[k];
+        double box[4] = {e.minX, e.minY, e.maxX, e.maxY};
+        return !e.items.empty() && visible(box, vx0, vy0, vx1, vy1);
+    };
+    bool scan = list.gridColumns == 0;
+    if (!scan && list.extMinX <= list.extMaxX && list.extMinY <= list.extMaxY) {
+        double ew = std::max(list.extMaxX - list.extMinX, 1e-12), eh = std::max(list.extMaxY - list.extMinY, 1e-12);
+        double iw = std::max(0.0, std::min(vx1, list.extMaxX) - std::max(vx0, list.extMinX));
+        double ih = std::max(0.0, std::min(vy1, list.extMaxY) - std::max(vy0, list.extMinY));
+        if (iw * ih > 0.35 * ew * eh) scan = true;
+    }
+    if (scan) {
+        for (int64_t k : list.drawOrder)
+            if (entityVisible(k)) out.push_back(k);
+        return out;
+    }
+    std::vector<int64_t> ranks;
+    auto take = [&](int64_t k) {
+        if (entityVisible(k) && k < list.drawRank.size() && list.drawRank[k] >= 0) ranks.push_back(list.drawRank[k]);
+    };
+    for (int64_t k : list.gridLoose) take(k);
+    auto cellRange = [](double lo, double hi, double origin, double size, int64_t count) {
+        double a = std::clamp(std::floor((lo - origin) / size), -1e9, 1e9) - 5;
+        double b = std::clamp(std::floor((hi - origin) / size), -1e9, 1e9) + 5;
+        return std::pair<int64_t, int64_t>{int64_t(std::max(a, 0.0)), int64_t(std::min(b, double(count - 1)))};
+    };
+    auto [c0, c1] = cellRange(vx0, vx1, list.gridOriginX, list.gridCellSize, list.gridColumns);
+    auto [r0, r1] = cellRange(vy0, vy1, list.gridOriginY, list.gridCellSize, list.gridRows);
+    for (int64_t r = r0; r <= r1; ++r)
+        for (int64_t c = c0; c <= c1; ++c) {
+            int64_t cell = c + r * list.gridColumns;
+            if (!visible(list.gridCellBounds.begin() + 4 * cell, vx0, vy0, vx1, vy1)) continue;
+            for (int64_t k : list.gridCells[cell]) take(k);
+        }
+    std::sort(ranks.begin(), ranks.end());
+    out.reserve(ranks.size());
+    for (int64_t r : ranks) out.push_back(list.drawOrder[r]);
+    return out;
+}
+
 } // namespace
 
 PaintStats paint(const DisplayList& list, const PaintArgs& a) {
@@ -315,12 +361,8 @@ PaintStats paint(const DisplayList& list, const PaintArgs& a) {
     ui::ui_canvas_scale_xy(a.scale, -a.scale);
     ui::ui_canvas_translate(-a.centerX, -a.centerY);
 
-    // The culling grid comes with the incremental update; until then every entity is tested.
-    for (int64_t index : list.drawOrder) {
-        if (index < 0 || index >= list.entities.size()) continue;
+    for (int64_t index : visibleEntities(list, vx0, vy0, vx1, vy1)) {
         const EntityDisplay& ed = list.entities[index];
-        double ebox[4] = {ed.minX, ed.minY, ed.maxX, ed.maxY};
-        if (ed.items.empty() || !visible(ebox, vx0, vy0, vx1, vy1)) continue;
         pt.stats.entitiesVisited += 1;
         if (std::max(ed.maxX - ed.minX, ed.maxY - ed.minY) < tiny && ed.items[0].kind != Point) {
             pt.stats.itemsSkipped += ed.items.size();

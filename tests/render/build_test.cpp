@@ -406,3 +406,35 @@ TEST(DamagedGeometry, DrawsNothingOrABoundedApproximation) {
         EXPECT_LE(points, 2 * 70000) << c.name;
     }
 }
+
+TEST(EntityItems, WipeoutFrameAndViewportFrame) {
+    core::Drawing d = rtest::fixtureDrawing();
+    core::WipeoutData w;
+    w.boundary = {{0, 0}, {4, 0}, {4, 3}};
+    auto framed = itemsOf(d, entityOf(w));
+    ASSERT_EQ(framed.size(), 2);
+    EXPECT_EQ(framed[0].kind, render::BackgroundFill);
+    EXPECT_EQ(framed[1].kind, render::Stroke);
+    render::DisplayOptions noFrame;
+    noFrame.showWipeoutFrame = false;
+    EXPECT_EQ(itemsOf(d, entityOf(w), noFrame).size(), 1);
+    w.boundary = {{0, 0}, {4, 0}};
+    EXPECT_TRUE(itemsOf(d, entityOf(w)).empty());
+
+    core::ViewportData v;
+    v.centerX = 10;
+    v.centerY = 10;
+    v.width = 4;
+    v.height = 2;
+    auto frame = itemsOf(d, entityOf(v));
+    ASSERT_EQ(frame.size(), 1);
+    EXPECT_EQ(frame[0].points, (rt::List<double>{8, 9, 12, 9, 12, 11, 8, 11}));
+    EXPECT_TRUE(frame[0].closed);
+    core::ViewportData sheet = v;
+    sheet.id = 1;
+    core::ViewportData flat = v;
+    flat.width = 0;
+    core::ViewportData clipped = v;
+    clipped.clipBoundary = 99;
+    for (const core::ViewportData& none : {sheet, flat, clipped}) EXPECT_TRUE(itemsOf(d, entityOf(none)).empty());
+}

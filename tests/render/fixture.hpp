@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/drawing.hpp"
+#include "core/tables.hpp"
 #include "render/build.hpp"
 
 namespace rtest {
