@@ -169,10 +169,10 @@ TEST(Painter, CullsEntitiesOutsideTheViewAndBatchesStrokes) {
     } job{&list, &args, &all};
     auto addr = reinterpret_cast<uintptr_t>(&job);
     auto run = [&] {
-        ui::ui_canvas_record(ui::DrawingClosure([addr](double, double) {
+        ui::ui_canvas_record(ui::DrawingClosure(rt::fn(addr, [](uintptr_t addr, double, double) {
                                  auto* j = reinterpret_cast<Job*>(addr);
                                  *j->stats = render::paint(*j->list, *j->args);
-                             }),
+                             })),
                              200, 200, false);
     };
     run();
@@ -206,10 +206,10 @@ TEST(Painter, ManySegmentsOfOneLookAreStrokedInPathsOfAtMost4096) {
         render::PaintStats* stats;
     } job{&list, &args, &stats};
     auto addr = reinterpret_cast<uintptr_t>(&job);
-    ui::ui_canvas_record(ui::DrawingClosure([addr](double, double) {
+    ui::ui_canvas_record(ui::DrawingClosure(rt::fn(addr, [](uintptr_t addr, double, double) {
                              auto* j = reinterpret_cast<Job*>(addr);
                              *j->stats = render::paint(*j->list, *j->args);
-                         }),
+                         })),
                          2100, 2100, false);
     EXPECT_EQ(stats.itemsPainted, 5000);
     EXPECT_EQ(stats.drawCalls, 2);
