@@ -2,6 +2,7 @@
 // that follows each; numbers without a sign take the next expected unit (degrees, then minutes,
 // then seconds).
 #include "geodesy/text.hpp"
+#include "geodesy/utf8.hpp"
 
 #include <string>
 #include <vector>
@@ -12,19 +13,7 @@ namespace {
 
 using rt::Result;
 
-std::u32string decode(std::string_view s) {
-    std::u32string out;
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        char32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
-        for (int k = 1; k < len && i + k < s.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        out.push_back(cp);
-        i += static_cast<size_t>(len);
-    }
-    return out;
-}
+using detail::decodeUtf8;
 
 std::string encode(std::u32string_view s) {
     std::string out;
@@ -87,7 +76,7 @@ rt::Str quoted(std::u32string_view s) {
 } // namespace
 
 Result<double> parseAngle(const rt::Str& text) {
-    std::u32string input = trim(decode(text.view()));
+    std::u32string input = trim(decodeUtf8(text.view()));
     if (input.empty()) return Result<double>::fail(rt::Str("type an angle"));
     std::u32string body = input;
     char32_t hemi = 0;

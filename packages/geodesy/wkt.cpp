@@ -2,6 +2,7 @@
 // keyword; method and parameter names are compared in a normalised form so that EPSG, OGC and ESRI
 // spellings meet.
 #include "geodesy/wkt.hpp"
+#include "geodesy/utf8.hpp"
 
 #include "geodesy/crs.hpp"
 #include "geodesy/geodesic.hpp"
@@ -37,19 +38,7 @@ std::string encode(std::u32string_view s) {
     return out;
 }
 
-std::u32string decode(std::string_view s) {
-    std::u32string out;
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        char32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
-        for (int k = 1; k < len && i + k < s.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        out.push_back(cp);
-        i += static_cast<size_t>(len);
-    }
-    return out;
-}
+using detail::decodeUtf8;
 
 void fault(WktReader& r, rt::Str message) {
     if (r.error.empty()) r.error = std::move(message);
@@ -156,7 +145,7 @@ std::optional<Crs> registryCrs(int64_t code) {
 
 WktReader newWktReader(const rt::Str& text) {
     WktReader r;
-    r.chars = decode(text.view());
+    r.chars = decodeUtf8(text.view());
     return r;
 }
 
