@@ -259,7 +259,7 @@ bool ui_control_key(AppHost& host, std::string_view key) {
         break;
     case ViewKind::Table:
         if (modelOf(n)) {
-            std::shared_ptr<TableModel> keep = n->as<TablePayload>()->model;
+            Ref<TableModel> keep = n->as<TablePayload>()->model;
             return tableKey(host, *n, *keep, key);
         }
         return false;
@@ -279,7 +279,7 @@ void ui_table_select_row(AppHost& host, uint64_t table, uint64_t row, bool exten
     ViewNode* n = ui_find_view(host, table);
     const TableModel* found = modelOf(n);
     if (!found || found->rowCount <= 0) return;
-    std::shared_ptr<TableModel> keep = n->as<TablePayload>()->model;
+    Ref<TableModel> keep = n->as<TablePayload>()->model;
     const TableModel& m = *keep;
     uint64_t r = std::min(row, static_cast<uint64_t>(m.rowCount - 1));
     auto stored = v.keyboard.tableCursors.find(table);

@@ -145,7 +145,7 @@ Size measureGrid(LayoutContext& ctx, ViewNode& node, double iw, double) {
     const auto* p = node.as<GridPayload>();
     double hs = p ? p->hSpacing : 8, vs = p ? p->vSpacing : 8;
     GridCellsResult cells = ui_grid_cells(node);
-    auto record = std::make_shared<GridColumns>();
+    auto record = Ref<GridColumns>::make();
     record->natural.assign(cells.columns, 0);
     record->stretch.assign(cells.columns, 0);
     double g = 0;

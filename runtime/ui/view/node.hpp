@@ -114,7 +114,9 @@ private:
     rt::RecordObject* object_ = nullptr;
 };
 
-// A uniquely owned value that is copied deeply when its owner is copied.
+// A uniquely owned value that is copied deeply when its owner is copied. Not rt::Box: a view node
+// holds C++ members (vectors of children, payload variants) that are no runtime values, it is never
+// shared with another holder or thread, and a copied tree must not see a later change of the original.
 template <class T> class Boxed {
 public:
     Boxed() = default;
@@ -278,7 +280,7 @@ struct CanvasPayload { // Canvas and Scene3D
 };
 struct TableModel;
 struct TablePayload {
-    std::shared_ptr<TableModel> model;
+    Ref<TableModel> model;
 };
 struct TableRowPayload {
     uint64_t tableId = 0;
@@ -522,7 +524,7 @@ struct LayoutResult {
     Rect popup;             // a collapsed ribbon group's pop-up
     std::vector<TabEntry> tabs;
     std::vector<HeaderCell> header;
-    std::shared_ptr<const GridColumns> gridColumns;
+    Ref<GridColumns> gridColumns;
     MarkdownLayout markdown;
     // Which of the six (axis, stacking context) stretch answers are known, and their values: the
     // answer depends only on the subtree, which does not change while a frame is laid out.

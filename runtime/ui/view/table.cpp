@@ -128,7 +128,7 @@ std::vector<TreeRow> treeRows(int64_t rootCount, const Closure& childCount,
 
 // Opens the Table node and its scrolling body and builds the rows in the lazy stack's range. For a
 // tree, `rows` gives each row's path and the cells are called with the path instead of the index.
-void buildTable(std::shared_ptr<TableModel> model, TablePending& pending, const Closure& childCount,
+void buildTable(Ref<TableModel> model, TablePending& pending, const Closure& childCount,
                 int64_t rootCount) {
     // A table's selection holds row indexes; a tree's holds the path of its selected row.
     std::unordered_set<int64_t> selected;
@@ -254,7 +254,7 @@ void ui_table(int64_t rowCount, double rowHeight, UiInvoke selectionInvoke, rt::
               UiInvoke sortColumnInvoke, rt::RecordObject* sortColumn, UiInvoke sortAscendingInvoke,
               rt::RecordObject* sortAscending, UiInvoke onSortInvoke, rt::RecordObject* onSort,
               uint8_t multipleSelection, UiInvoke onActivateInvoke, rt::RecordObject* onActivate) {
-    auto model = std::make_shared<TableModel>();
+    auto model = Ref<TableModel>::make();
     model->selection = Closure::adopt(selectionInvoke, selection);
     Closure sortCol = Closure::adopt(sortColumnInvoke, sortColumn);
     Closure sortAsc = Closure::adopt(sortAscendingInvoke, sortAscending);
@@ -274,7 +274,7 @@ void ui_table(int64_t rowCount, double rowHeight, UiInvoke selectionInvoke, rt::
 void ui_tree(int64_t rootCount, double rowHeight, UiInvoke childCountInvoke, rt::RecordObject* childCount,
              UiInvoke selectionInvoke, rt::RecordObject* selection, UiInvoke onActivateInvoke,
              rt::RecordObject* onActivate) {
-    auto model = std::make_shared<TableModel>();
+    auto model = Ref<TableModel>::make();
     Closure children = Closure::adopt(childCountInvoke, childCount);
     model->selection = Closure::adopt(selectionInvoke, selection);
     model->onActivate = Closure::adopt(onActivateInvoke, onActivate);

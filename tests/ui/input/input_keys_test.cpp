@@ -786,7 +786,7 @@ class TreeKeysTest : public uitest::UiTest {
 protected:
     void SetUp() override {
         gTreeSelection = &selection;
-        auto model = std::make_shared<ui::TableModel>();
+        auto model = ui::Ref<ui::TableModel>::make();
         model->tree = true;
         model->rowCount = 4;
         auto b = ui::views::detail::bind(rt::Lens<rt::List<int64_t>>::of(*gTreeSelection));
