@@ -100,7 +100,7 @@ rt::Fn<void(ui::PointerEvent&)> logPointer() {
 
 TEST_F(PointerTest, HitKindsFollowTheViewUnderThePoint) {
     start([] {
-        vstack(4, 0, [] {
+        vstack(4, ui::StackAlignment::start, [] {
             button("Go"_s, [] {});
             toggle("Lamp"_s, rt::Lens<bool>::of(gS->lamp));
             slider(rt::Lens<double>::of(gS->level), 0, 1).frame(Frame().width(100));
@@ -163,7 +163,7 @@ TEST_F(PointerTest, ModalPopoverTakesPointsOutsideIt) {
 
 TEST_F(PointerTest, ReleaseOverThePressedButtonClicksIt) {
     start([] {
-        vstack(20, 0, [] {
+        vstack(20, ui::StackAlignment::start, [] {
             button("One"_s, [] { note("one"); });
             button("Two"_s, [] { note("two"); });
         });
@@ -192,7 +192,7 @@ TEST_F(PointerTest, ClickOnToggleFlipsItsBinding) {
 TEST_F(PointerTest, ClickOnTextFieldFocusesItWithTheCaretAtTheEnd) {
     static rt::Str name = "abc"_s;
     start([] {
-        vstack(10, 0, [] {
+        vstack(10, ui::StackAlignment::start, [] {
             textField("Name"_s, rt::Lens<rt::Str>::of(name));
             button("Go"_s, [] {});
         });
@@ -212,7 +212,7 @@ TEST_F(PointerTest, ClickFocusesAFieldUnscrolledWhateverTheLastFocusedFieldLeft)
     longText = rt::Str(std::string(200, 'w'));
     shortText = "ab"_s;
     start([] {
-        vstack(10, 0, [] {
+        vstack(10, ui::StackAlignment::start, [] {
             textField("Long"_s, rt::Lens<rt::Str>::of(longText)).frame(Frame().width(100));
             textField("Short"_s, rt::Lens<rt::Str>::of(shortText)).frame(Frame().width(100));
             button("Go"_s, [] {});
@@ -380,7 +380,7 @@ TEST_F(PointerTest, SplitDragStopsAtThePaneMinimumAndStoresTheRoundedPosition) {
 
 TEST_F(PointerTest, DragAndDropDeliversThePayloadRelativeToTheTarget) {
     start([] {
-        vstack(10, 0, [] {
+        vstack(10, ui::StackAlignment::start, [] {
             text("Card"_s).frame(Frame().width(80).height(30)).draggable("card"_s).onTap([] { note("tap"); });
             text("Bin"_s)
                 .frame(Frame().width(80).height(30))
@@ -418,7 +418,7 @@ TEST_F(PointerTest, DragAndDropDeliversThePayloadRelativeToTheTarget) {
 
 TEST_F(PointerTest, CancelledDragClearsTheTargetAndDropsNothing) {
     start([] {
-        vstack(10, 0, [] {
+        vstack(10, ui::StackAlignment::start, [] {
             text("Card"_s).frame(Frame().width(80).height(30)).draggable("card"_s);
             text("Bin"_s)
                 .frame(Frame().width(80).height(30))
@@ -441,7 +441,7 @@ TEST_F(PointerTest, CancelledDragClearsTheTargetAndDropsNothing) {
 TEST_F(PointerTest, WheelNotchScrollsFortyPixelsAndStopsAtTheEnd) {
     start([] {
         scroll([] {
-            vstack(0, 0, [] {
+            vstack(0, ui::StackAlignment::start, [] {
                 for (int i = 0; i < 10; ++i)
                     text("Row"_s).frame(Frame().height(20));
             });
@@ -460,7 +460,7 @@ TEST_F(PointerTest, WheelNotchScrollsFortyPixelsAndStopsAtTheEnd) {
 
 TEST_F(PointerTest, VerticalWheelScrollsAHorizontalOnlyScrollSideways) {
     start([] {
-        scroll(1, [] {
+        scroll(ui::ScrollAxis::horizontal, [] {
             hstack(0, [] {
                 for (int i = 0; i < 10; ++i)
                     text("Column"_s).frame(Frame().width(100));
@@ -503,7 +503,7 @@ TEST_F(PointerTest, TooltipAppearsAfterTheRestAndIsPlacedInsideTheWindow) {
 
 TEST_F(PointerTest, HoverMovesBetweenPointerViewsWithLeaveEvents) {
     start([] {
-        vstack(10, 0, [] {
+        vstack(10, ui::StackAlignment::start, [] {
             text("A"_s).frame(Frame().width(100).height(30)).onPointer([](ui::PointerEvent& e) {
                 note("a " + std::to_string(e.phase));
             });
@@ -598,7 +598,7 @@ TEST_F(PointerTest, PickerOptionsSelectAndTheGapsBetweenThemAnswerNothing) {
     choice = 1;
     start([] {
         picker(
-            0, rt::Lens<int64_t>::of(choice),
+            ui::PickerStyle::segmented, rt::Lens<int64_t>::of(choice),
             [] {
                 text("Metres"_s).tag(int64_t{1});
                 text("Feet"_s).tag(int64_t{2});
@@ -620,8 +620,8 @@ TEST_F(PointerTest, DropDownPickerOpensItsListAndAClickElsewhereClosesIt) {
     static int64_t choice = 1;
     choice = 1;
     start([] {
-        vstack(0, 0, [] {
-            picker(2, rt::Lens<int64_t>::of(choice), [] {
+        vstack(0, ui::StackAlignment::start, [] {
+            picker(ui::PickerStyle::popUpMenu, rt::Lens<int64_t>::of(choice), [] {
                 text("Metres"_s).tag(int64_t{1});
                 text("Feet"_s).tag(int64_t{2});
             });
@@ -677,7 +677,7 @@ TEST_F(PointerTest, PointerViewInsideAPopoverKeepsItOpen) {
     static bool shown = true;
     shown = true;
     start([] {
-        vstack(0, 0, [] {
+        vstack(0, ui::StackAlignment::start, [] {
             text("Anchor"_s);
             popover(rt::Lens<bool>::of(shown), 0,
                     [] { text("Pad"_s).frame(Frame().width(80).height(40)).onPointer(logPointer()); });
@@ -750,7 +750,7 @@ void buildTable() {
     Table(20, 24)
         .column("Name"_s, [](int64_t r) { text(rt::interp("Row ", r)); })
         .column(
-            "Size"_s, [](int64_t r) { text(rt::Str::of(r)); }, 120.0, 0,
+            "Size"_s, [](int64_t r) { text(rt::Str::of(r)); }, 120.0, ui::TextAlignment::leading,
             [](int64_t, rt::StringObject* t) { rt::Str::adopt(t); })
         .sort(rt::Lens<int64_t>::of(gT->sortColumn), rt::Lens<bool>::of(gT->ascending),
               [] { gT->sorts += 1; })
@@ -846,7 +846,7 @@ TEST_F(TablePointerTest, DoubleClickOnAnEditableColumnStartsACellEdit) {
 TEST_F(PointerTest, PressingAScrollBarTrackCentresTheThumbOnThePointer) {
     start([] {
         scroll([] {
-            vstack(0, 0, [] {
+            vstack(0, ui::StackAlignment::start, [] {
                 for (int i = 0; i < 40; ++i)
                     text("Row"_s).frame(Frame().height(20));
             });
@@ -870,7 +870,7 @@ TEST_F(PointerTest, PressOnNothingClosesAPopoverAnchoredToTheFocusedField) {
     static rt::Str name;
     shown = false;
     start([] {
-        vstack(0, 0, [] {
+        vstack(0, ui::StackAlignment::start, [] {
             textField("Name"_s, rt::Lens<rt::Str>::of(name)).frame(Frame().width(100));
             popover(rt::Lens<bool>::of(shown), 0, [] { text("Hints"_s); });
             spacer();
@@ -957,7 +957,7 @@ TEST_F(ShellPointerTest, PixelDeltasAreDividedByTheScaleFactor) {
     ops.scaleFactor = [](ui::NativeWindow*) { return 1.5; };
     start([] {
         scroll([] {
-            vstack(0, 0, [] {
+            vstack(0, ui::StackAlignment::start, [] {
                 for (int i = 0; i < 10; ++i)
                     text("Row"_s).frame(Frame().height(20));
             });
@@ -988,7 +988,7 @@ TEST_F(PointerTest, ShortTouchIsATapReleasedOnTheNextIdleStep) {
 TEST_F(PointerTest, TouchThatMovesOverEightPixelsScrollsAndPressesNothing) {
     start([] {
         scroll([] {
-            vstack(0, 0, [] {
+            vstack(0, ui::StackAlignment::start, [] {
                 for (int i = 0; i < 20; ++i)
                     button("Row"_s, [] { note("row"); }).frame(Frame().height(20));
             });
