@@ -1,7 +1,9 @@
 // The drawing model at scale: adding a million entities, undo snapshots that each change one entity,
-// and the spatial index over a million entities with window queries.
+// handle operations and iteration beside a flat list of the same entities, and the spatial index over
+// a million entities with window queries.
 //
 // Memory is measured as the growth of the heap in use (glibc's mallinfo2) and reported in counters.
+#include "cmd/document.hpp"
 #include "core/drawing.hpp"
 #include "query/index.hpp"
 
@@ -9,6 +11,7 @@
 
 #include <malloc.h>
 
+#include <chrono>
 #include <random>
 #include <vector>
 
@@ -99,40 +102,145 @@ void BM_AddEntities(benchmark::State& state) {
 }
 BENCHMARK(BM_AddEntities)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+template <class F> double nanosPer(int64_t n, F&& f) {
+    auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+           static_cast<double>(n);
+}
+
 // Each step changes one entity of the document's drawing after keeping the previous drawing as an
-// undo snapshot, as the command engine does; the snapshot keeps the entity list it shared.
+// undo snapshot, as the command engine does. Targets: at most 1 MB and 1 ms per snapshot. The peer
+// is the same step on a flat list of the same entities (three steps: each copies the whole list).
 void BM_UndoSnapshots(benchmark::State& state) {
     int64_t n = state.range(0), steps = state.range(1);
-    Drawing base = makeDrawing(n);
-    double perSnapshot = 0;
+    const Drawing& base = millionEntities();
+    double perSnapshot = 0, nanos = 0;
     for (auto _ : state) {
         Drawing d = base;
         std::vector<Drawing> undo;
         undo.reserve(static_cast<size_t>(steps));
         d.entities.update(0, [](Entity&) {}); // the document's own list, as after its first edit
         double before = heapInUse();
-        for (int64_t s = 0; s < steps; ++s) {
-            undo.push_back(d);
-            int64_t at = (s * 7919) % n;
-            Entity e = d.entities[at];
-            e.color = Color::index(1 + s % 255);
-            replaceEntity(d, std::move(e));
-        }
+        nanos = nanosPer(steps, [&] {
+            for (int64_t s = 0; s < steps; ++s) {
+                undo.push_back(d);
+                int64_t at = (s * 7919) % n;
+                Entity e = d.entities[at];
+                e.color = Color::index(1 + s % 255);
+                replaceEntity(d, std::move(e));
+            }
+        });
         perSnapshot = (heapInUse() - before) / static_cast<double>(steps);
         benchmark::DoNotOptimize(undo.size());
+    }
+    double flatPerSnapshot = 0, flatNanos = 0;
+    {
+        const int64_t flatSteps = 3;
+        rt::List<Entity> flat = base.entities.toList();
+        std::vector<rt::List<Entity>> undo;
+        double before = heapInUse();
+        flatNanos = nanosPer(flatSteps, [&] {
+            for (int64_t s = 0; s < flatSteps; ++s) {
+                undo.push_back(flat);
+                flat.update((s * 7919) % n, [&](Entity& e) { e.color = Color::index(1 + s % 255); });
+            }
+        });
+        flatPerSnapshot = (heapInUse() - before) / static_cast<double>(flatSteps);
     }
     state.counters["entities"] = static_cast<double>(n);
     state.counters["snapshots"] = static_cast<double>(steps);
     state.counters["bytesPerSnapshot"] = perSnapshot;
-    state.counters["bytesPerSnapshotPerEntity"] = perSnapshot / static_cast<double>(n);
+    state.counters["flatBytesPerSnapshot"] = flatPerSnapshot;
+    state.counters["targetBytesPerSnapshot"] = 1e6;
+    state.counters["usPerChangeAndSnapshot"] = nanos / 1000.0;
+    state.counters["flatUsPerChangeAndSnapshot"] = flatNanos / 1000.0;
+    state.counters["targetUs"] = 1000;
 }
-// A hundred snapshots of a million entities would hold about 21 GB; the cost per snapshot is linear in
-// the entity count, so a hundred are kept of 100,000 entities and ten of a million.
-BENCHMARK(BM_UndoSnapshots)
-    ->Args({100000, 100})
-    ->Args({1000000, 10})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_UndoSnapshots)->Args({1000000, 100})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Replace, find and delete one entity by handle in a million-entity drawing (target: 2 us each),
+// beside a search of a flat list from the front for the same handles.
+void BM_HandleOperations(benchmark::State& state) {
+    const Drawing& base = millionEntities();
+    int64_t n = base.entities.size();
+    std::mt19937_64 rng(13);
+    const int64_t ops = 10000;
+    std::vector<Handle> handles(static_cast<size_t>(ops));
+    for (auto& h : handles)
+        h = base.entities[static_cast<int64_t>(rng() % static_cast<uint64_t>(n))].handle;
+    double findNs = 0, replaceNs = 0, deleteNs = 0;
+    for (auto _ : state) {
+        Drawing d = base;
+        int64_t found = 0;
+        findNs = nanosPer(ops, [&] {
+            for (Handle h : handles)
+                found += d.entities.findHandle(h) != nullptr;
+        });
+        std::vector<Entity> changed;
+        changed.reserve(handles.size());
+        for (Handle h : handles) {
+            changed.push_back(*d.entities.findHandle(h));
+            changed.back().thickness = 1.0;
+        }
+        replaceNs = nanosPer(ops, [&] {
+            for (Entity& e : changed)
+                replaceEntity(d, std::move(e));
+        });
+        deleteNs = nanosPer(ops, [&] {
+            for (Handle h : handles)
+                deleteEntities(d, rt::Set<Handle>{h});
+        });
+        benchmark::DoNotOptimize(found);
+    }
+    rt::List<Entity> flat = base.entities.toList();
+    const int64_t flatOps = 20;
+    int64_t flatFound = 0;
+    double flatFindNs = nanosPer(flatOps, [&] {
+        for (int64_t k = 0; k < flatOps; ++k) {
+            Handle h = handles[static_cast<size_t>(k)];
+            for (const Entity& e : flat)
+                if (e.handle == h) {
+                    ++flatFound;
+                    break;
+                }
+        }
+    });
+    benchmark::DoNotOptimize(flatFound);
+    state.counters["findUs"] = findNs / 1000.0;
+    state.counters["replaceUs"] = replaceNs / 1000.0;
+    state.counters["deleteUs"] = deleteNs / 1000.0;
+    state.counters["flatFindUs"] = flatFindNs / 1000.0;
+    state.counters["targetUs"] = 2;
+}
+BENCHMARK(BM_HandleOperations)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Sum of one field over every entity (target: at most 1.5x the flat list).
+void BM_IterateEntities(benchmark::State& state) {
+    const Drawing& base = millionEntities();
+    rt::List<Entity> flat = base.entities.toList();
+    int64_t n = base.entities.size();
+    double ours = 0, peer = 0;
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        int64_t a = 0, b = 0;
+        peer += nanosPer(n, [&] {
+            for (const Entity& e : flat)
+                a += e.lineweight;
+        });
+        ours += nanosPer(n, [&] {
+            for (const Entity& e : base.entities)
+                b += e.lineweight;
+        });
+        benchmark::DoNotOptimize(a + b);
+        ++rounds;
+    }
+    state.counters["nsPerEntity"] = ours / static_cast<double>(rounds);
+    state.counters["flatNsPerEntity"] = peer / static_cast<double>(rounds);
+    state.counters["ratio"] = ours / peer;
+    state.counters["targetRatio"] = 1.5;
+}
+BENCHMARK(BM_IterateEntities)->Unit(benchmark::kMillisecond);
 
 void BM_BuildIndex(benchmark::State& state) {
     const Drawing& d = millionEntities();
@@ -149,6 +257,43 @@ void BM_BuildIndex(benchmark::State& state) {
     state.counters["indexBytesPerEntity"] = bytes / static_cast<double>(d.entities.size());
 }
 BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Bringing the document's index up to date after one entity was edited in place (target: 1 ms),
+// beside the same refresh after one entity was deleted, which renumbers the draw order of all.
+void BM_RefreshAfterOneChange(benchmark::State& state) {
+    core::Boxed<query::DocumentState> box{query::DocumentState{millionEntities()}};
+    rt::Lens<query::DocumentState> doc = cmd::documentLens(box);
+    doc().spatialIndex = millionIndex();
+    int64_t n = doc().drawing.entities.size();
+    // One change first, so that the index the document holds is its own (not shared with the
+    // benchmark's copy) as it is in a running program.
+    {
+        Entity e = doc().drawing.entities[0];
+        replaceEntity(doc().drawing, e);
+        doc().changedHandles = {e.handle};
+        refreshIndex(doc);
+    }
+    std::mt19937_64 rng(17);
+    double editNs = 0, deleteNs = 0;
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        Handle h = doc().drawing.entities[static_cast<int64_t>(rng() % static_cast<uint64_t>(n))].handle;
+        Entity e = *doc().drawing.entities.findHandle(h);
+        e.thickness += 1.0;
+        replaceEntity(doc().drawing, e);
+        doc().changedHandles = {h};
+        editNs += nanosPer(1, [&] { query::refreshIndex(doc); });
+        Handle gone = doc().drawing.entities[static_cast<int64_t>(rng() % static_cast<uint64_t>(n - rounds))].handle;
+        deleteEntities(doc().drawing, rt::Set<Handle>{gone});
+        doc().changedHandles = {gone};
+        deleteNs += nanosPer(1, [&] { query::refreshIndex(doc); });
+        ++rounds;
+    }
+    state.counters["usAfterEdit"] = editNs / 1000.0 / static_cast<double>(rounds);
+    state.counters["usAfterDelete"] = deleteNs / 1000.0 / static_cast<double>(rounds);
+    state.counters["targetUs"] = 1000;
+}
+BENCHMARK(BM_RefreshAfterOneChange)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_WindowQueries(benchmark::State& state) {
     const query::SpatialIndex& ix = millionIndex();

@@ -1,12 +1,15 @@
-// Speed of the terrain engine on large inputs. Targets: the Delaunay triangulation of 1,000,000
-// random points in at most 1 s on the development machine (the memory per point is reported beside
-// it); the same for 1,000,000 points on a grid, where every four points are cocircular and the
-// exact stage of the in-circle test decides; contours of a 1,000,000-triangle surface at 100
-// levels; and elevation queries through the triangle index.
+// Speed of the terrain engine on large inputs. Target: the Delaunay triangulation of 1,000,000
+// random points in at most 1 s on the development machine, with the memory per point reported
+// beside it. Reported without a target: the same for 1,000,000 points on a grid (every four
+// neighbours cocircular, so the exact stage of the in-circle test decides); contours of a
+// 1,000,000-triangle surface at 100 levels; the triangle index of that surface and elevation
+// queries through it; the whole surface build of 1,000,000 points with breaklines; and cut and
+// fill between that surface and a design surface.
 #include "tin/build.hpp"
 #include "tin/contour.hpp"
 #include "tin/mesh.hpp"
 #include "tin/query.hpp"
+#include "tin/volume.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -116,5 +119,55 @@ void BM_ElevationQueries(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(at.size()));
 }
 BENCHMARK(BM_ElevationQueries)->Unit(benchmark::kMillisecond);
+
+// The whole surface build of 1,000,000 survey points with 300 breaklines: triangulation,
+// forcing, output arrays and notes. No target is set; reported for comparison with the bare mesh.
+void BM_SurfaceBuildOf1MPointsWithBreaklines(benchmark::State& state) {
+    std::mt19937_64 rng(4);
+    std::uniform_real_distribution<double> u(0, 10000);
+    SurfaceSite site;
+    Surface s;
+    s.id = 1;
+    s.definition.pts = rt::List<Point3>::withCapacity(1000000);
+    for (int i = 0; i < 1000000; ++i)
+        s.definition.pts.push({u(rng), u(rng), u(rng) * 0.01});
+    // 300 breaklines of 20 vertices each, about 30 units apart (a few point spacings), as a
+    // surveyed kerb or ditch line would be.
+    std::uniform_real_distribution<double> step(-30, 30);
+    for (int k = 0; k < 300; ++k) {
+        Breakline b;
+        double x = u(rng), y = u(rng);
+        for (int j = 0; j < 20; ++j) {
+            b.pts.push({x, y, 50});
+            x += step(rng);
+            y += step(rng);
+        }
+        s.definition.breaklines.push(b);
+    }
+    site.surfaces.push(s);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(buildSurface(site, 0));
+}
+BENCHMARK(BM_SurfaceBuildOf1MPointsWithBreaklines)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Cut and fill between the 1,000,000-triangle terrain and a design plane of 20,000 triangles.
+void BM_VolumesAgainstAPlane(benchmark::State& state) {
+    const Surface& ground = terrain();
+    SurfaceSite site;
+    Surface g;
+    g.id = 2;
+    g.kind = SurfaceKind::grid;
+    g.definition.gridCols = 101;
+    g.definition.gridRows = 101;
+    g.definition.gridSpacing = 7.08;
+    for (int r = 0; r < 101; ++r)
+        for (int c = 0; c < 101; ++c)
+            g.definition.gridZ.push(100 + 0.02 * c);
+    site.surfaces.push(g);
+    Surface design = buildSurface(site, 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(computeVolumes(ground, design, {}, 1, 1));
+}
+BENCHMARK(BM_VolumesAgainstAPlane)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -45,13 +45,13 @@ void groupHeader(const rt::Str& name, bool expanded, rt::Lens<rt::List<rt::Str>>
         .padding(6, 10, 6, 10)
         .fillWidth()
         .fill(theme(ui::kSubtleFill))
-        .onTap([collapsed, name] {
+        .onTap(rt::fn(rt::borrow(collapsed), name, [](rt::Lens<rt::List<rt::Str>> collapsed, const rt::Str& name) {
             rt::List<rt::Str>& list = collapsed();
             if (std::optional<int64_t> at = list.indexOf(name))
                 list.removeAt(*at);
             else
                 list.push(name);
-        });
+        }));
 }
 
 void propertyView(const InspectorProperty& p, double labelWidth, const ChangeHandler& onChange) {
@@ -115,11 +115,9 @@ void searchField(rt::Lens<rt::Str> binding) {
         icon(ui::Icon::search).font(13).foreground(theme(ui::kSecondary));
         textField("Search properties"_s, binding).font(13);
         if (!binding().empty())
-            icon(ui::Icon::close)
-                .font(13)
-                .foreground(theme(ui::kSecondary))
-                .help("Clear the search"_s)
-                .onTap([binding] { binding() = rt::Str(); });
+            icon(ui::Icon::close).font(13).foreground(theme(ui::kSecondary)).help("Clear the search"_s).onTap(rt::fn(rt::borrow(binding), [](rt::Lens<rt::Str> binding) {
+                binding() = rt::Str();
+            }));
     }).padding(6, 10, 6, 10);
 }
 

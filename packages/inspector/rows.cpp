@@ -64,15 +64,18 @@ void textRow(const RowState& state) {
                 ChangeHandler onChange = state.onChange;
                 rt::Str key = p.key;
                 // Enter commits the text as it stands, changed or not.
-                textField(p.mixed ? mixedText() : rt::Str(), draft).font(13).onSubmit([draft, key, onChange] {
-                    onChange(key, textValue(draft()));
-                });
+                textField(p.mixed ? mixedText() : rt::Str(), draft).font(13).onSubmit(rt::fn(
+                    rt::borrow(draft), key, onChange,
+                    [](rt::Lens<rt::Str> draft, const rt::Str& key, const ChangeHandler& onChange) {
+                        onChange(key, textValue(draft()));
+                    }));
                 if (e.draft != current)
                     icon(ui::Icon::undo)
                         .font(11)
                         .foreground(theme(ui::kOrange))
                         .help("Press Enter to apply, or click to go back"_s)
-                        .onTap([draft, current] { draft() = current; });
+                        .onTap(rt::fn(rt::borrow(draft), current,
+                                      [](rt::Lens<rt::Str> draft, const rt::Str& current) { draft() = current; }));
             });
         });
     });
@@ -96,7 +99,9 @@ void switchRow(const RowState& state) {
             ChangeHandler onChange = state.onChange;
             rt::Str key = p.key;
             bool next = p.mixed ? true : !p.flag;
-            control.onTap([onChange, key, next] { onChange(key, flagValue(next)); });
+            control.onTap(rt::fn(onChange, key, next, [](const ChangeHandler& onChange, const rt::Str& key, bool next) {
+                onChange(key, flagValue(next));
+            }));
         }
         if (p.mixed) text(mixedText()).font(13).foreground(theme(ui::kSecondary));
         spacer();
@@ -121,7 +126,7 @@ void choiceRow(RowState& state) {
                             .border(theme(ui::kBorderColor), 1, 6)
                             .background(theme(ui::kControlFill), 6)
                             .accessibilityLabel(p.label);
-        if (!p.readOnly) button.onTap([open] { open() = true; });
+        if (!p.readOnly) button.onTap(rt::fn(rt::borrow(open), [](rt::Lens<bool> open) { open() = true; }));
         popover(open, 0, [&] {
             ChangeHandler onChange = state.onChange;
             rt::Str key = p.key;
@@ -140,10 +145,12 @@ void choiceRow(RowState& state) {
                             .padding(5, 8, 5, 8)
                             .fillWidth()
                             .background(theme(ui::kAccentFill), 4)
-                            .onTap([open, onChange, key, option] {
-                                open() = false;
-                                onChange(key, textValue(option));
-                            });
+                            .onTap(rt::fn(rt::borrow(open), onChange, key, option,
+                                          [](rt::Lens<bool> open, const ChangeHandler& onChange, const rt::Str& key,
+                                             const rt::Str& option) {
+                                              open() = false;
+                                              onChange(key, textValue(option));
+                                          }));
                     }
                 });
             }).size(200, height);
@@ -174,10 +181,12 @@ void colourRow(const RowState& state) {
             ChangeHandler onChange = state.onChange;
             rt::Str key = p.key;
             hstack(8, ui::StackAlignment::center, [&] {
-                colorPicker(well, [well, onChange, key] {
-                    ui::UiColor picked = well();
-                    onChange(key, colourValue(picked.selector(), picked));
-                });
+                colorPicker(well, rt::fn(rt::borrow(well), onChange, key,
+                                         [](rt::Lens<ui::UiColor> well, const ChangeHandler& onChange,
+                                            const rt::Str& key) {
+                                             ui::UiColor picked = well();
+                                             onChange(key, colourValue(picked.selector(), picked));
+                                         }));
                 text(p.mixed ? mixedText() : colourText).font(13).foreground(theme(ui::kSecondary));
                 spacer();
             });
@@ -195,7 +204,9 @@ void buttonRow(const RowState& state) {
     row(p.label, p.help, state.labelWidth, {}, [&] {
         ChangeHandler onChange = state.onChange;
         rt::Str key = p.key;
-        button(p.text, [onChange, key] { onChange(key, pressedValue()); }).font(13);
+        button(p.text, rt::fn(onChange, key, [](const ChangeHandler& onChange, const rt::Str& key) {
+                   onChange(key, pressedValue());
+               })).font(13);
         spacer();
     });
 }
@@ -293,13 +304,15 @@ void numberRow(const rt::Str& label, double value, const rt::Str& unit, int64_t 
         return;
     }
     // One step per unit of sideways movement; the fraction waits for the next movement.
-    rt::Fn<void(double, double)> drag = [scrubRemainder, value, mixed, step, decimals, min, max,
-                                         commit](double dx, double) {
-        double& remainder = scrubRemainder();
-        Scrub s = scrub(dx, remainder, value, mixed, step, decimals, min, max);
-        remainder = s.remainder;
-        if (s.commit) commit(*s.commit);
-    };
+    rt::Fn<void(double, double)> drag =
+        rt::fn(rt::borrow(scrubRemainder), value, mixed, step, decimals, min, max, commit,
+               [](rt::Lens<double> scrubRemainder, double value, bool mixed, double step, int64_t decimals,
+                  double min, double max, const rt::Fn<void(double)>& commit, double dx, double) {
+                   double& remainder = scrubRemainder();
+                   Scrub s = scrub(dx, remainder, value, mixed, step, decimals, min, max);
+                   remainder = s.remainder;
+                   if (s.commit) commit(*s.commit);
+               });
     row(label, help, labelWidth, drag, [&] {
         idOfValue("number", rt::Str::of(value), mixed);
         component<NumberEditState>(kNumberEdit, [&](NumberEditState& e) {
@@ -314,7 +327,11 @@ void numberRow(const rt::Str& label, double value, const rt::Str& unit, int64_t 
                 hstack(6, ui::StackAlignment::center, [&] {
                     textField(mixed ? mixedText() : rt::Str(), draft)
                         .font(13)
-                        .onSubmit([draft, error, rejected, unit, decimals, min, max, commit] {
+                        .onSubmit(rt::fn(rt::borrow(draft), rt::borrow(error), rt::borrow(rejected), unit,
+                                         decimals, min, max, commit,
+                                         [](rt::Lens<rt::Str> draft, rt::Lens<rt::Str> error,
+                                            rt::Lens<rt::Str> rejected, const rt::Str& unit, int64_t decimals,
+                                            double min, double max, const rt::Fn<void(double)>& commit) {
                             rt::Result<double> typed = parseTypedNumber(draft(), unit);
                             if (!typed) {
                                 error() = typed.error();
@@ -325,14 +342,15 @@ void numberRow(const rt::Str& label, double value, const rt::Str& unit, int64_t 
                             draft() = units::formatNumber(v, decimals);
                             error() = rt::Str();
                             commit(v);
-                        });
+                        }));
                     if (e.error.empty() && e.draft != current)
                         icon(ui::Icon::undo)
                             .font(11)
                             .foreground(theme(ui::kOrange))
                             .help("Press Enter to apply, or click to go back to "_s +
                                   units::formatNumber(value, decimals))
-                            .onTap([draft, current] { draft() = current; });
+                            .onTap(rt::fn(rt::borrow(draft), current, [](rt::Lens<rt::Str> draft,
+                                                                         const rt::Str& current) { draft() = current; }));
                     if (!unit.empty()) text(unit).font(13).foreground(theme(ui::kSecondary));
                 });
                 if (!e.error.empty() && e.draft == e.rejected)
@@ -344,8 +362,9 @@ void numberRow(const rt::Str& label, double value, const rt::Str& unit, int64_t 
             // The stepper starts from the stored value even while the row is mixed.
             double less = clampToRange(value - step, min, max), more = clampToRange(value + step, min, max);
             hstack(2, ui::StackAlignment::center, [&] {
-                stepButton(ui::Icon::minus, stepText + " less"_s, [commit, less] { commit(less); });
-                stepButton(ui::Icon::plus, stepText + " more"_s, [commit, more] { commit(more); });
+                auto stepBy = [](const rt::Fn<void(double)>& commit, double to) { commit(to); };
+                stepButton(ui::Icon::minus, stepText + " less"_s, rt::fn(commit, less, stepBy));
+                stepButton(ui::Icon::plus, stepText + " more"_s, rt::fn(commit, more, stepBy));
             });
         }
     });
@@ -360,9 +379,10 @@ void propertyRow(RowState& state) {
         ChangeHandler onChange = state.onChange;
         rt::Str key = p.key;
         // A whole-number row rounds what it commits, halves away from zero.
-        rt::Fn<void(double)> commit = [onChange, key, whole](double v) {
-            onChange(key, numberValue(whole ? std::round(v) : v));
-        };
+        rt::Fn<void(double)> commit =
+            rt::fn(onChange, key, whole, [](const ChangeHandler& onChange, const rt::Str& key, bool whole, double v) {
+                onChange(key, numberValue(whole ? std::round(v) : v));
+            });
         numberRow(p.label, p.number, p.unit, whole ? 0 : p.decimals, p.min, p.max, p.step, p.mixed,
                   p.readOnly, state.labelWidth, p.help, commit, rt::Lens<double>::of(state.scrubRemainder));
         break;

@@ -6,6 +6,7 @@
 #include "ui/host/app.hpp"
 #include "net/net_internal.hpp"
 #include "ui/host/worker.hpp"
+#include "ui/view/context.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,8 +17,7 @@
 
 namespace ui::net {
 
-namespace {
-
+// The records of the thread's context (ui/view/context.hpp).
 struct HttpDownload {
     Closure head;
     Closure progress;
@@ -29,17 +29,16 @@ struct TextFetch {
     Closure done;
 };
 
-thread_local std::unordered_map<int64_t, HttpDownload>* tDownloads = nullptr;
-thread_local std::unordered_map<int64_t, TextFetch>* tFetches = nullptr;
+namespace {
 
 std::unordered_map<int64_t, HttpDownload>& downloads() {
-    if (!tDownloads) tDownloads = new std::unordered_map<int64_t, HttpDownload>();
-    return *tDownloads;
+    if (!ui_context().downloads) ui_context().downloads = new std::unordered_map<int64_t, HttpDownload>();
+    return *ui_context().downloads;
 }
 
 std::unordered_map<int64_t, TextFetch>& fetches() {
-    if (!tFetches) tFetches = new std::unordered_map<int64_t, TextFetch>();
-    return *tFetches;
+    if (!ui_context().textFetches) ui_context().textFetches = new std::unordered_map<int64_t, TextFetch>();
+    return *ui_context().textFetches;
 }
 
 constexpr size_t kReadSize = 65536;
@@ -199,26 +198,26 @@ void onTextFetched(Completion& m) {
 } // namespace
 
 const Closure* downloadHeadClosure(int64_t id) {
-    if (!tDownloads) return nullptr;
-    auto it = tDownloads->find(id);
-    return it == tDownloads->end() ? nullptr : &it->second.head;
+    if (!ui_context().downloads) return nullptr;
+    auto it = ui_context().downloads->find(id);
+    return it == ui_context().downloads->end() ? nullptr : &it->second.head;
 }
 
 std::optional<std::string> downloadForget(int64_t id) {
-    if (!tDownloads) return std::nullopt;
-    auto it = tDownloads->find(id);
-    if (it == tDownloads->end()) return std::nullopt;
+    if (!ui_context().downloads) return std::nullopt;
+    auto it = ui_context().downloads->find(id);
+    if (it == ui_context().downloads->end()) return std::nullopt;
     HttpDownload gone = std::move(it->second);
-    tDownloads->erase(it);
+    ui_context().downloads->erase(it);
     return gone.partPath;
 }
 
 bool downloadRegistered() {
-    return tDownloads && !tDownloads->empty();
+    return ui_context().downloads && !ui_context().downloads->empty();
 }
 
 bool textFetchRegistered() {
-    return tFetches && !tFetches->empty();
+    return ui_context().textFetches && !ui_context().textFetches->empty();
 }
 
 void installDownloadDelivery() {

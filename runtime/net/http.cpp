@@ -5,6 +5,7 @@
 #include "ui/host/app.hpp"
 #include "net/net_internal.hpp"
 #include "ui/host/worker.hpp"
+#include "ui/view/context.hpp"
 
 #include <unistd.h>
 
@@ -16,19 +17,19 @@
 
 namespace ui::net {
 
-namespace {
-
+// The record of the thread's context (ui/view/context.hpp).
 struct HttpRequest {
     Closure head;
     Closure chunk;
     Closure done;
 };
 
-thread_local std::unordered_map<int64_t, HttpRequest>* tRequests = nullptr;
+namespace {
 
 std::unordered_map<int64_t, HttpRequest>& requests() {
-    if (!tRequests) tRequests = new std::unordered_map<int64_t, HttpRequest>();
-    return *tRequests;
+    if (!ui_context().httpRequests)
+        ui_context().httpRequests = new std::unordered_map<int64_t, HttpRequest>();
+    return *ui_context().httpRequests;
 }
 
 // Body pieces of streaming requests that the UI thread has not taken yet.
@@ -291,14 +292,14 @@ size_t streamPendingBytes(int64_t id) {
 }
 
 bool httpUnfinished() {
-    if (tRequests)
-        for (const auto& [id, record] : *tRequests)
+    if (ui_context().httpRequests)
+        for (const auto& [id, record] : *ui_context().httpRequests)
             if (!record.chunk) return true;
     return downloadRegistered();
 }
 
 bool httpPending() {
-    return httpUnfinished() || (tRequests && !tRequests->empty());
+    return httpUnfinished() || (ui_context().httpRequests && !ui_context().httpRequests->empty());
 }
 
 void installDelivery() {
@@ -372,8 +373,8 @@ namespace ui {
 
 namespace {
 
-template <class F> rt::Fn<void(HttpResponse*)> responseClosure(F f) {
-    return [f](HttpResponse* r) { f(std::move(*r)); };
+rt::Fn<void(HttpResponse*)> responseClosure(const rt::Fn<void(HttpResponse)>& f) {
+    return rt::fn(f, [](const rt::Fn<void(HttpResponse)>& f, HttpResponse* r) { f(std::move(*r)); });
 }
 
 } // namespace
@@ -384,7 +385,10 @@ int64_t httpSend(const rt::Str& url, const rt::Str& method, const rt::Map<rt::St
     using Response = rt::Fn<void(HttpResponse*)>;
     using Piece = rt::Fn<void(rt::StringObject*)>;
     Response headCall = head ? responseClosure(head) : Response();
-    Piece chunkCall = chunk ? Piece([chunk](rt::StringObject* b) { chunk(rt::Bytes::adopt(b)); }) : Piece();
+    Piece chunkCall =
+        chunk ? Piece(rt::fn(chunk, [](const rt::Fn<void(rt::Bytes)>& chunk,
+                                       rt::StringObject* b) { chunk(rt::Bytes::adopt(b)); }))
+              : Piece();
     Response doneCall = responseClosure(done);
     // Which closures are present is read before their references are handed over.
     auto invoker = reinterpret_cast<UiInvoke>(Response::invoker());
@@ -412,9 +416,9 @@ int64_t httpDownload(const rt::Str& url, const rt::Str& path, const rt::Map<rt::
 
 int64_t httpGetText(const rt::Str& url, rt::Fn<void(std::optional<rt::Str>)> done) {
     using Text = rt::Fn<void(rt::StringObject*)>;
-    Text call = [done](rt::StringObject* text) {
+    Text call = rt::fn(done, [](const rt::Fn<void(std::optional<rt::Str>)>& done, rt::StringObject* text) {
         done(text ? std::optional<rt::Str>(rt::Str::adopt(text)) : std::nullopt);
-    };
+    });
     return rt_http_get_text(url.raw(), reinterpret_cast<UiInvoke>(Text::invoker()), call.release());
 }
 

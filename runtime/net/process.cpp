@@ -4,6 +4,7 @@
 
 #include "ui/host/app.hpp"
 #include "ui/host/worker.hpp"
+#include "ui/view/context.hpp"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -24,18 +25,17 @@ extern char** environ;
 
 namespace ui {
 
-namespace {
-
+// The record of the thread's context (ui/view/context.hpp).
 struct ProcessRun {
     Closure line;
     Closure exit;
 };
 
-thread_local std::unordered_map<int64_t, ProcessRun>* tRuns = nullptr;
+namespace {
 
 std::unordered_map<int64_t, ProcessRun>& runs() {
-    if (!tRuns) tRuns = new std::unordered_map<int64_t, ProcessRun>();
-    return *tRuns;
+    if (!ui_context().processes) ui_context().processes = new std::unordered_map<int64_t, ProcessRun>();
+    return *ui_context().processes;
 }
 
 // Process-wide: the write ends of input pipes, and the programs still running.
@@ -213,14 +213,14 @@ void ui_process_install_delivery() {
 }
 
 bool ui_process_any_registered() {
-    return tRuns && !tRuns->empty();
+    return ui_context().processes && !ui_context().processes->empty();
 }
 
 bool ui_process_ended_undelivered() {
-    if (!tRuns || tRuns->empty()) return false;
+    if (!ui_context().processes || ui_context().processes->empty()) return false;
     ProcessLists& l = lists();
     std::lock_guard<std::mutex> guard(l.runningLock);
-    for (const auto& [id, record] : *tRuns) {
+    for (const auto& [id, record] : *ui_context().processes) {
         bool running =
             std::any_of(l.running.begin(), l.running.end(), [id](const auto& e) { return e.first == id; });
         if (!running) return true;
@@ -231,7 +231,9 @@ bool ui_process_ended_undelivered() {
 int64_t spawnProcess(const rt::Str& program, const rt::List<rt::Str>& arguments, bool inputPipe,
                      rt::Fn<void(rt::Str)> line, rt::Fn<void(int32_t)> exit) {
     using Line = rt::Fn<void(rt::StringObject*)>;
-    Line lineCall = line ? Line([line](rt::StringObject* text) { line(rt::Str::adopt(text)); }) : Line();
+    Line lineCall = line ? Line(rt::fn(line, [](const rt::Fn<void(rt::Str)>& line,
+                                                rt::StringObject* text) { line(rt::Str::adopt(text)); }))
+                         : Line();
     // Which closures are present is read before their references are handed over.
     UiInvoke lineCode = lineCall ? reinterpret_cast<UiInvoke>(Line::invoker()) : nullptr;
     UiInvoke exitCode = exit ? reinterpret_cast<UiInvoke>(rt::Fn<void(int32_t)>::invoker()) : nullptr;

@@ -28,6 +28,13 @@ struct ObjectHeader {
 
 inline constexpr int64_t kSharedBit = int64_t(1) << 62;
 
+// The count as one relaxed atomic load. Another thread may be counting a shared object at the same
+// moment, so every read that chooses a path (plain or atomic, private or copy first) goes through
+// here; on x86-64 it is the same single load as a plain read.
+inline int64_t countOf(const ObjectHeader* object) { return __atomic_load_n(&object->count, __ATOMIC_RELAXED); }
+// Whether the object is private to its one holder: neither shared, immortal nor held twice.
+inline bool isUnique(const ObjectHeader* object) { return countOf(object) == 1; }
+
 // Routines of a type descriptor. Each takes addresses of values stored inline.
 using RetainRoutine = void (*)(void* value);
 using ReleaseRoutine = void (*)(void* value);
@@ -64,6 +71,16 @@ struct RecordObject {
 struct ClosureFields {
     void* code;
     RecordObject* env;
+};
+
+// The key kind that marks the type of a closure's environment record (never a map key): its
+// TypeInfo is the first member of an EnvTypeInfo, whose routines reach the captured values.
+inline constexpr uint64_t kKeyKindClosureEnv = 0x766e65;
+
+struct EnvTypeInfo {
+    TypeInfo type;
+    void (*share)(void* fields);    // marks every captured value deeply shared; null when none holds a reference
+    void (*immortal)(void* fields); // marks every captured value deeply immortal
 };
 
 struct StringObject {
@@ -166,6 +183,13 @@ void rt_record_free(rt::ObjectHeader* object);
 rt::RecordObject* rt_record_new(const rt::TypeInfo* type);
 bool rt_record_eq(const rt::RecordObject* a, const rt::RecordObject* b);
 extern const rt::TypeInfo rt_closure_type_info; // the two-field record type of a boxed closure
+// Deep forms for a boxed closure: the closure object, its environment and every value captured in it
+// (through records, lists and maps). A closure already shared or immortal is left as it is.
+void rt_closure_share(rt::RecordObject* closure);
+void rt_closure_make_immortal(rt::RecordObject* closure);
+// The same for the context of an invoke routine: a boxed closure or a closure's environment record.
+void rt_context_share(rt::RecordObject* context);
+void rt_context_make_immortal(rt::RecordObject* context);
 extern const rt::TypeInfo StringTypeInfo;
 extern const rt::TypeInfo rt_int_type_info;
 extern const rt::TypeInfo rt_float_type_info;

@@ -35,7 +35,7 @@ public:
     // The record in a box of this handle's own; valid until the box is next copied or changed.
     T& mut(std::source_location loc = std::source_location::current()) {
         if (!p_) raise("an empty box is changed", loc);
-        if (p_->header.count != 1) *this = Box(T(*ptr()));
+        if (!isUnique(&p_->header)) *this = Box(T(*ptr()));
         return *ptr();
     }
     void reset() { *this = Box(); }
@@ -43,20 +43,25 @@ public:
     friend bool operator==(const Box& a, const Box& b) { return rt_record_eq(a.p_, b.p_); }
 
     void share() {
-        if (!p_ || p_->header.count < 0 || p_->header.count >= kSharedBit) return;
+        if (!p_ || !plain()) return;
         rt_share(header());
         detail::shareDeep(*ptr());
     }
     void makeImmortal() {
-        if (!p_ || p_->header.count < 0 || p_->header.count >= kSharedBit) return;
+        if (!p_ || !plain()) return;
         rt_make_immortal(header());
         detail::immortalDeep(*ptr());
     }
     // Whether another holder shares the record (a change would copy it).
-    bool shared() const { return p_ && p_->header.count != 1; }
+    bool shared() const { return p_ && !isUnique(&p_->header); }
     RecordObject* raw() const { return p_; }
 
 private:
+    // Neither shared nor immortal: its fields were not visited yet.
+    bool plain() const {
+        int64_t count = countOf(&p_->header);
+        return count >= 0 && count < kSharedBit;
+    }
     T* ptr() const { return std::launder(reinterpret_cast<T*>(p_->fields())); }
     ObjectHeader* header() const { return reinterpret_cast<ObjectHeader*>(static_cast<RecordObject*>(p_)); }
     detail::Ref<RecordObject, &detail::noObject<RecordObject>> p_;

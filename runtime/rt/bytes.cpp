@@ -361,7 +361,7 @@ void rt_string_append_raw(StringObject** variable, const void* bytes, int64_t co
         src = aside.data();
     }
     uint64_t capacity = rt::text::growableCapacity(static_cast<uint64_t>(m));
-    if (old && old->header.free == rt_growable_free && old->header.count == 1) {
+    if (old && old->header.free == rt_growable_free && rt::isUnique(&old->header)) {
         if (capacity > rt::text::growableCapacity(static_cast<uint64_t>(n))) {
             old = static_cast<StringObject*>(rt_realloc(old, sizeof(StringObject) + capacity));
             *variable = old;

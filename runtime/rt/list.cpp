@@ -237,7 +237,7 @@ ListObject* rt_list_clone(const ListObject* list) {
 
 ListObject* rt_list_make_unique(ListObject** slot) {
     ListObject* list = *slot;
-    if (list->header.count == 1) return list;
+    if (rt::isUnique(&list->header)) return list;
     ListObject* copy = rt_list_clone(list);
     *slot = copy;
     rt_release(&list->header);
@@ -430,7 +430,7 @@ StringObject* rt_list_join(const ListObject* strings, const StringObject* separa
 
 void rt_list_share(ListObject* list, rt_elem_routine routine) {
     if (!list) return;
-    int64_t count = list->header.count;
+    int64_t count = rt::countOf(&list->header);
     // Already shared or immortal: its elements were visited when it became so.
     if (count < 0 || count >= rt::kSharedBit) return;
     list->header.count = count | rt::kSharedBit;
@@ -443,7 +443,7 @@ void rt_list_share(ListObject* list, rt_elem_routine routine) {
 
 void rt_list_make_immortal(ListObject* list, rt_elem_routine routine) {
     if (!list) return;
-    int64_t count = list->header.count;
+    int64_t count = rt::countOf(&list->header);
     if (count < 0 || count >= rt::kSharedBit) return;
     list->header.count = -1;
     if (!routine) return;

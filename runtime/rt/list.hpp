@@ -82,7 +82,7 @@ public:
     const T* end() const { return data() + p_->length; }
 
     void push(T value) {
-        if (p_->header.count == 1 && p_->length < p_->capacity) {
+        if (isUnique(&p_->header) && p_->length < p_->capacity) {
             ::new (static_cast<void*>(data() + p_->length)) T(std::move(value));
             ++p_->length;
             return;
@@ -116,7 +116,7 @@ public:
     }
     void clear() { *this = List(); }
     void reserve(int64_t capacity) {
-        if (capacity > p_->capacity || p_->header.count != 1) {
+        if (capacity > p_->capacity || !isUnique(&p_->header)) {
             List grown = withCapacity(capacity > p_->length ? capacity : p_->length);
             for (const T& v : *this) grown.push(v);
             *this = std::move(grown);

@@ -364,7 +364,7 @@ void rt_map_free(ObjectHeader* object) {
 
 MapObject* rt_map_make_unique(MapObject** slot) {
     MapObject* map = *slot;
-    if (map->header.count == 1) return map;
+    if (rt::isUnique(&map->header)) return map;
     MapObject* copy = allocMap(map->keyType, map->valueType);
     const MapTable* from = map->table;
     MapTable* to = copy->table;
@@ -467,7 +467,7 @@ bool rt_map_eq(const MapObject* a, const MapObject* b) {
 
 void rt_map_share(MapObject* map, rt_elem_routine keyRoutine, rt_elem_routine valueRoutine) {
     if (!map) return;
-    int64_t count = map->header.count;
+    int64_t count = rt::countOf(&map->header);
     // Already shared or immortal: its entries were visited when it became so.
     if (count < 0 || count >= rt::kSharedBit) return;
     map->header.count = count | rt::kSharedBit;
@@ -480,7 +480,7 @@ void rt_map_share(MapObject* map, rt_elem_routine keyRoutine, rt_elem_routine va
 
 void rt_map_make_immortal(MapObject* map, rt_elem_routine keyRoutine, rt_elem_routine valueRoutine) {
     if (!map) return;
-    int64_t count = map->header.count;
+    int64_t count = rt::countOf(&map->header);
     if (count < 0 || count >= rt::kSharedBit) return;
     map->header.count = -1;
     if (!keyRoutine && !valueRoutine) return;

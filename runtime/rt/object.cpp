@@ -28,9 +28,12 @@ void* rt_realloc(void* block, uint64_t size) {
 
 void rt_free(void* block) { std::free(block); }
 
+// The count that picks the path is read with one relaxed atomic load (rt::countOf): a plain count
+// belongs to this thread and cannot change under it, while a shared one may be counted by another
+// thread at the same moment, and only an atomic read of it is free of a data race.
 void rt_retain(ObjectHeader* object) {
     if (!object) return;
-    int64_t count = object->count;
+    int64_t count = rt::countOf(object);
     if (count < 0) return;
     if (count < rt::kSharedBit) {
         object->count = count + 1;
@@ -41,7 +44,7 @@ void rt_retain(ObjectHeader* object) {
 
 void rt_release(ObjectHeader* object) {
     if (!object) return;
-    int64_t count = object->count;
+    int64_t count = rt::countOf(object);
     if (count < 0) return;
     if (count < rt::kSharedBit) {
         object->count = count - 1;
@@ -53,13 +56,13 @@ void rt_release(ObjectHeader* object) {
 
 void rt_share(ObjectHeader* object) {
     if (!object) return;
-    int64_t count = object->count;
+    int64_t count = rt::countOf(object);
     if (count >= 0 && count < rt::kSharedBit) object->count = count | rt::kSharedBit;
 }
 
 void rt_make_immortal(ObjectHeader* object) {
     if (!object) return;
-    int64_t count = object->count;
+    int64_t count = rt::countOf(object);
     if (count >= 0 && count < rt::kSharedBit) object->count = -1;
 }
 

@@ -16,7 +16,6 @@
 
 #include "rt/list.hpp"
 
-#include <bit>
 #include <cstring>
 
 namespace rt {
@@ -34,6 +33,15 @@ struct PmNode {
 
 // Hashes past this shift have no bits left: keys with equal hashes share a collision node.
 inline constexpr uint32_t kPmMaxShift = 65;
+
+// Set bits of a 32-bit map, inline: the generic target has no population-count instruction and
+// std::popcount would call into the support library on every level of every look-up.
+inline uint32_t pmBits(uint32_t x) {
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0f0f0f0fu;
+    return (x * 0x01010101u) >> 24;
+}
 
 inline uint64_t pmFinalMix(uint64_t h) {
     h *= 0x9e3779b97f4a7c15ull;
@@ -71,11 +79,11 @@ public:
             }
             uint32_t bit = uint32_t(1) << ((h >> shift) & 31);
             if (n->dataMap & bit) {
-                const Entry& e = entries(n)[std::popcount(n->dataMap & (bit - 1))];
+                const Entry& e = entries(n)[detail::pmBits(n->dataMap & (bit - 1))];
                 return e.key == key ? &e.value : nullptr;
             }
             if (!(n->nodeMap & bit)) return nullptr;
-            n = children(n)[std::popcount(n->nodeMap & (bit - 1))];
+            n = children(n)[detail::pmBits(n->nodeMap & (bit - 1))];
         }
     }
     bool contains(const K& key) const { return find(key) != nullptr; }
@@ -124,8 +132,8 @@ public:
                     if (entries(n)[k].key == key) return &entries(n)[k].value;
             }
             uint32_t bit = uint32_t(1) << ((h >> shift) & 31);
-            if (n->dataMap & bit) return &entries(n)[std::popcount(n->dataMap & (bit - 1))].value;
-            n = makeUnique(children(n)[std::popcount(n->nodeMap & (bit - 1))]);
+            if (n->dataMap & bit) return &entries(n)[detail::pmBits(n->dataMap & (bit - 1))].value;
+            n = makeUnique(children(n)[detail::pmBits(n->nodeMap & (bit - 1))]);
         }
     }
     template <class F> bool update(const K& key, F&& change) {
@@ -153,8 +161,10 @@ public:
         a.forEach([&](const K& k, const V& v) {
             if (!same) return;
             const V* w = b.find(k);
-            if (!w) same = false;
-            else if constexpr (std::equality_comparable<V>) same = (*w == v);
+            if (!w)
+                same = false;
+            else if constexpr (std::equality_comparable<V>)
+                same = (*w == v);
         });
         return same;
     }
@@ -185,7 +195,9 @@ private:
         }
     }
 
-    static Entry* entries(Node* n) { return std::launder(reinterpret_cast<Entry*>(reinterpret_cast<char*>(n) + kEntries)); }
+    static Entry* entries(Node* n) {
+        return std::launder(reinterpret_cast<Entry*>(reinterpret_cast<char*>(n) + kEntries));
+    }
     static const Entry* entries(const Node* n) {
         return std::launder(reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(n) + kEntries));
     }
@@ -222,6 +234,9 @@ private:
         c->size = n->size;
         for (uint32_t k = 0; k < n->nEntries; ++k)
             ::new (static_cast<void*>(entries(c) + k)) Entry(entries(n)[k]);
+        // The children lie apart in memory: fetch all their counts at once, then count them.
+        for (uint32_t k = 0; k < n->nChildren; ++k)
+            __builtin_prefetch(children(n)[k], 1);
         for (uint32_t k = 0; k < n->nChildren; ++k) {
             children(c)[k] = children(n)[k];
             rt_retain(&children(c)[k]->header);
@@ -330,12 +345,12 @@ private:
         }
         uint32_t bit = uint32_t(1) << ((h >> shift) & 31);
         if (n->nodeMap & bit) {
-            Node*& child = children(n)[std::popcount(n->nodeMap & (bit - 1))];
+            Node*& child = children(n)[detail::pmBits(n->nodeMap & (bit - 1))];
             child = setIn(child, shift + 5, h, bytes, added);
             if (added) n->size += 1;
             return n;
         }
-        uint32_t at = std::popcount(n->dataMap & (bit - 1));
+        uint32_t at = detail::pmBits(n->dataMap & (bit - 1));
         if (n->dataMap & bit) {
             Entry& e = entries(n)[at];
             if (e.key == given.key) {
@@ -349,7 +364,7 @@ private:
             Node* child = pair(shift + 5, old, hashKey(e.key), bytes, h);
             added = true;
             Node* g = reshape(n, n->dataMap & ~bit, n->nodeMap | bit, int(at), nullptr, false,
-                              std::popcount(n->nodeMap & (bit - 1)), child, true);
+                              detail::pmBits(n->nodeMap & (bit - 1)), child, true);
             g->size += 1;
             return g;
         }
@@ -373,13 +388,13 @@ private:
         }
         uint32_t bit = uint32_t(1) << ((h >> shift) & 31);
         if (n->dataMap & bit) {
-            uint32_t at = std::popcount(n->dataMap & (bit - 1));
+            uint32_t at = detail::pmBits(n->dataMap & (bit - 1));
             takeEntry(entries(n)[at], out);
             Node* g = reshape(n, n->dataMap & ~bit, n->nodeMap, int(at), nullptr, false, -1, nullptr, false);
             g->size -= 1;
             return g;
         }
-        uint32_t ci = std::popcount(n->nodeMap & (bit - 1));
+        uint32_t ci = detail::pmBits(n->nodeMap & (bit - 1));
         Node* child = removeIn(children(n)[ci], shift + 5, h, key, out);
         n->size -= 1;
         if (child->nChildren == 0 && child->nEntries == 1) {
@@ -387,8 +402,9 @@ private:
             alignas(Entry) unsigned char moved[sizeof(Entry)];
             std::memcpy(moved, static_cast<const void*>(entries(child)), sizeof(Entry));
             rt_free(child);
-            uint32_t at = std::popcount(n->dataMap & (bit - 1));
-            return reshape(n, n->dataMap | bit, n->nodeMap & ~bit, int(at), moved, true, int(ci), nullptr, false);
+            uint32_t at = detail::pmBits(n->dataMap & (bit - 1));
+            return reshape(n, n->dataMap | bit, n->nodeMap & ~bit, int(at), moved, true, int(ci), nullptr,
+                           false);
         }
         children(n)[ci] = child;
         return n;

@@ -5,11 +5,11 @@
 
 namespace rt::detail {
 
-PvInner* pvInnerNew(uint16_t height) {
+PvInner* pvInnerNew(uint16_t height, uint32_t leafShift) {
     auto* in = static_cast<PvInner*>(rt_alloc(sizeof(PvInner)));
     in->node.header = {1, pvInnerFree};
     in->node.height = height;
-    in->node.capacity = kPvBranch;
+    in->node.capacity = static_cast<uint16_t>(leafShift + 5 * (height - 1));
     in->node.count = 0;
     in->node.lastKey = 0;
     return in;
@@ -19,6 +19,9 @@ PvInner* pvInnerCopy(const PvInner* in) {
     auto* copy = static_cast<PvInner*>(rt_alloc(sizeof(PvInner)));
     std::memcpy(static_cast<void*>(copy), in, sizeof(PvInner));
     copy->node.header = {1, pvInnerFree};
+    // The children lie apart in memory: fetch all their counts at once, then count them.
+    for (uint32_t j = 0; j < in->node.count; ++j)
+        __builtin_prefetch(copy->child[j], 1);
     for (uint32_t j = 0; j < in->node.count; ++j)
         rt_retain(headerOf(copy->child[j]));
     return copy;

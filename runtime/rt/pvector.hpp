@@ -42,7 +42,9 @@ namespace detail {
 template <class T> struct PvLeaf {
     static constexpr size_t kOffset = (sizeof(PvNode) + alignof(T) - 1) / alignof(T) * alignof(T);
 
-    static T* data(PvNode* n) { return std::launder(reinterpret_cast<T*>(reinterpret_cast<char*>(n) + kOffset)); }
+    static T* data(PvNode* n) {
+        return std::launder(reinterpret_cast<T*>(reinterpret_cast<char*>(n) + kOffset));
+    }
     static const T* data(const PvNode* n) {
         return std::launder(reinterpret_cast<const T*>(reinterpret_cast<const char*>(n) + kOffset));
     }
@@ -57,7 +59,8 @@ template <class T> struct PvLeaf {
     }
     // Refreshes the leaf's last key after a change.
     static void rekey(PvNode* n) {
-        if constexpr (SequenceKeyed<T>) n->lastKey = n->count ? T::sequenceKey(data(n)[n->count - 1]) : INT64_MIN;
+        if constexpr (SequenceKeyed<T>)
+            n->lastKey = n->count ? T::sequenceKey(data(n)[n->count - 1]) : INT64_MIN;
     }
     static void free(ObjectHeader* object) {
         auto* n = reinterpret_cast<PvNode*>(object);
@@ -92,7 +95,8 @@ template <class T> struct PvLeaf {
     // Puts the value's bytes (moved in) at position i of a leaf with room for one more.
     static void place(PvNode* n, uint32_t i, void* bytes) {
         T* d = data(n);
-        std::memmove(static_cast<void*>(d + i + 1), static_cast<const void*>(d + i), sizeof(T) * (n->count - i));
+        std::memmove(static_cast<void*>(d + i + 1), static_cast<const void*>(d + i),
+                     sizeof(T) * (n->count - i));
         std::memcpy(static_cast<void*>(d + i), bytes, sizeof(T));
         ++n->count;
         rekey(n);
@@ -104,6 +108,8 @@ template <class T> struct PvLeaf {
 template <Storable T> class PVector {
     using Node = detail::PvNode;
     using Leaf = detail::PvLeaf<T>;
+    static constexpr uint32_t kLeafShift = detail::pvLeafShift(sizeof(T));
+    static constexpr uint32_t kLeaf = uint32_t(1) << kLeafShift;
 
 public:
     using RtHandle = void;
@@ -133,7 +139,9 @@ public:
         return *locate(i.value);
     }
     const T& at(Index i) const { return (*this)[i]; }
-    const T& front(std::source_location loc = std::source_location::current()) const { return (*this)[Index(0, loc)]; }
+    const T& front(std::source_location loc = std::source_location::current()) const {
+        return (*this)[Index(0, loc)];
+    }
     const T& back(std::source_location loc = std::source_location::current()) const {
         return (*this)[Index(size() - 1, loc)];
     }
@@ -159,7 +167,9 @@ public:
         eraseBytes(i.value, out);
         return takeFrom<T>(out);
     }
-    T pop(std::source_location loc = std::source_location::current()) { return removeAt(Index(size() - 1, loc)); }
+    T pop(std::source_location loc = std::source_location::current()) {
+        return removeAt(Index(size() - 1, loc));
+    }
     void set(Index i, T value) { mut(i) = std::move(value); }
     template <class F> void update(Index i, F&& change) { change(mut(i)); }
     // The element's address in the now private chunk; valid until the sequence is next copied or changed.
@@ -214,31 +224,49 @@ public:
 
     // Keyed sequences: the position of the first element whose key is at least `key` (size() when
     // none), in one descent.
-    int64_t lowerBound(int64_t key) const
-        requires SequenceKeyed<T>
-    {
+    int64_t lowerBound(int64_t key) const requires SequenceKeyed<T> {
         const Node* n = root();
         if (!n) return 0;
-        int64_t base = 0;
+        int64_t base = 0, lo = INT64_MIN;
         while (n->height) {
             const detail::PvInner* in = detail::asInner(n);
-            uint32_t lo = 0, hi = in->node.count - 1;
-            while (lo < hi) {
-                uint32_t mid = (lo + hi) / 2;
-                if (in->lastKeys[mid] < key) lo = mid + 1;
-                else hi = mid;
+            uint32_t j = childForKey(in, key);
+            if (j > 0) {
+                base += in->ends[j - 1];
+                lo = in->lastKeys[j - 1];
             }
-            if (lo > 0) base += in->ends[lo - 1];
-            n = in->child[lo];
+            n = in->child[j];
         }
-        const T* d = Leaf::data(n);
-        uint32_t lo = 0, hi = n->count;
-        while (lo < hi) {
-            uint32_t mid = (lo + hi) / 2;
-            if (T::sequenceKey(d[mid]) < key) lo = mid + 1;
-            else hi = mid;
+        return base + leafLowerBound(n, key, lo);
+    }
+    // Keyed sequences: the element with exactly this key, or null; valid until the sequence changes.
+    const T* findKey(int64_t key) const requires SequenceKeyed<T> {
+        const Node* n = root();
+        if (!n) return nullptr;
+        int64_t lo = INT64_MIN;
+        while (n->height) {
+            const detail::PvInner* in = detail::asInner(n);
+            uint32_t j = childForKey(in, key);
+            if (j > 0) lo = in->lastKeys[j - 1];
+            n = in->child[j];
         }
-        return base + lo;
+        uint32_t at = leafLowerBound(n, key, lo);
+        if (at >= n->count || T::sequenceKey(Leaf::data(n)[at]) != key) return nullptr;
+        return Leaf::data(n) + at;
+    }
+    // Keyed sequences: the element with exactly this key in chunks of this sequence's own (copied
+    // first when shared), or null (and nothing is copied). Its key must not be changed.
+    T* mutKey(int64_t key) requires SequenceKeyed<T> {
+        if (!findKey(key)) return nullptr;
+        Node* n = uniqueRoot();
+        int64_t lo = INT64_MIN;
+        while (n->height) {
+            detail::PvInner* in = detail::asInner(n);
+            uint32_t j = childForKey(in, key);
+            if (j > 0) lo = in->lastKeys[j - 1];
+            n = uniqueChild(in, j);
+        }
+        return Leaf::data(n) + leafLowerBound(n, key, lo);
     }
 
     // Calls f(pointer, count) for each chunk in order: the fastest way through every element.
@@ -355,6 +383,50 @@ private:
         return Leaf::data(n) + i;
     }
 
+    // The first child whose last key is at least `key` (the last child when none is).
+    static uint32_t childForKey(const detail::PvInner* in, int64_t key) {
+        uint32_t lo = 0, hi = in->node.count - 1;
+        while (lo < hi) {
+            uint32_t mid = (lo + hi) / 2;
+            if (in->lastKeys[mid] < key)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+    // The first position in a leaf whose key is at least `key`. Keys are usually spread evenly, so the
+    // search starts where they would put it (between `below`, the key before the leaf when known, and
+    // the leaf's last key) and reads one or two elements.
+    static uint32_t leafLowerBound(const Node* n, int64_t key, int64_t below) {
+        const T* d = Leaf::data(n);
+        uint32_t count = n->count;
+        int64_t hi = n->lastKey;
+        if (count == 0 || key > hi) return count;
+        uint32_t at;
+        if (below != INT64_MIN && key > below) {
+            double f = (static_cast<double>(key) - static_cast<double>(below)) /
+                       (static_cast<double>(hi) - static_cast<double>(below)) * count;
+            at = f < 1.0 ? 0 : static_cast<uint32_t>(f) - 1;
+            if (at >= count) at = count - 1;
+        } else {
+            uint32_t lo = 0, top = count;
+            while (lo < top) {
+                uint32_t mid = (lo + top) / 2;
+                if (T::sequenceKey(d[mid]) < key)
+                    lo = mid + 1;
+                else
+                    top = mid;
+            }
+            return lo;
+        }
+        while (at > 0 && T::sequenceKey(d[at - 1]) >= key)
+            --at;
+        while (at < count && T::sequenceKey(d[at]) < key)
+            ++at;
+        return at;
+    }
+
     static Node* copyNode(const Node* n) {
         if (n->height == 0) return Leaf::copy(n, n->capacity);
         return &detail::pvInnerCopy(detail::asInner(n))->node;
@@ -375,13 +447,13 @@ private:
 
     void insertBytes(int64_t i, void* bytes) {
         if (!root()) {
-            rootSlot() = Leaf::make(4);
+            rootSlot() = Leaf::make(kLeaf < 4 ? kLeaf : 4);
         } else {
             uniqueRoot();
         }
         Node* sibling = insertIn(rootSlot(), i, bytes);
         if (sibling) {
-            detail::PvInner* top = detail::pvInnerNew(static_cast<uint16_t>(root()->height + 1));
+            detail::PvInner* top = detail::pvInnerNew(static_cast<uint16_t>(root()->height + 1), kLeafShift);
             top->child[0] = rootSlot();
             top->child[1] = sibling;
             top->node.count = 2;
@@ -400,18 +472,18 @@ private:
                 Leaf::place(n, at, bytes);
                 return nullptr;
             }
-            if (n->capacity < detail::kPvLeaf) {
-                uint32_t grown = n->capacity * 2 < detail::kPvLeaf ? n->capacity * 2 : detail::kPvLeaf;
+            if (n->capacity < kLeaf) {
+                uint32_t grown = n->capacity * 2 < kLeaf ? n->capacity * 2 : kLeaf;
                 slot = n = Leaf::grow(n, grown);
                 Leaf::place(n, at, bytes);
                 return nullptr;
             }
-            Node* right = Leaf::make(detail::kPvLeaf);
+            Node* right = Leaf::make(kLeaf);
             if (at == n->count) { // appending: the left chunk stays full
                 Leaf::place(right, 0, bytes);
                 return right;
             }
-            uint32_t half = detail::kPvLeaf / 2;
+            uint32_t half = kLeaf / 2;
             std::memcpy(static_cast<void*>(Leaf::data(right)), static_cast<const void*>(Leaf::data(n) + half),
                         sizeof(T) * (n->count - half));
             right->count = n->count - half;
@@ -447,7 +519,7 @@ private:
             detail::pvInnerRecount(in, j);
             return nullptr;
         }
-        detail::PvInner* right = detail::pvInnerNew(in->node.height);
+        detail::PvInner* right = detail::pvInnerNew(in->node.height, kLeafShift);
         if (j + 1 == count) { // appending: the left node stays full
             right->child[0] = sibling;
             right->node.count = 1;
@@ -508,7 +580,7 @@ private:
         rebalance(in, j);
     }
 
-    static uint32_t capacityOf(const Node* n) { return n->height == 0 ? detail::kPvLeaf : detail::kPvBranch; }
+    static uint32_t capacityOf(const Node* n) { return n->height == 0 ? kLeaf : detail::kPvBranch; }
 
     // Keeps chunks at least a quarter full after an erase, by merging child j with a neighbour or
     // sharing the neighbour's elements with it; an empty child goes.
@@ -528,8 +600,8 @@ private:
         Node* a = uniqueChild(in, l);
         Node* b = uniqueChild(in, r);
         if (a->height == 0) {
-            in->child[l] = a = Leaf::grow(a, detail::kPvLeaf);
-            in->child[r] = b = Leaf::grow(b, detail::kPvLeaf);
+            in->child[l] = a = Leaf::grow(a, kLeaf);
+            in->child[r] = b = Leaf::grow(b, kLeaf);
         }
         uint32_t total = a->count + b->count;
         if (total <= cap) {
@@ -552,8 +624,10 @@ private:
     static void moveFront(Node* from, Node* to, uint32_t k) {
         if (from->height == 0) {
             T* f = Leaf::data(from);
-            std::memcpy(static_cast<void*>(Leaf::data(to) + to->count), static_cast<const void*>(f), sizeof(T) * k);
-            std::memmove(static_cast<void*>(f), static_cast<const void*>(f + k), sizeof(T) * (from->count - k));
+            std::memcpy(static_cast<void*>(Leaf::data(to) + to->count), static_cast<const void*>(f),
+                        sizeof(T) * k);
+            std::memmove(static_cast<void*>(f), static_cast<const void*>(f + k),
+                         sizeof(T) * (from->count - k));
         } else {
             detail::PvInner* f = detail::asInner(from);
             detail::PvInner* t = detail::asInner(to);
@@ -605,9 +679,9 @@ private:
         PVector out;
         if (n <= 0) return out;
         std::vector<Node*> level;
-        for (int64_t start = 0; start < n; start += detail::kPvLeaf) {
-            int64_t k = n - start < detail::kPvLeaf ? n - start : detail::kPvLeaf;
-            Node* leaf = Leaf::make(n < detail::kPvLeaf ? static_cast<uint32_t>(k < 4 ? 4 : k) : detail::kPvLeaf);
+        for (int64_t start = 0; start < n; start += kLeaf) {
+            int64_t k = n - start < kLeaf ? n - start : kLeaf;
+            Node* leaf = Leaf::make(n < kLeaf ? static_cast<uint32_t>(k < 4 ? 4 : k) : kLeaf);
             for (int64_t x = 0; x < k; ++x) {
                 make(start + x, static_cast<void*>(Leaf::data(leaf) + x));
                 leaf->count = static_cast<uint32_t>(x + 1);
@@ -620,8 +694,9 @@ private:
             ++height;
             std::vector<Node*> up;
             for (size_t start = 0; start < level.size(); start += detail::kPvBranch) {
-                detail::PvInner* in = detail::pvInnerNew(height);
-                size_t k = level.size() - start < detail::kPvBranch ? level.size() - start : detail::kPvBranch;
+                detail::PvInner* in = detail::pvInnerNew(height, kLeafShift);
+                size_t k =
+                    level.size() - start < detail::kPvBranch ? level.size() - start : detail::kPvBranch;
                 for (size_t x = 0; x < k; ++x)
                     in->child[x] = level[start + x];
                 in->node.count = static_cast<uint32_t>(k);

@@ -1,6 +1,6 @@
-// The nodes of rt::PVector: a shallow tree of counted objects. Leaves hold up to kPvLeaf elements
-// inline; interior nodes hold up to kPvBranch children with the running element count before each
-// child's end, so that an index finds its leaf in one short scan per level.
+// The nodes of rt::PVector: a shallow tree of counted objects. Leaves hold up to 32 elements (fewer
+// when they are large) inline; interior nodes hold up to kPvBranch children with the running element
+// count before each child's end, so that an index finds its leaf in one short scan per level.
 //
 // Every node begins with an ObjectHeader and is counted with rt_retain/rt_release, so nodes follow
 // the runtime's count regimes: a node shared by two trees (an undo copy and the document) has a
@@ -12,15 +12,18 @@
 
 namespace rt::detail {
 
-inline constexpr uint32_t kPvLeaf = 32;
 inline constexpr uint32_t kPvBranch = 32;
+// Elements per leaf: 32 small ones; fewer large ones, so that copying a leaf for a change stays cheap.
+constexpr uint32_t pvLeafShift(size_t elementSize) {
+    return elementSize <= 64 ? 5 : (elementSize <= 128 ? 4 : 3);
+}
 // 32^12 elements: more than any memory holds.
 inline constexpr int kPvMaxDepth = 12;
 
 struct PvNode {
     ObjectHeader header;
     uint16_t height;   // 0 for a leaf
-    uint16_t capacity; // elements a leaf has room for (kPvBranch for interior nodes)
+    uint16_t capacity; // leaves: elements it has room for; interior nodes: log2 of a full child's size
     uint32_t count;    // elements of a leaf, children of an interior node
     int64_t lastKey;   // keyed sequences: the key of the last element under the node
 };
@@ -32,9 +35,15 @@ struct PvInner {
     PvNode* child[kPvBranch];
 };
 
-inline PvInner* asInner(PvNode* n) { return reinterpret_cast<PvInner*>(n); }
-inline const PvInner* asInner(const PvNode* n) { return reinterpret_cast<const PvInner*>(n); }
-inline ObjectHeader* headerOf(PvNode* n) { return reinterpret_cast<ObjectHeader*>(n); }
+inline PvInner* asInner(PvNode* n) {
+    return reinterpret_cast<PvInner*>(n);
+}
+inline const PvInner* asInner(const PvNode* n) {
+    return reinterpret_cast<const PvInner*>(n);
+}
+inline ObjectHeader* headerOf(PvNode* n) {
+    return reinterpret_cast<ObjectHeader*>(n);
+}
 
 // The number of elements under a node.
 inline int64_t pvSize(const PvNode* n) {
@@ -47,8 +56,8 @@ inline int64_t pvSize(const PvNode* n) {
 // Chunks are mostly full, so the search starts where a full tree would have the element and
 // usually reads one cache line of ends[].
 inline uint32_t pvChildFor(const PvInner* in, int64_t& i) {
-    static_assert(kPvLeaf == 32 && kPvBranch == 32, "the first guess assumes 32-way chunks");
-    uint64_t guess = static_cast<uint64_t>(i) >> (5 * in->node.height);
+    static_assert(kPvBranch == 32, "the first guess assumes 32-way interior nodes");
+    uint64_t guess = static_cast<uint64_t>(i) >> in->node.capacity;
     uint32_t j = guess < in->node.count ? static_cast<uint32_t>(guess) : in->node.count - 1;
     while (j > 0 && in->ends[j - 1] > i)
         --j;
@@ -58,8 +67,9 @@ inline uint32_t pvChildFor(const PvInner* in, int64_t& i) {
     return j;
 }
 
-// A fresh interior node of the given height with no children (count 1 reference).
-PvInner* pvInnerNew(uint16_t height);
+// A fresh interior node of the given height with no children (count 1 reference), in a tree whose
+// leaves hold 2^leafShift elements.
+PvInner* pvInnerNew(uint16_t height, uint32_t leafShift);
 // A copy of an interior node that holds its own reference to every child.
 PvInner* pvInnerCopy(const PvInner* in);
 // Recounts ends[] (and lastKeys[]) from child j on.
@@ -75,6 +85,8 @@ inline void pvInnerTouched(PvInner* in, uint32_t j, int64_t delta) {
 // Free routine of interior nodes: releases the children.
 void pvInnerFree(ObjectHeader* object);
 // Whether a count means "this holder is the only one, and may change the node in place".
-inline bool pvUnique(const PvNode* n) { return n->header.count == 1; }
+inline bool pvUnique(const PvNode* n) {
+    return n->header.count == 1;
+}
 
 } // namespace rt::detail

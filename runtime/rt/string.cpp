@@ -247,7 +247,7 @@ private:
     int64_t oldLength = old ? old->length : 0;
     int64_t length = addLength(oldLength, more);
     uint64_t capacity = rt::text::growableCapacity(static_cast<uint64_t>(length));
-    if (old && old->header.count == 1 && old->header.free == rt_growable_free) {
+    if (old && rt::isUnique(&old->header) && old->header.free == rt_growable_free) {
         bool self = string == old; // a string appended to itself: its bytes move with the block
         old = static_cast<StringObject*>(rt_realloc(old, sizeof(StringObject) + capacity));
         *slot = old;
@@ -527,7 +527,7 @@ void rt_string_append(StringObject** slot, const StringObject* string) {
     if (!string || string->length == 0) return;
     StringObject* old = *slot;
     // The common case, kept free of calls: a private growable string with room for the new bytes.
-    if (old && old->header.count == 1 && old->header.free == rt_growable_free) {
+    if (old && rt::isUnique(&old->header) && old->header.free == rt_growable_free) {
         int64_t oldLength = old->length;
         int64_t length;
         if (!__builtin_add_overflow(oldLength, string->length, &length) &&

@@ -43,6 +43,35 @@ void closureRelease(void* fields) {
     rt_release(reinterpret_cast<ObjectHeader*>(static_cast<rt::ClosureFields*>(fields)->env));
 }
 
+bool plain(const RecordObject* object) {
+    int64_t count = rt::countOf(&object->header);
+    return count >= 0 && count < rt::kSharedBit;
+}
+
+// Marks an environment record with `mark` and walks its captures with the environment's own routine.
+// A record already shared or immortal had its captures visited when it became so.
+void markEnv(RecordObject* env, void (*mark)(ObjectHeader*), bool deepShare) {
+    if (!env || !plain(env)) return;
+    mark(&env->header);
+    if (env->type->keyKind != rt::kKeyKindClosureEnv) return;
+    const auto* info = reinterpret_cast<const rt::EnvTypeInfo*>(env->type);
+    void (*routine)(void*) = deepShare ? info->share : info->immortal;
+    if (routine) routine(env->fields());
+}
+
+void markClosure(RecordObject* closure, void (*mark)(ObjectHeader*), bool deepShare) {
+    if (!closure || !plain(closure)) return;
+    mark(&closure->header);
+    markEnv(reinterpret_cast<rt::ClosureFields*>(closure->fields())->env, mark, deepShare);
+}
+
+void markContext(RecordObject* context, void (*mark)(ObjectHeader*), bool deepShare) {
+    if (context && context->type == &rt_closure_type_info)
+        markClosure(context, mark, deepShare);
+    else
+        markEnv(context, mark, deepShare);
+}
+
 } // namespace
 
 extern "C" {
@@ -68,6 +97,11 @@ void rt_record_free(ObjectHeader* object) {
     if (record->type->release) record->type->release(record->fields());
     rt_free(record);
 }
+
+void rt_closure_share(RecordObject* closure) { markClosure(closure, rt_share, true); }
+void rt_closure_make_immortal(RecordObject* closure) { markClosure(closure, rt_make_immortal, false); }
+void rt_context_share(RecordObject* context) { markContext(context, rt_share, true); }
+void rt_context_make_immortal(RecordObject* context) { markContext(context, rt_make_immortal, false); }
 
 bool rt_record_eq(const RecordObject* a, const RecordObject* b) {
     if (a == b) return true;

@@ -184,8 +184,6 @@ template <class T> inline constexpr TypeInfo kTypeInfo = makeTypeInfo<T>();
 // The descriptor of a storable type, one per type for the whole program.
 template <Storable T> const TypeInfo* type_info() { return &detail::kTypeInfo<T>; }
 
-// The descriptor of any copyable C++ type whose fields the caller vouches for (closure captures).
-template <class T> const TypeInfo* type_info_unchecked() { return &detail::kTypeInfo<T>; }
 
 // A list index with the caller's source location, so that `list[i]` reports where it failed.
 struct Index {

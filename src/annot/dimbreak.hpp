@@ -1,12 +1,15 @@
 // The curves that break a dimension where it crosses another object: each breaking object reduced
-// to curve primitives in world coordinates (curves themselves, the contents of block references
-// carried through their placement and array cells).
+// to curve primitives in world coordinates (curves themselves, the box of a text, the contents of
+// block references carried through their placement and array cells with their attribute boxes, the
+// lines of dimensions, leaders and multileaders).
 //
 //     rt::List<geom::Primitive> cutters = annot::breakGeometry(drawing, entity, 0);
 #pragma once
 
 #include "core/drawing_types.hpp"
 #include "geom/xform.hpp"
+
+#include <optional>
 
 namespace zed::annot {
 
@@ -19,5 +22,10 @@ constexpr int64_t kMaxBreakPrimitives = 250'000;
 // start with depth 0.
 rt::List<geom::Primitive> breakGeometry(const core::Drawing& drawing, const core::Entity& entity,
                                         int64_t depth);
+
+// A DIMENSION's payload with its annotation scale applied: when the entity is annotative, the
+// override "DIMSCALE" is its annotation scale factor. None for other kinds.
+std::optional<core::DimensionData> annoScaledDimension(const core::Drawing& drawing,
+                                                       const core::Entity& entity);
 
 } // namespace zed::annot

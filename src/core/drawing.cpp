@@ -75,9 +75,7 @@ Handle addEntity(Drawing& drawing, Entity entity) {
 }
 
 bool replaceEntity(Drawing& drawing, Entity entity) {
-    auto i = entityIndexOfHandle(drawing, entity.handle);
-    if (!i) return false;
-    drawing.entities.set(*i, std::move(entity));
+    if (!drawing.entities.replaceHandle(std::move(entity))) return false;
     bumpEntityRevision(drawing);
     return true;
 }
@@ -85,15 +83,7 @@ bool replaceEntity(Drawing& drawing, Entity entity) {
 int64_t deleteEntities(Drawing& drawing, const rt::Set<Handle>& handles) {
     int64_t removed = 0;
     if (!handles.empty()) {
-        rt::List<Entity> kept = rt::List<Entity>::withCapacity(drawing.entities.size());
-        for (const Entity& e : drawing.entities) {
-            if (handles.contains(e.handle))
-                ++removed;
-            else
-                kept.push(e);
-        }
-        // An unchanged list is kept as it is, so that older versions go on sharing it.
-        if (removed > 0) drawing.entities = std::move(kept);
+        removed = drawing.entities.removeHandles(handles);
         for (int64_t g = 0; g < drawing.groups.size(); ++g) {
             const rt::List<Handle>& members = drawing.groups[g].members;
             bool touched = false;
@@ -117,12 +107,7 @@ rt::Map<Handle, int64_t> entityIndexByHandle(const Drawing& drawing) {
 }
 
 std::optional<int64_t> entityIndexOfHandle(const Drawing& drawing, Handle handle) {
-    int64_t i = 0;
-    for (const Entity& e : drawing.entities) {
-        if (e.handle == handle) return i;
-        ++i;
-    }
-    return std::nullopt;
+    return drawing.entities.indexOfHandle(handle);
 }
 
 rt::List<int64_t> groupsContaining(const Drawing& drawing, Handle handle) {
@@ -147,7 +132,7 @@ void setCurrentLayout(Drawing& drawing, int64_t n) {
     bumpEntityRevision(drawing);
 }
 
-const rt::List<Entity>& modelSpaceEntities(const Drawing& drawing) {
+const EntityList& modelSpaceEntities(const Drawing& drawing) {
     if (drawing.currentLayout >= 0 && drawing.currentLayout < drawing.layouts.size())
         return drawing.layouts[drawing.currentLayout].entities;
     return drawing.entities;

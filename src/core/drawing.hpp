@@ -44,7 +44,7 @@ int64_t deleteEntities(Drawing& drawing, const rt::Set<Handle>& handles);
 
 // Position of each entity of the current space by handle; a repeated handle maps to its last position.
 rt::Map<Handle, int64_t> entityIndexByHandle(const Drawing& drawing);
-// Position of the first entity with that handle.
+// Position of the first entity with that handle, through the list's handle index.
 std::optional<int64_t> entityIndexOfHandle(const Drawing& drawing, Handle handle);
 // Indexes, ascending, of the groups whose members hold the handle.
 rt::List<int64_t> groupsContaining(const Drawing& drawing, Handle handle);
@@ -52,7 +52,7 @@ rt::List<int64_t> groupsContaining(const Drawing& drawing, Handle handle);
 // Makes layout n the current space (-1, or an index beyond the layouts: model space).
 void setCurrentLayout(Drawing& drawing, int64_t n);
 // The model-space entities, wherever they are held while a layout is current.
-const rt::List<Entity>& modelSpaceEntities(const Drawing& drawing);
+const EntityList& modelSpaceEntities(const Drawing& drawing);
 
 // Bumps entityRevision and then tableRevision; returns the new tableRevision.
 int64_t bumpRevisions(Drawing& drawing);

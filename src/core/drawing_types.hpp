@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/basic_types.hpp"
+#include "core/entity_list.hpp"
 #include "core/entity_types.hpp"
 #include "core/site_types.hpp"
 #include "core/table_types.hpp"
@@ -85,7 +86,7 @@ struct Drawing {
     rt::List<Block> blocks;
     rt::List<NamedView> views;
     // The entities of the current space: model space, or the current layout's paper space.
-    rt::List<Entity> entities;
+    EntityList entities;
     rt::List<Group> groups;
     rt::List<AnnoScale> scales;
     rt::List<Layout> layouts;

@@ -4,10 +4,9 @@ namespace zed::core {
 
 namespace {
 
-template <class T> std::optional<int64_t> findById(const rt::List<T>& list, int64_t id) {
-    for (int64_t i = 0; i < list.size(); ++i)
-        if (list[i].id == id) return i;
-    return std::nullopt;
+// Through the list's id index: no scan.
+template <class T> std::optional<int64_t> findById(const IdList<T>& list, int64_t id) {
+    return list.indexOfId(id);
 }
 
 // Visits the object lists that carry names and stamps in the fixed search order, stopping at the

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/basic_types.hpp"
+#include "core/id_list.hpp"
 #include "rt/rt.hpp"
 
 #include <cstdint>
@@ -188,24 +189,24 @@ struct ObjectStyle {
 struct Site {
     ProjectSettings settings;
     rt::List<DesignStandard> standards;
-    rt::List<CogoPoint> points;
-    rt::List<PointGroup> pointGroups;
+    IdList<CogoPoint> points;
+    IdList<PointGroup> pointGroups;
     rt::List<DescKey> descKeys;
     SurveyData survey;
-    rt::List<Surface> surfaces;
-    rt::List<Alignment> alignments;
-    rt::List<Profile> profiles;
-    rt::List<ProfileView> profileViews;
-    rt::List<Assembly> assemblies;
-    rt::List<Corridor> corridors;
-    rt::List<SampleGroup> sampleGroups;
-    rt::List<FeatureLine> featureLines;
-    rt::List<GradingGroup> gradingGroups;
-    rt::List<PipeNetwork> pipeNetworks;
-    rt::List<PressureNetwork> pressureNetworks;
-    rt::List<Catchment> catchments;
-    rt::List<ParcelSite> parcelSites;
-    rt::List<ViewFrameGroup> viewFrameGroups;
+    IdList<Surface> surfaces;
+    IdList<Alignment> alignments;
+    IdList<Profile> profiles;
+    IdList<ProfileView> profileViews;
+    IdList<Assembly> assemblies;
+    IdList<Corridor> corridors;
+    IdList<SampleGroup> sampleGroups;
+    IdList<FeatureLine> featureLines;
+    IdList<GradingGroup> gradingGroups;
+    IdList<PipeNetwork> pipeNetworks;
+    IdList<PressureNetwork> pressureNetworks;
+    IdList<Catchment> catchments;
+    IdList<ParcelSite> parcelSites;
+    IdList<ViewFrameGroup> viewFrameGroups;
     rt::Map<rt::Str, rt::Str> ext;
     rt::List<ObjectStyle> styles;
     int64_t nextId = 1;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/basic_types.hpp"
+#include "core/entity_list.hpp"
 #include "core/entity_types.hpp"
 #include "geom/types.hpp"
 #include "rt/rt.hpp"
@@ -181,7 +182,7 @@ struct Block {
     rt::Str name; // an anonymous block's name begins with "*"
     double baseX = 0.0;
     double baseY = 0.0;
-    rt::List<Entity> entities;
+    EntityList entities;
     Handle handle = 0;
     bool operator==(const Block&) const = default;
 };
@@ -225,7 +226,7 @@ struct Layout {
     int64_t tabOrder = 1;
     PageSetup pageSetup;
     // This layout's paper space, or model space while this layout is the current space.
-    rt::List<Entity> entities;
+    EntityList entities;
     Point2 limMin;
     Point2 limMax;
     int64_t word1 = 0; // kept for the layout subsystem

@@ -27,8 +27,7 @@ void include(Box& box, Point2 p) {
 }
 
 PointDerivative splineAt(const PathSegment& s, double u) {
-    return splinePointDerivative(s.degree, s.controlPoints, s.weights, s.knots,
-                                 s.paramStart + u * s.paramSpan);
+    return splinePointDerivative(s.spline, s.paramStart + u * s.paramSpan);
 }
 
 // A piece count that stays a usable loop bound whatever the input: NaN gives the fallback, and the
@@ -149,7 +148,7 @@ rt::List<double> segmentBreakpoints(const PathSegment& s) {
     rt::List<double> mapped;
     bool haveLast = false;
     double last = 0.0;
-    for (double k : s.knots) {
+    for (double k : s.spline.knots) {
         if (lo < k && k < hi) {
             if (haveLast && k == last) continue;
             mapped.push((k - s.paramStart) / s.paramSpan);
@@ -296,24 +295,24 @@ Box segmentBounds(const PathSegment& s) {
     case SegmentKind::Spline: {
         include(box, s.start);
         include(box, s.end);
-        const int64_t p = s.degree;
-        const int64_t count = s.controlPoints.size();
-        const rt::List<double>& K = s.knots;
+        const int64_t p = s.spline.degree;
+        const int64_t count = s.spline.controlPoints.size();
+        const rt::List<double>& K = s.spline.knots;
         const double lo = std::min(s.paramStart, s.paramStart + s.paramSpan);
         const double hi = std::max(s.paramStart, s.paramStart + s.paramSpan);
         // Only a well-formed spline can be searched for its span; otherwise every control point bounds it.
         const bool wellFormed = p >= 1 && count >= 2 && p <= count - 1 && K.size() >= count + p + 1;
         if (wellFormed) {
-            const int64_t sp = findKnotSpan(p, s.controlPoints, K, (lo + hi) / 2.0);
+            const int64_t sp = findKnotSpan(p, s.spline.controlPoints, K, (lo + hi) / 2.0);
             if (K[sp] <= lo && hi <= K[sp + 1]) {
                 for (int64_t i = sp - p; i <= sp; ++i)
-                    include(box, s.controlPoints[i]);
+                    include(box, s.spline.controlPoints[i]);
             } else {
                 for (int64_t i = 0; i < count; ++i)
-                    if (K[i + p + 1] > lo && hi > K[i]) include(box, s.controlPoints[i]);
+                    if (K[i + p + 1] > lo && hi > K[i]) include(box, s.spline.controlPoints[i]);
             }
         } else {
-            for (const Point2& c : s.controlPoints)
+            for (const Point2& c : s.spline.controlPoints)
                 include(box, c);
         }
         break;

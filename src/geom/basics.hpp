@@ -54,4 +54,17 @@ inline bool boxIsEmpty(const Box& box) {
     return box.minX > box.maxX || box.minY > box.maxY;
 }
 
+// Grows into to hold b; an empty b changes nothing, and an empty into becomes b.
+inline void unionBox(Box& into, const Box& b) {
+    if (boxIsEmpty(b)) return;
+    if (boxIsEmpty(into)) {
+        into = b;
+        return;
+    }
+    into.minX = into.minX < b.minX ? into.minX : b.minX;
+    into.minY = into.minY < b.minY ? into.minY : b.minY;
+    into.maxX = into.maxX > b.maxX ? into.maxX : b.maxX;
+    into.maxY = into.maxY > b.maxY ? into.maxY : b.maxY;
+}
+
 } // namespace zed::geom

@@ -19,11 +19,6 @@ double cutTolerance(const Path& path) {
     return std::max(std::fabs(pathScale(path)) * 1e-9, 1e-12);
 }
 
-SplineCurve preparedSpline(const Path& path) {
-    return SplineCurve{path.splineDegree, path.splineControlPoints, path.splineWeights, path.splineKnots,
-                       path.splineRational};
-}
-
 Primitive primitive(EntityKind kind, core::EntityPayload payload) {
     return Primitive{kind, std::move(payload)};
 }
@@ -186,7 +181,7 @@ std::optional<Primitive> subCurveOfPath(EntityKind kind, const core::EntityPaylo
     }
     case EntityKind::SPLINE: {
         const double u0 = splineParamAtDistance(path, a), u1 = splineParamAtDistance(path, b);
-        const SplineCurve C = preparedSpline(path);
+        const SplineCurve& C = path.spline;
         const double s = splineDomainStart(C), e = splineDomainEnd(C), w = e - s;
         SplineCurve piece;
         if (!wraps) {
@@ -311,7 +306,7 @@ rt::List<Primitive> splitOfPath(EntityKind kind, const core::EntityPayload& payl
     }
     case EntityKind::SPLINE: {
         const double u = splineParamAtDistance(path, c);
-        const SplineCurve C = preparedSpline(path);
+        const SplineCurve& C = path.spline;
         const double s = splineDomainStart(C), e = splineDomainEnd(C), w = e - s;
         const SplineCurve curve = (u <= s + w * 1e-12 || u >= e - w * 1e-12)
                                       ? subSpline(C, s, e)

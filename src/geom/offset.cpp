@@ -403,8 +403,8 @@ rt::List<Primitive> offsetCurveSampled(const Path& path, double d, double px, do
     core::PolylineData raw;
     raw.vertices = samples;
     raw.closed = path.closed;
-    const rt::List<Primitive> pieces = cleanOffset(
-        EntityKind::LWPOLYLINE, core::makePayload(std::move(raw)), path.closed, path, D, tol, 4 * step);
+    const rt::List<Primitive> pieces = cleanOffset(EntityKind::LWPOLYLINE, core::makePayload(std::move(raw)),
+                                                   path.closed, path, D, tol, 4 * step);
 
     rt::List<Primitive> out;
     for (const Primitive& piece : pieces) {

@@ -121,11 +121,7 @@ Path splinePath(const core::SplineData& d) {
         s.kind = SegmentKind::Spline;
         s.paramStart = k0;
         s.paramSpan = k1 - k0;
-        s.degree = c.degree;
-        s.controlPoints = c.controlPoints;
-        s.weights = c.weights;
-        s.knots = c.knots;
-        s.rational = c.rational;
+        s.spline = c;
         const PointDerivative a = splinePointDerivative(c, k0);
         const PointDerivative b = splinePointDerivative(c, k1);
         s.start = {a.x, a.y};
@@ -135,11 +131,7 @@ Path splinePath(const core::SplineData& d) {
     p.closed = d.closed;
     p.extent = PathExtent::Bounded;
     p.shape = PathShape::Spline;
-    p.splineDegree = c.degree;
-    p.splineControlPoints = c.controlPoints;
-    p.splineWeights = c.weights;
-    p.splineKnots = c.knots;
-    p.splineRational = c.rational;
+    p.spline = c;
     p.splinePeriodic = d.periodic;
     p.hasSpline = true;
     return finishPath(std::move(p));

@@ -51,6 +51,17 @@ enum class PathShape : int64_t {
     None = 8,
 };
 
+// A non-uniform rational B-spline in the plane, in the form every spline is evaluated in.
+struct SplineCurve {
+    int64_t degree = 0;
+    rt::List<Point2> controlPoints;
+    rt::List<double> weights;
+    rt::List<double> knots;
+    // Kept for writers; evaluation always applies the weights.
+    bool rational = false;
+    bool operator==(const SplineCurve&) const = default;
+};
+
 // One piece of a curve: a line, a circular arc, an elliptical arc or one knot span of a spline.
 struct PathSegment {
     SegmentKind kind = SegmentKind::Line;
@@ -65,11 +76,7 @@ struct PathSegment {
     Point2 majorAxis{1.0, 0.0};
     double ratio = 1.0;
     // The whole spline this span belongs to (shared by all its spans).
-    int64_t degree = 3;
-    rt::List<Point2> controlPoints;
-    rt::List<double> weights;
-    rt::List<double> knots;
-    bool rational = false;
+    SplineCurve spline{.degree = 3};
     double length = 0.0;
     // Arc-length table of ellipses and spline spans: local parameters and the cumulative lengths.
     rt::List<double> lengthParams;
@@ -95,12 +102,8 @@ struct Path {
     bool closed = false;
     PathExtent extent = PathExtent::Bounded;
     PathShape shape = PathShape::None;
-    // SPLINE paths: the prepared spline.
-    int64_t splineDegree = 3;
-    rt::List<Point2> splineControlPoints;
-    rt::List<double> splineWeights;
-    rt::List<double> splineKnots;
-    bool splineRational = false;
+    // SPLINE paths: the prepared spline, and the entity's periodic flag.
+    SplineCurve spline{.degree = 3};
     bool splinePeriodic = false;
     bool hasSpline = false;
     // LWPOLYLINE paths: the constant width, and whether per-vertex widths went into the segments.
@@ -111,17 +114,6 @@ struct Path {
     double maxX = -1e300;
     double maxY = -1e300;
     bool operator==(const Path&) const = default;
-};
-
-// A non-uniform rational B-spline in the plane, in the form every spline is evaluated in.
-struct SplineCurve {
-    int64_t degree = 0;
-    rt::List<Point2> controlPoints;
-    rt::List<double> weights;
-    rt::List<double> knots;
-    // Kept for writers; evaluation always applies the weights.
-    bool rational = false;
-    bool operator==(const SplineCurve&) const = default;
 };
 
 // (x, y) maps to (a x + c y + e, b x + d y + f).

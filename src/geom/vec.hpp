@@ -1,5 +1,4 @@
-// Small vector arithmetic on points of the plane and the circle constants, for the geometry kernel's
-// own sources.
+// Small vector arithmetic on points of the plane, angle reduction and the circle constants.
 //
 //     geom::Point2 a{3, 0}, b{0, 4};
 //     geom::cross(a, b);            // 12: positive when b turns left from a
@@ -42,11 +41,13 @@ inline double dist(Point2 a, Point2 b) {
     return norm(sub(a, b));
 }
 
-// An angle brought into [0, 2pi); rounding that would leave it just below 0 gives 0.
+// An angle brought into [0, 2pi); rounding that would leave it at 2pi gives 0. The remainder is
+// taken with fmod, which is exact, rather than as a - 2pi floor(a / 2pi), which loses bits for large
+// angles; the two agree on every angle within (-2pi, 4pi).
 inline double reduceAngle(double a) {
-    double r = a - kTwoPi * std::floor(a / kTwoPi);
-    if (r >= kTwoPi) r -= kTwoPi;
-    if (r < 0) r = 0.0;
+    double r = std::fmod(a, kTwoPi);
+    if (r < 0) r += kTwoPi;
+    if (r >= kTwoPi || r < 0) r = 0.0;
     return r;
 }
 

@@ -1,6 +1,7 @@
 #include "query/index.hpp"
 
 #include "core/drawing.hpp"
+#include "geom/basics.hpp"
 #include "query/pieces.hpp"
 
 #include <algorithm>
@@ -13,11 +14,8 @@ namespace {
 
 constexpr int64_t kMaxCellsPerRecord = 256;
 
-bool boxEmpty(double minX, double minY, double maxX, double maxY) {
-    return minX > maxX || minY > maxY;
-}
 bool recordBoxEmpty(const EntityExtent& r) {
-    return boxEmpty(r.minX, r.minY, r.maxX, r.maxY);
+    return geom::boxIsEmpty(Box{r.minX, r.minY, r.maxX, r.maxY});
 }
 
 bool meets(const EntityExtent& r, double minX, double minY, double maxX, double maxY) {
@@ -209,18 +207,26 @@ void refreshIndex(rt::Lens<DocumentState> document) {
         bool useMap = doc.changedHandles.size() >= 65;
         rt::Map<core::Handle, int64_t> positions;
         if (useMap) positions = core::entityIndexByHandle(drawing);
+        // Entities keep their draw-order numbers unless a changed one came, went or moved: every
+        // change names its entity, so when each changed entity is still where its number says, no
+        // other entity moved either, and the walk over the whole drawing is not needed.
+        bool orderKept = true;
         for (core::Handle h : doc.changedHandles) {
             std::optional<int64_t> at = useMap ? positions.get(h) : core::entityIndexOfHandle(drawing, h);
+            std::optional<int64_t> slot = index.slotByHandle.get(h);
+            if (!at || !slot || index.extents[*slot].index != *at) orderKept = false;
             if (at)
                 updateEntityInIndex(index, drawing, drawing.entities[*at]);
             else
                 removeEntityFromIndex(index, h);
         }
-        int64_t t = 0;
-        for (const core::Entity& e : drawing.entities) {
-            if (auto slot = index.slotByHandle.get(e.handle))
-                if (index.extents[*slot].index != t) index.extents.mut(*slot).index = t;
-            ++t;
+        if (!orderKept) {
+            int64_t t = 0;
+            for (const core::Entity& e : drawing.entities) {
+                if (auto slot = index.slotByHandle.get(e.handle))
+                    if (index.extents[*slot].index != t) index.extents.mut(*slot).index = t;
+                ++t;
+            }
         }
         index.orderCount = std::max(index.orderCount, drawing.entities.size());
     }
@@ -229,7 +235,7 @@ void refreshIndex(rt::Lens<DocumentState> document) {
 
 rt::List<int64_t> indexRange(const SpatialIndex& index, double minX, double minY, double maxX, double maxY) {
     rt::List<int64_t> out;
-    if (boxEmpty(minX, minY, maxX, maxY)) return out;
+    if (geom::boxIsEmpty(Box{minX, minY, maxX, maxY})) return out;
     CellRange range = cellRange(index, Box{minX, minY, maxX, maxY});
     int64_t cells = cellCount(range);
     if (cells > std::max<int64_t>(4096, index.cellMap.size())) {

@@ -2,8 +2,10 @@
 
 #include "core/style_defaults.hpp"
 #include "core/tables.hpp"
+#include "geom/basics.hpp"
 #include "geom/path.hpp"
 #include "geom/xform.hpp"
+#include "geom/vec.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -15,17 +17,10 @@ using core::EntityKind;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using geom::kPi;
+using geom::kTwoPi;
+using geom::reduceAngle;
 constexpr int64_t kMaxPlacedPieces = 500'000;
-constexpr double kTwoPi = 2.0 * kPi;
-
-// An angle offset brought into [0, 2 pi), never negative.
-double reduceAngle(double a) {
-    double r = std::fmod(a, kTwoPi);
-    if (r < 0) r += kTwoPi;
-    if (r >= kTwoPi || r < 0) r = 0.0;
-    return r;
-}
 
 bool angleOnArc(double q, double start, double sweep) {
     if (sweep >= kTwoPi - 1e-12) return true;
@@ -33,37 +28,11 @@ bool angleOnArc(double q, double start, double sweep) {
     return d <= sweep + 1e-12 || d >= kTwoPi - 1e-12;
 }
 
-bool boxEmpty(const Box& b) {
-    return b.minX > b.maxX || b.minY > b.maxY;
-}
-
 void addPoint(Box& b, double x, double y) {
     b.minX = std::min(b.minX, x);
     b.minY = std::min(b.minY, y);
     b.maxX = std::max(b.maxX, x);
     b.maxY = std::max(b.maxY, y);
-}
-
-void unionBox(Box& into, const Box& b) {
-    if (boxEmpty(b)) return;
-    if (boxEmpty(into)) {
-        into = b;
-        return;
-    }
-    into.minX = std::min(into.minX, b.minX);
-    into.minY = std::min(into.minY, b.minY);
-    into.maxX = std::max(into.maxX, b.maxX);
-    into.maxY = std::max(into.maxY, b.maxY);
-}
-
-void unitDirection(double dx, double dy, double& ux, double& uy) {
-    double len = std::hypot(dx, dy);
-    if (!(len >= 1e-9)) {
-        ux = uy = 0.0;
-        return;
-    }
-    ux = dx / len;
-    uy = dy / len;
 }
 
 // A closed polygon with each bulge arc replaced by points at most maxStep radians apart.
@@ -173,11 +142,9 @@ void addDimensionPieces(EntityExtent& out, const core::Drawing& drawing, const c
         addPolylinePieces(out, defs, false, true);
     } else {
         Point2 D{d.defX, d.defY}, E1{d.p1X, d.p1Y}, E2{d.p2X, d.p2Y};
-        double ux, uy;
-        if (d.dimType == 1)
-            unitDirection(E2.x - E1.x, E2.y - E1.y, ux, uy);
-        else
-            ux = std::cos(d.angle), uy = std::sin(d.angle);
+        const Point2 u = d.dimType == 1 ? geom::unitOrZero({E2.x - E1.x, E2.y - E1.y})
+                                        : Point2{std::cos(d.angle), std::sin(d.angle)};
+        const double ux = u.x, uy = u.y;
         auto project = [&](Point2 e) {
             double t = (e.x - D.x) * ux + (e.y - D.y) * uy;
             return Point2{D.x + t * ux, D.y + t * uy};
@@ -264,7 +231,8 @@ void addTransformedPieces(EntityExtent& out, const EntityExtent& source, double 
             Point2 b = map(p.x, p.y);
             double dx = m00 * p.x2 + m01 * p.y2, dy = m10 * p.x2 + m11 * p.y2;
             p.x = b.x, p.y = b.y;
-            unitDirection(dx, dy, p.x2, p.y2);
+            const Point2 u = geom::unitOrZero({dx, dy});
+            p.x2 = u.x, p.y2 = u.y;
             break;
         }
         }
@@ -293,12 +261,12 @@ void addTransformedPieces(EntityExtent& out, const EntityExtent& source, double 
 // boxes and its insertion point.
 void addInsertPieces(EntityExtent& out, const core::Drawing& drawing, const Entity& entity,
                      const core::InsertData& ins, BlockPiecesCache& cache, int64_t depth) {
-    rt::Str key = ins.blockName.lowercased();
-    std::optional<EntityExtent> record = cache.get(key);
+    const rt::Str key = nameKey(cache, ins.blockName);
+    std::optional<EntityExtent> record = cache.blocks.get(key);
     std::optional<core::Block> block = core::getBlock(drawing, ins.blockName);
     if (!record && depth < 16 && block) {
         // The placeholder stops a block that refers to itself from recursing.
-        cache.set(key, newEntityExtent());
+        cache.blocks.set(key, newEntityExtent());
         EntityExtent collected = newEntityExtent();
         for (const Entity& e : block->entities) {
             if (!e.visible) continue;
@@ -311,7 +279,7 @@ void addInsertPieces(EntityExtent& out, const core::Drawing& drawing, const Enti
             }
             addEntityPieces(collected, drawing, e, cache, depth + 1);
         }
-        cache.set(key, collected);
+        cache.blocks.set(key, collected);
         record = std::move(collected);
     }
     if (record && block) {
@@ -630,7 +598,8 @@ rt::List<Point2> approxTextBox(double x, double y, double height, double rotatio
     double ox = 0, oy = 0;
     if ((h == 3 || h == 5) && (align.x != x || align.y != y)) {
         width = std::hypot(align.x - x, align.y - y);
-        unitDirection(align.x - x, align.y - y, c, s);
+        const Point2 u = geom::unitOrZero({align.x - x, align.y - y});
+        c = u.x, s = u.y;
     } else if (h != 0 || v != 0) {
         base = align;
         ox = h == 4 ? -0.5 * width : h == 2 ? -width : h == 1 ? -0.5 * width : 0.0;
@@ -786,7 +755,8 @@ void addEntityPieces(EntityExtent& out, const core::Drawing& drawing, const Enti
         EntityPiece p;
         p.kind = e.kind() == EntityKind::RAY ? PieceKind::Ray : PieceKind::ConstructionLine;
         p.x = r.baseX, p.y = r.baseY;
-        unitDirection(r.dirX, r.dirY, p.x2, p.y2);
+        const Point2 u = geom::unitOrZero({r.dirX, r.dirY});
+        p.x2 = u.x, p.y2 = u.y;
         out.pieces.push(p);
         out.unbounded = true;
         addSnapPoint(out, r.baseX, r.baseY,
@@ -961,16 +931,24 @@ void addEntityPieces(EntityExtent& out, const core::Drawing& drawing, const Enti
     }
 }
 
+rt::Str nameKey(BlockPiecesCache& cache, const rt::Str& name) {
+    if (std::optional<rt::Str> key = cache.keys.get(name)) return *key;
+    rt::Str key = name.lowercased();
+    cache.keys.set(name, key);
+    return key;
+}
+
 EntityExtent entityPiecesFull(const core::Drawing& drawing, const Entity& entity, BlockPiecesCache& cache) {
     EntityExtent out = newEntityExtent();
     addEntityPieces(out, drawing, entity, cache, 0);
     out.handle = entity.handle;
-    out.layerKey = entity.layer.lowercased();
+    out.layerKey = nameKey(cache, entity.layer);
     out.shown = entity.visible && isShownAtAnnoScale(drawing, entity, rt::Str(), -1);
     out.kindName = entityKindName(entity.kind());
     Box box;
     for (const EntityPiece& p : out.pieces)
-        if (p.kind != PieceKind::Ray && p.kind != PieceKind::ConstructionLine) unionBox(box, pieceBox(p));
+        if (p.kind != PieceKind::Ray && p.kind != PieceKind::ConstructionLine)
+            geom::unionBox(box, pieceBox(p));
     for (const rt::List<Point2>& outline : out.outlines)
         for (Point2 q : outline)
             addPoint(box, q.x, q.y);
@@ -986,7 +964,7 @@ EntityExtent entityPiecesFull(const core::Drawing& drawing, const Entity& entity
         for (int64_t k = 0; k < n; k += 64) {
             Box b;
             for (int64_t i = k; i < std::min(k + 64, n); ++i)
-                unionBox(b, pieceBox(out.pieces[i]));
+                geom::unionBox(b, pieceBox(out.pieces[i]));
             out.pieceChunkBoxes.push(b);
         }
     int64_t m = out.snaps.size();

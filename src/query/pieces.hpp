@@ -23,6 +23,9 @@ EntityExtent entityPiecesFull(const core::Drawing& drawing, const core::Entity& 
 void addEntityPieces(EntityExtent& out, const core::Drawing& drawing, const core::Entity& entity,
                      BlockPiecesCache& cache, int64_t depth);
 
+// The lower-cased key of a layer or block name, worked out once per cache.
+rt::Str nameKey(BlockPiecesCache& cache, const rt::Str& name);
+
 // The DXF name of an entity kind ("LINE", ..., "ACAD_TABLE", ...).
 rt::Str entityKindName(core::EntityKind kind);
 

@@ -92,8 +92,14 @@ struct EntityExtent {
     bool operator==(const EntityExtent&) const = default;
 };
 
-// Block definitions decomposed once per index build: lower-cased block name to its record.
-using BlockPiecesCache = rt::Map<rt::Str, EntityExtent>;
+// What a pass over the drawing works out once instead of once per entity: block definitions
+// decomposed (by lower-cased block name) and the lower-cased key of each layer or block name as
+// written.
+struct BlockPiecesCache {
+    rt::Map<rt::Str, EntityExtent> blocks;
+    rt::Map<rt::Str, rt::Str> keys;
+    bool operator==(const BlockPiecesCache&) const = default;
+};
 
 // A uniform grid over the extents of the entities of the current space.
 struct SpatialIndex {

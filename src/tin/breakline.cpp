@@ -222,8 +222,12 @@ void forceEdge(TinMesh& m, int64_t a0, int64_t b0) {
                     int64_t un = nbr(m, t, e);
                     int j = edgeSlot(m, un, c, s);
                     int64_t d2 = j >= 0 ? corner(m, un, (j + 2) % 3) : -1;
+                    // A constrained edge on the hull is split only at a point that does not lie
+                    // outside it, so the hull stays convex.
                     bool refuse = (d1 >= 0 && (orientQ(m, s, h, d1) <= 0 || orientQ(m, h, c, d1) <= 0)) ||
-                                  (d2 >= 0 && (orientQ(m, c, h, d2) <= 0 || orientQ(m, h, s, d2) <= 0));
+                                  (d1 < 0 && orientQ(m, c, s, h) < 0) ||
+                                  (d2 >= 0 && (orientQ(m, c, h, d2) <= 0 || orientQ(m, h, s, d2) <= 0)) ||
+                                  (d2 < 0 && orientQ(m, s, c, h) < 0);
                     if (refuse) {
                         // The crossing vertex is not used: it must never be inserted later either.
                         m.vertAlias[h] = static_cast<int32_t>(h);

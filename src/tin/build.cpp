@@ -14,6 +14,25 @@ using namespace rt::literals;
 
 namespace {
 
+// The plan box of everything a build will add, so that the mesh's grid covers it all.
+struct Extent {
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    void add(double x, double y) {
+        if (std::isfinite(x)) {
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+        }
+        if (std::isfinite(y)) {
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+    }
+    void add(const rt::List<Point3>& pts) {
+        for (const Point3& p : pts)
+            add(p.x, p.y);
+    }
+};
+
 bool finite3(const Point3& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
@@ -250,14 +269,15 @@ Surface buildTin(const SurfaceSite& site, const Surface& surface, BuiltFrom inpu
     }
 
     // 5. to 7. The extents of everything the build will add, and the pasted surfaces.
-    rt::List<Point3> extents = points;
+    Extent extents;
+    extents.add(points);
     for (const Breakline& b : def.breaklines)
-        extents = extents + b.pts;
+        extents.add(b.pts);
     for (const Breakline& b : def.contours)
-        extents = extents + b.pts;
+        extents.add(b.pts);
     for (const SurfaceBoundary& b : def.boundaries)
         for (const Point2& p : b.pts)
-            extents.push({p.x, p.y, 0.0});
+            extents.add(p.x, p.y);
     rt::List<Surface> pastes;
     for (int64_t pid : def.pasteSurfaces) {
         auto i = surfaceIndexById(site, pid);
@@ -269,13 +289,13 @@ Surface buildTin(const SurfaceSite& site, const Surface& surface, BuiltFrom inpu
         const Surface& p = site.surfaces[*i];
         pastes.push(p);
         addInput(inputs, p.id, p.stamp);
-        extents = extents + p.pts;
+        extents.add(p.pts);
     }
     for (const SurfaceEdit& e : def.edits) {
-        if (const auto* a = std::get_if<AddPointEdit>(&e.payload)) extents.push(a->at);
+        if (const auto* a = std::get_if<AddPointEdit>(&e.payload)) extents.add(a->at.x, a->at.y);
         if (const auto* p = std::get_if<PasteEdit>(&e.payload)) {
             if (auto i = surfaceIndexById(site, p->surface)) {
-                extents = extents + site.surfaces[*i].pts;
+                extents.add(site.surfaces[*i].pts);
                 addInput(inputs, site.surfaces[*i].id, site.surfaces[*i].stamp);
             }
         }
@@ -283,7 +303,7 @@ Surface buildTin(const SurfaceSite& site, const Surface& surface, BuiltFrom inpu
 
     // 8. The mesh.
     BuildWork work;
-    work.mesh = newMesh(extents);
+    work.mesh = newMeshForBox(extents.minX, extents.minY, extents.maxX, extents.maxY);
     TinMesh& m = work.mesh;
     addVertices(m, points);
     if (points.size() < 3 && def.breaklines.empty() && def.contours.empty()) {
@@ -427,13 +447,25 @@ Surface buildGrid(const SurfaceSite& site, const Surface& surface, BuiltFrom inp
         messages.push("the grid has no data (columns × rows must match the elevations)"_s);
         return withResult(surface, Surface{}, messages, inputs);
     }
+    // A spacing that is not a positive number would fold the grid onto itself or wind its
+    // triangles clockwise; an origin that is not finite puts it nowhere.
+    if (!(d.gridSpacing > 0) || !std::isfinite(d.gridSpacing) || !std::isfinite(d.gridOrigin.x) ||
+        !std::isfinite(d.gridOrigin.y)) {
+        messages.push("the grid has no usable origin or spacing (the spacing must be a positive number)"_s);
+        return withResult(surface, Surface{}, messages, inputs);
+    }
     int64_t cols = d.gridCols, rows = d.gridRows;
     std::vector<int64_t> vertexOf(static_cast<size_t>(cols * rows), -1);
     Surface grid;
+    int64_t infinite = 0;
     for (int64_t r = 0; r < rows; ++r)
         for (int64_t c = 0; c < cols; ++c) {
             double z = d.gridZ[r * cols + c];
             if (std::isnan(z) || z == d.gridNoData) continue;
+            if (std::isinf(z)) {
+                ++infinite;
+                continue;
+            }
             vertexOf[static_cast<size_t>(r * cols + c)] = grid.pts.size();
             grid.pts.push(
                 {d.gridOrigin.x + double(c) * d.gridSpacing, d.gridOrigin.y + double(r) * d.gridSpacing, z});
@@ -462,6 +494,8 @@ Surface buildGrid(const SurfaceSite& site, const Surface& surface, BuiltFrom inp
                 tri(b, dd, e);
         }
     grid.neighbors = triangleNeighbors(grid.pts.size(), grid.tris);
+    if (infinite > 0)
+        messages.push(rt::interp(infinite, " grid elevations that are not finite numbers taken as no data"));
     if (d.boundaries.empty() && d.edits.empty()) return withResult(surface, grid, messages, inputs);
 
     rt::List<Point3> extents = grid.pts;

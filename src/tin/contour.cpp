@@ -126,8 +126,13 @@ SurfaceStatistics computeStatistics(const Surface& s) {
     int64_t T = s.tris.size() / 3;
     st.triangles = T;
     std::vector<uint8_t> used(static_cast<size_t>(s.pts.size()), 0);
-    for (int64_t i = 0; i < 3 * T; ++i)
-        used[static_cast<size_t>(s.tris[i])] = 1;
+    for (int64_t i = 0; i < 3 * T; ++i) {
+        int64_t v = s.tris[i];
+        if (v < 0 || v >= s.pts.size())
+            rt::raise(rt::interp("triangle ", i / 3, " names point ", v, " of a surface with ", s.pts.size())
+                          .view());
+        used[static_cast<size_t>(v)] = 1;
+    }
     double sumZ = 0, minZ = 1e300, maxZ = -1e300;
     int64_t count = 0;
     for (int64_t v = 0; v < s.pts.size(); ++v) {

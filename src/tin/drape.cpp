@@ -173,8 +173,11 @@ int64_t insertRecord(TinMesh& m, const Record& r) {
     int64_t n = nbr(m, t, s);
     int j = edgeSlot(m, n, r.Q, r.P);
     int64_t d = j >= 0 ? corner(m, n, (j + 2) % 3) : -1;
-    bool okC = c < 0 || (orientQ(m, r.P, h, c) > 0 && orientQ(m, h, r.Q, c) > 0);
-    bool okD = d < 0 || (orientQ(m, r.Q, h, d) > 0 && orientQ(m, h, r.P, d) > 0);
+    // On the hull's side of the edge, h must not lie outside it: a split there would dent the hull.
+    bool okC =
+        c < 0 ? orientQ(m, r.Q, r.P, h) >= 0 : (orientQ(m, r.P, h, c) > 0 && orientQ(m, h, r.Q, c) > 0);
+    bool okD =
+        d < 0 ? orientQ(m, r.P, r.Q, h) >= 0 : (orientQ(m, r.Q, h, d) > 0 && orientQ(m, h, r.P, d) > 0);
     if (okC && okD) {
         m.vertIn[h] = 1;
         splitEdge(m, t, s, h);

@@ -106,6 +106,9 @@ void replayEdit(const SurfaceSite& site, BuildWork& work, const SurfaceEdit& edi
                 int64_t v = nearestVertex(m, e.at.x, e.at.y, kNear);
                 if (v < 0)
                     work.messages.push(rt::interp("modify point: no point at ", formatXy(e.at.x, e.at.y)));
+                else if (!std::isfinite(e.z)) // a damaged edit never spoils the surface's elevations
+                    work.messages.push(rt::interp("modify point: the elevation for ",
+                                                  formatXy(e.at.x, e.at.y), " is not a finite number"));
                 else
                     m.z[v] = e.z;
             } else if constexpr (std::is_same_v<E, AddLineEdit>) {
@@ -127,6 +130,10 @@ void replayEdit(const SurfaceSite& site, BuildWork& work, const SurfaceEdit& edi
             } else if constexpr (std::is_same_v<E, SwapEdgeEdit>) {
                 swapEdge(work, e);
             } else if constexpr (std::is_same_v<E, RaiseLowerEdit>) {
+                if (!std::isfinite(e.dz)) {
+                    work.messages.push(rt::Str("raise or lower: the change is not a finite number"));
+                    return;
+                }
                 for (double& z : m.z)
                     z += e.dz;
             } else if constexpr (std::is_same_v<E, MaxEdgeLengthEdit>) {

@@ -83,13 +83,18 @@ int64_t addVertex(TinMesh& m, double x, double y, double z) {
 
 std::vector<int64_t> addVertices(TinMesh& m, const rt::List<Point3>& pts) {
     std::vector<int64_t> out;
+    // Room for the new vertices, growing geometrically so that many short additions (breaklines
+    // one by one) never copy the lists again and again.
     size_t want = m.x.size() + static_cast<size_t>(pts.size());
-    m.q.reserve(want);
-    for (auto* v : {&m.x, &m.y, &m.z})
-        v->reserve(want);
-    m.vertTri.reserve(want);
-    m.vertIn.reserve(want);
-    m.vertAlias.reserve(want);
+    if (want > m.x.capacity()) {
+        want = std::max(want, 2 * m.x.capacity());
+        m.q.reserve(want);
+        for (auto* v : {&m.x, &m.y, &m.z})
+            v->reserve(want);
+        m.vertTri.reserve(want);
+        m.vertIn.reserve(want);
+        m.vertAlias.reserve(want);
+    }
     out.reserve(static_cast<size_t>(pts.size()));
     for (const Point3& p : pts)
         out.push_back(addVertex(m, p.x, p.y, p.z));
@@ -218,22 +223,34 @@ void flipEdge(TinMesh& m, int64_t t, int e) {
     setNeighbour(m, nbc, c, b, u);
 }
 
-bool inCircumcircle(const TinMesh& m, int64_t t, double px, double py) {
-    if (ghost(m, t)) {
+namespace {
+
+inline bool inCircumcircleInline(const TinMesh& m, int64_t t, double px, double py) {
+    const int32_t* c = &m.triVerts[3 * t];
+    if (__builtin_expect(c[0] < 0 || c[1] < 0 || c[2] < 0, 0)) {
         int s = ghostEdgeSlot(m, t);
-        int64_t a = corner(m, t, s), b = corner(m, t, (s + 1) % 3);
+        int64_t a = c[s], b = c[(s + 1) % 3];
         double o = orientP(m, a, b, px, py);
         if (o > 0) return true;
         if (o < 0) return false;
         // On the hull edge's line: inside exactly when strictly between its ends, decided exactly.
         return strictlyBetween(m.q[a].x, m.q[a].y, m.q[b].x, m.q[b].y, px, py);
     }
-    int64_t a = corner(m, t, 0), b = corner(m, t, 1), c = corner(m, t, 2);
-    return inCircle(m.q[a].x, m.q[a].y, m.q[b].x, m.q[b].y, m.q[c].x, m.q[c].y, px, py) > 0;
+    const QPoint &a = m.q[c[0]], &b = m.q[c[1]], &d = m.q[c[2]];
+    return inCircle(a.x, a.y, b.x, b.y, d.x, d.y, px, py) > 0;
 }
 
-void legalize(TinMesh& m, int64_t v, std::vector<int64_t>& stack) {
-    if (m.frozen) return;
+} // namespace
+
+bool inCircumcircle(const TinMesh& m, int64_t t, double px, double py) {
+    return inCircumcircleInline(m, t, px, py);
+}
+
+namespace {
+
+// Lawson flips around the new vertex v. With `hullOnly`, only flips between ghost triangles: they
+// keep the hull convex around a point that landed just outside it, and change no real triangle.
+void flipAround(TinMesh& m, int64_t v, std::vector<int64_t>& stack, bool hullOnly) {
     double px = m.q[v].x, py = m.q[v].y;
     // Every flip adds an edge at v and no edge at v is ever flipped away, so with exact
     // predicates the flips end after at most as many as there are vertices. The cap only guards
@@ -244,11 +261,12 @@ void legalize(TinMesh& m, int64_t v, std::vector<int64_t>& stack) {
         stack.pop_back();
         int k = cornerOf(m, t, v);
         if (k < 0) continue;
+        if (hullOnly && !ghost(m, t)) continue;
         int e = (k + 1) % 3;
         if (m.edgeFixed[3 * t + e]) continue;
         int64_t n = nbr(m, t, e);
         if (n < 0 || m.triDead[t] != m.triDead[n]) continue;
-        if (inCircumcircle(m, n, px, py)) {
+        if (inCircumcircleInline(m, n, px, py)) {
             if (++flips > cap) {
                 ++m.limitCount;
                 stack.clear();
@@ -259,6 +277,13 @@ void legalize(TinMesh& m, int64_t v, std::vector<int64_t>& stack) {
             stack.push_back(n);
         }
     }
+}
+
+} // namespace
+
+void legalize(TinMesh& m, int64_t v, std::vector<int64_t>& stack) {
+    if (m.frozen) return;
+    flipAround(m, v, stack, false);
 }
 
 // ---- Location -----------------------------------------------------------------------------------
@@ -372,19 +397,33 @@ int64_t insertOrMerge(TinMesh& m, int64_t v) {
     int64_t na = nbr(m, t, 0), nb = nbr(m, t, 1), nc = nbr(m, t, 2);
     int fa = m.edgeFixed[3 * t], fb = m.edgeFixed[3 * t + 1], fc = m.edgeFixed[3 * t + 2];
     int64_t t1 = newTriangle(m), t2 = newTriangle(m);
-    setTriangle(m, t, a, b, v, na, t1, t2, fa, 0, 0);
-    setTriangle(m, t1, b, c, v, nb, t2, t, fb, 0, 0);
-    setTriangle(m, t2, c, a, v, nc, t, t1, fc, 0, 0);
+    auto put = [&m](int64_t tri, int64_t p, int64_t q, int64_t r, int64_t np, int64_t nq, int64_t nr,
+                    int fp) {
+        int32_t* tv = &m.triVerts[3 * tri];
+        int32_t* tn = &m.triNbrs[3 * tri];
+        uint8_t* tf = &m.edgeFixed[3 * tri];
+        tv[0] = static_cast<int32_t>(p), tv[1] = static_cast<int32_t>(q), tv[2] = static_cast<int32_t>(r);
+        tn[0] = static_cast<int32_t>(np), tn[1] = static_cast<int32_t>(nq), tn[2] = static_cast<int32_t>(nr);
+        tf[0] = static_cast<uint8_t>(fp), tf[1] = 0, tf[2] = 0;
+    };
+    put(t, a, b, v, na, t1, t2, fa);
+    put(t1, b, c, v, nb, t2, t, fb);
+    put(t2, c, a, v, nc, t, t1, fc);
     m.triDead[t1] = m.triDead[t];
     m.triDead[t2] = m.triDead[t];
     setNeighbour(m, nb, c, b, t1);
     setNeighbour(m, nc, a, c, t2);
+    // a and b stay corners of t; only c left it.
+    if (c >= 0) m.vertTri[c] = static_cast<int32_t>(t1);
     m.vertTri[v] = static_cast<int32_t>(t);
     stack.clear();
     stack.push_back(t);
     stack.push_back(t1);
     stack.push_back(t2);
-    legalize(m, v, stack);
+    if (m.frozen && r.kind == 3)
+        flipAround(m, v, stack, true);
+    else
+        legalize(m, v, stack);
     return v;
 }
 
@@ -417,30 +456,32 @@ std::vector<int64_t> hilbertOrder(const double* qx, const double* qy, int64_t n)
         double fx = (qx[i] - minX) * k, fy = (qy[i] - minY) * k;
         uint32_t hx = (fx >= 0 && fx <= 65535.0) ? static_cast<uint32_t>(fx) : (fx > 65535.0 ? 65535u : 0u);
         uint32_t hy = (fy >= 0 && fy <= 65535.0) ? static_cast<uint32_t>(fy) : (fy > 65535.0 ? 65535u : 0u);
+        // The curve index, two bits per level from the top. The classic form rotates the whole
+        // coordinates at every level; here the rotation is kept as a state (swap, complement) that
+        // is applied to the next bits as they are read, which gives the same index.
         uint64_t d = 0;
-        for (uint32_t s = 32768; s > 0; s >>= 1) {
-            uint32_t rx = (hx & s) != 0, ry = (hy & s) != 0;
-            d += static_cast<uint64_t>(s) * s * ((3 * rx) ^ ry);
+        uint32_t swap = 0, flip = 0;
+        for (int b = 15; b >= 0; --b) {
+            uint32_t bx = (hx >> b) & 1u, by = (hy >> b) & 1u;
+            uint32_t rx = (swap ? by : bx) ^ flip, ry = (swap ? bx : by) ^ flip;
+            d = (d << 2) | ((3u * rx) ^ ry);
             if (ry == 0) {
-                if (rx == 1) {
-                    hx = 65535 - hx;
-                    hy = 65535 - hy;
-                }
-                std::swap(hx, hy);
+                swap ^= 1u;
+                flip ^= rx;
             }
         }
         keys[static_cast<size_t>(i)] = (d << 32) | static_cast<uint64_t>(i);
     }
-    // Stable radix sort on the curve index: two passes of 16 bits.
-    for (int pass = 0; pass < 2; ++pass) {
-        int shift = 32 + 16 * pass;
-        std::vector<int64_t> count(65537, 0);
+    // Stable radix sort on the curve index: three passes of 11 bits, whose counters stay in cache.
+    for (int pass = 0; pass < 3; ++pass) {
+        int shift = 32 + 11 * pass;
+        std::vector<int64_t> count(2049, 0);
         for (uint64_t key : keys)
-            ++count[((key >> shift) & 0xFFFF) + 1];
-        for (int b = 0; b < 65536; ++b)
+            ++count[((key >> shift) & 0x7FF) + 1];
+        for (int b = 0; b < 2048; ++b)
             count[b + 1] += count[b];
         for (uint64_t key : keys)
-            tmp[static_cast<size_t>(count[(key >> shift) & 0xFFFF]++)] = key;
+            tmp[static_cast<size_t>(count[(key >> shift) & 0x7FF]++)] = key;
         keys.swap(tmp);
     }
     order.resize(static_cast<size_t>(n));

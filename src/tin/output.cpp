@@ -2,6 +2,7 @@
 
 #include "tin/api.hpp"
 
+#include <cmath>
 #include <unordered_map>
 
 namespace zed::tin {
@@ -76,7 +77,11 @@ Surface normalizeSurface(Surface s) {
             const Point3& a = s.pts[tris[3 * t]];
             const Point3& b = s.pts[tris[3 * t + 1]];
             const Point3& c = s.pts[tris[3 * t + 2]];
-            if ((c.x - a.x) * (b.y - a.y) > (b.x - a.x) * (c.y - a.y)) {
+            // A sliver whose sign is within the rounding of its own products has no orientation
+            // of its own: the mesh that made it decided it on exact grid coordinates, and
+            // swapping it would cut it off from its neighbours.
+            double left = (c.x - a.x) * (b.y - a.y), right = (b.x - a.x) * (c.y - a.y);
+            if (left > right && left - right > 1e-12 * (std::fabs(left) + std::fabs(right))) {
                 int64_t b1 = tris[3 * t + 1], c2 = tris[3 * t + 2];
                 tris.set(3 * t + 1, c2);
                 tris.set(3 * t + 2, b1);
@@ -85,7 +90,12 @@ Surface normalizeSurface(Surface s) {
         }
         if (swapped) s.tris = std::move(tris);
     }
-    if (swapped || s.neighbors.size() != s.tris.size()) s.neighbors = triangleNeighbors(s.pts.size(), s.tris);
+    // A neighbour list that names a triangle the surface does not have (a damaged file) is made
+    // again too, so that no reader walks off the triangles.
+    bool valid = s.neighbors.size() == s.tris.size();
+    for (int64_t i = 0; valid && i < s.neighbors.size(); ++i)
+        valid = s.neighbors[i] >= -1 && s.neighbors[i] < T;
+    if (swapped || !valid) s.neighbors = triangleNeighbors(s.pts.size(), s.tris);
     return s;
 }
 

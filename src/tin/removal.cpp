@@ -7,10 +7,25 @@ namespace zed::tin {
 
 using namespace detail;
 
+namespace {
+
+// Whether the triangles found around v close into a full turn (a rotation cut short by its step
+// limit, or by a damaged neighbour, does not).
+bool closedTurn(const TinMesh& m, int64_t v, const std::vector<int64_t>& around) {
+    if (around.empty()) return false;
+    int64_t last = around.back();
+    int k = cornerOf(m, last, v);
+    return k >= 0 && nbr(m, last, (k + 2) % 3) == around.front();
+}
+
+} // namespace
+
 std::vector<int64_t> vertexLoop(TinMesh& m, int64_t v) {
     std::vector<int64_t> out;
     if (v < 0 || !m.vertIn.at(static_cast<size_t>(v))) return out;
-    for (int64_t t : trianglesAround(m, v)) {
+    std::vector<int64_t> around = trianglesAround(m, v);
+    if (!closedTurn(m, v, around)) return out;
+    for (int64_t t : around) {
         int k = cornerOf(m, t, v);
         if (ghost(m, t) || m.triDead[t] || m.edgeFixed[3 * t + k]) return {};
         out.push_back(corner(m, t, (k + 1) % 3));
@@ -76,7 +91,7 @@ bool removeVertex(TinMesh& m, int64_t v) {
         m.vertIn[v] = 0;
         m.vertAlias[v] = static_cast<int32_t>(v);
     };
-    bool open = around.size() < 3;
+    bool open = around.size() < 3 || !closedTurn(m, v, around);
     for (int64_t t : around)
         if (ghost(m, t) || m.triDead[t]) open = true;
     if (open) {

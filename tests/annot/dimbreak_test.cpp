@@ -1,8 +1,11 @@
 #include "annot/dimbreak.hpp"
+#include "core/drawing.hpp"
 
 #include "geom/testing.hpp"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace annot = zed::annot;
 namespace core = zed::core;
@@ -115,4 +118,112 @@ TEST(BreakGeometry, ArraysAreBoundedWhateverTheFileAsks) {
     const auto& last = geomtest::as<core::LineData>(out[out.size() - 1].payload);
     EXPECT_NEAR(last.startX, 1 * 20, 1e-9);
     EXPECT_NEAR(last.startY, 2 * 10, 1e-9);
+}
+
+namespace {
+
+core::Entity textEntity(const char* contents, double x, double y) {
+    core::TextData t;
+    t.contents = rt::Str(contents);
+    t.x = x;
+    t.y = y;
+    t.height = 2;
+    return entityOf(EntityKind::TEXT, payload(t));
+}
+
+core::AttributeRecord attribute(const char* text, int64_t flags) {
+    core::AttributeRecord a;
+    a.tag = "TAG"_s;
+    a.text.contents = rt::Str(text);
+    a.text.x = 100;
+    a.text.y = 50;
+    a.text.height = 2;
+    a.flags = flags;
+    return a;
+}
+
+} // namespace
+
+TEST(BreakGeometry, TextsGiveTheirBoxes) {
+    const core::Drawing d = core::newDrawing(true);
+    const auto out = annot::breakGeometry(d, textEntity("A-12", 5, 5), 0);
+    ASSERT_EQ(out.size(), 1);
+    ASSERT_EQ(out[0].kind, EntityKind::LWPOLYLINE);
+    const auto& box = geomtest::as<core::PolylineData>(out[0].payload);
+    EXPECT_TRUE(box.closed);
+    ASSERT_EQ(box.vertices.size(), 4);
+    for (const auto& p : box.vertices) {
+        EXPECT_GE(p.x, 5 - 1e-9);
+        EXPECT_GE(p.y, 5 - 2);
+    }
+}
+
+TEST(BreakGeometry, AttributesGiveBoxesOnceWhereTheyStand) {
+    core::Drawing d = core::newDrawing(true);
+    core::Block b;
+    b.name = "B"_s;
+    b.entities.push(entityOf(EntityKind::LINE, payload(core::LineData{0, 0, 1, 0})));
+    d.blocks.push(b);
+    struct Case {
+        const char* block;
+        int64_t rows, cols, depth;
+        size_t lines;
+    } cases[] = {
+        {"B", 2, 3, 0, 6},    // six cells of the block, the attribute box once
+        {"nope", 2, 3, 0, 0}, // no block: only the attribute box
+        {"B", 1, 1, 4, 0},    // past the depth limit: only the attribute box
+    };
+    for (const Case& c : cases) {
+        core::Entity ref = insertOf(rt::Str(c.block), 1, 1, 0, c.rows, c.cols);
+        core::InsertData data = geomtest::as<core::InsertData>(ref.payload);
+        data.attributes = {attribute("P-7", 0), attribute("hidden", 1), attribute("", 0)};
+        ref.payload = payload(data);
+        const auto out = annot::breakGeometry(d, ref, c.depth);
+        ASSERT_EQ(out.size(), c.lines + 1) << c.block << " at depth " << c.depth;
+        for (size_t i = 0; i < c.lines; ++i)
+            EXPECT_EQ(out[i].kind, EntityKind::LINE);
+        const auto& box = geomtest::as<core::PolylineData>(out[out.size() - 1].payload);
+        EXPECT_NEAR(box.vertices[0].x, 100, 1e-9) << "no cell transform applies to an attribute";
+    }
+}
+
+TEST(BreakGeometry, DimensionsAndLeadersGiveTheirLines) {
+    core::Drawing d = core::newDrawing(true);
+    core::DimensionData dim;
+    dim.dimType = 0; // linear, horizontal
+    dim.p1X = 0, dim.p1Y = 0, dim.p2X = 10, dim.p2Y = 0;
+    dim.defX = 0, dim.defY = 5;
+    dim.overrides.set("DIMEXO"_s, 1.0);
+    dim.overrides.set("DIMEXE"_s, 2.0);
+    dim.breakObjects = {42};
+    core::Entity e = entityOf(EntityKind::DIMENSION, payload(dim));
+    auto out = annot::breakGeometry(d, e, 0);
+    ASSERT_EQ(out.size(), 3); // the dimension line and two extension lines
+    const auto& dl = geomtest::as<core::LineData>(out[0].payload);
+    EXPECT_EQ((std::array{dl.startX, dl.startY, dl.endX, dl.endY}), (std::array{0.0, 5.0, 10.0, 5.0}));
+    const auto& ext = geomtest::as<core::LineData>(out[1].payload);
+    EXPECT_NEAR(ext.startY, 1, 1e-12); // offset from the measured point
+    EXPECT_NEAR(ext.endY, 7, 1e-12);   // past the dimension line
+
+    // Annotative at 1:10: the offsets are ten times as large, through DIMSCALE.
+    d.header.annoScale = "1:10"_s;
+    e.annotative = true;
+    const std::optional<core::DimensionData> scaled = annot::annoScaledDimension(d, e);
+    ASSERT_TRUE(scaled);
+    EXPECT_EQ(scaled->overrides.get("DIMSCALE"_s), 10.0);
+    EXPECT_FALSE(dim.overrides.contains("DIMSCALE"_s)); // the entity's own payload is unchanged
+    out = annot::breakGeometry(d, e, 0);
+    ASSERT_EQ(out.size(), 3);
+    EXPECT_NEAR(geomtest::as<core::LineData>(out[1].payload).startY, 10, 1e-12);
+    EXPECT_NEAR(geomtest::as<core::LineData>(out[1].payload).endY, 25, 1e-12);
+    EXPECT_FALSE(annot::annoScaledDimension(d, textEntity("x", 0, 0)));
+
+    core::LeaderData leader;
+    leader.vertices = {{0, 0}, {5, 5}, {9, 5}};
+    out = annot::breakGeometry(d, entityOf(EntityKind::LEADER, payload(leader)), 0);
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(geomtest::as<core::PolylineData>(out[0].payload).vertices, leader.vertices);
+    core::MLeaderData ml;
+    ml.leaders = {rt::List<zed::geom::Point2>{{0, 0}, {1, 1}}, rt::List<zed::geom::Point2>{{3, 0}, {1, 1}}};
+    EXPECT_EQ(annot::breakGeometry(d, entityOf(EntityKind::MULTILEADER, payload(ml)), 0).size(), 2);
 }

@@ -32,7 +32,7 @@ Layout layoutWith(const char* name, std::initializer_list<Handle> paperHandles) 
     return l;
 }
 
-rt::List<Handle> handlesOf(const rt::List<Entity>& list) {
+rt::List<Handle> handlesOf(const EntityList& list) {
     return list.map([](const Entity& e) { return e.handle; });
 }
 
@@ -146,9 +146,9 @@ TEST(Drawing, SwitchingSpacesSwapsListsWithoutCopying) {
     addEntity(d, line(0, 0, 1, 0, 500));
     d.layouts.push(layoutWith("Layout1", {600}));
     d.layouts.push(layoutWith("Layout2", {700}));
-    rt::ListObject* model = d.entities.raw();
-    rt::ListObject* paper0 = d.layouts[0].entities.raw();
-    rt::ListObject* paper1 = d.layouts[1].entities.raw();
+    const void* model = d.entities.raw();
+    const void* paper0 = d.layouts[0].entities.raw();
+    const void* paper1 = d.layouts[1].entities.raw();
 
     int64_t rev = d.entityRevision;
     setCurrentLayout(d, -1); // model space is already current

@@ -1,4 +1,3 @@
-#include "annot/dimvars.hpp"
 #include "core/drawing.hpp"
 #include "core/tables.hpp"
 
@@ -105,17 +104,4 @@ TEST(Lookup, AnnotationScaleFactor) {
     m.scales.push(AnnoScale{"odd"_s, 0.0, 5.0, 0});
     m.header.annoScale = "ODD"_s;
     EXPECT_EQ(annoScaleFactor(m), 1.0);
-}
-
-TEST(Lookup, DimVarText) {
-    Drawing d = newDrawing(true);
-    d.dimStyles.update(1, [](DimStyle& s) { s.textVars.set("DIMBLK"_s, "_DOT"_s); });
-    rt::Map<rt::Str, rt::Str> none, empty, own;
-    empty.set("DIMBLK"_s, ""_s);
-    own.set("DIMBLK"_s, "_OPEN"_s);
-    EXPECT_EQ(annot::dimVarText(d, "iso-25"_s, none, "DIMBLK"_s), "_DOT"_s);
-    EXPECT_EQ(annot::dimVarText(d, "ISO-25"_s, own, "DIMBLK"_s), "_OPEN"_s);
-    EXPECT_EQ(annot::dimVarText(d, "ISO-25"_s, empty, "DIMBLK"_s), ""_s); // an empty override wins
-    EXPECT_EQ(annot::dimVarText(d, "missing"_s, none, "DIMBLK"_s), ""_s);
-    EXPECT_EQ(annot::dimVarText(d, "ISO-25"_s, none, "DIMPOST"_s), ""_s);
 }

@@ -1,12 +1,14 @@
 // The geodesic problems against the published test set, and the cases with exact answers: meridians,
 // the equator, antipodes, spheres and bad positions.
 #include "geodesy/geodesic.hpp"
+#include "geodesy/projections.hpp"
 #include "geodesy/rhumb.hpp"
 #include "reference.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 using geodesytest::num;
 
@@ -36,18 +38,31 @@ TEST(Geodesic, PublishedInverseAndDirectCases) {
     }
 }
 
-TEST(Geodesic, EllipsoidConstantsOfWgs84) {
+TEST(Geodesic, PrintedConstantsOfWgs84) {
+    auto table = geodesytest::readReference("printed_constants.txt");
     const auto& g = wgs();
-    EXPECT_DOUBLE_EQ(g.b, 6356752.314245179);
-    EXPECT_DOUBLE_EQ(g.e2, 0.0066943799901413165);
-    EXPECT_DOUBLE_EQ(g.ep2, 0.006739496742276434);
-    EXPECT_DOUBLE_EQ(g.n, 0.0016792203863837047);
-    EXPECT_NEAR(std::sqrt(g.c2), 6371007.180918475, 1e-8);
-    EXPECT_DOUBLE_EQ(g.inverseTolerance, 3.6424611488788524e-08);
-    auto sphere = geodesy::newGeodesic(6371000, 0, rt::Str("s"));
-    ASSERT_TRUE(sphere.ok());
-    EXPECT_DOUBLE_EQ(sphere->inverseTolerance, 6.664001874625056e-08);
-    EXPECT_DOUBLE_EQ(sphere->a3Series[0], -3.0 / 128);
+    auto sphere = *geodesy::newGeodesic(6371000, 0, rt::Str("s"));
+    geodesy::Projection p;
+    p.geodesic = g;
+    std::map<std::string, double> computed = {
+        {"b", g.b},
+        {"e2", g.e2},
+        {"ep2", g.ep2},
+        {"n", g.n},
+        {"authalic_radius", std::sqrt(g.c2)},
+        {"inverse_tolerance", g.inverseTolerance},
+        {"sphere_inverse_tolerance", sphere.inverseTolerance},
+        {"meridian_arc_pole", geodesy::meridianArc(g, geodesy::halfPi)},
+        {"meridian_arc_45", geodesy::meridianArc(g, M_PI / 4)},
+        {"snyder_q_pole", geodesy::snyderQ(p, 1)},
+        {"conformal_tan_45", std::tan(geodesy::conformalLatitude(p, M_PI / 4))},
+    };
+    ASSERT_EQ(table.rows.size(), computed.size());
+    for (const auto& r : table.rows) {
+        ASSERT_EQ(computed.count(r[0]), 1u) << r[0];
+        EXPECT_NEAR(computed[r[0]], num(r[1]), num(r[2])) << r[0];
+    }
+    EXPECT_DOUBLE_EQ(sphere.a3Series[0], -3.0 / 128);
     EXPECT_TRUE(geodesy::newGeodesic(6378137, -0.01, rt::Str("prolate")).ok());
 }
 

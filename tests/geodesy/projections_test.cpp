@@ -35,6 +35,22 @@ double angle(const std::string& text) {
     return geodesy::parseAngle(rt::Str(text)).value();
 }
 
+TEST(Projections, NumericalExamplesOfTheManual) {
+    std::ifstream in(geodesytest::dataPath("snyder_examples.txt"));
+    std::string line;
+    int cases = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        auto f = splitBar(line);
+        ASSERT_EQ(f.size(), 7u) << line;
+        geodesy::XY p = geodesy::forward(proj(f[1]), angle(f[2]), angle(f[3]));
+        EXPECT_NEAR(p.x, std::stod(f[4]), std::stod(f[6])) << f[0];
+        EXPECT_NEAR(p.y, std::stod(f[5]), std::stod(f[6])) << f[0];
+        ++cases;
+    }
+    EXPECT_EQ(cases, 4);
+}
+
 TEST(Projections, WorkedExamplesOfTheGuidanceNote) {
     std::ifstream in(geodesytest::dataPath("projection_examples.txt"));
     std::string line;
@@ -288,6 +304,29 @@ TEST(Projections, AspectsAndSpecialPoints) {
     geodesy::Crs aq = *geodesy::crsByCode(3295);
     EXPECT_EQ(geodesy::forward(aq, 138.168744444444, 9.54670833333333), (geodesy::XY{40000, 60000}));
     EXPECT_EQ(geodesy::forward(aq, 138.168744444444, 12).x, 40000);
+}
+
+} // namespace
+
+namespace {
+
+// Every method meets extreme and non-finite input with NaN or numbers, never a crash, a hang or
+// undefined behaviour (the sanitizers watch).
+TEST(Projections, ExtremeInputNeverCrashes) {
+    const double values[] = {0,   -0.0, 1e-300, 89.999999, 90,  -90,      180,      -180,
+                             1e6, -1e6, 1e300,  -1e300,    NAN, INFINITY, -INFINITY};
+    for (const RoundTrip& c : kRoundTrips) {
+        geodesy::Crs crs = proj(c.definition);
+        for (double u : values)
+            for (double v : values) {
+                geodesy::XY p = geodesy::forward(crs, u, v);
+                geodesy::XY q = geodesy::inverse(crs, u * 1e3, v * 1e3);
+                if (!(std::fabs(v) <= 90) || !std::isfinite(u)) {
+                    EXPECT_TRUE(std::isnan(p.x)) << c.name;
+                }
+                EXPECT_TRUE(std::isnan(q.y) || std::fabs(q.y) <= 90) << c.name;
+            }
+    }
 }
 
 } // namespace

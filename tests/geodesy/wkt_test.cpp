@@ -314,3 +314,44 @@ TEST(WktWriter, RoundTripOverEveryMethod) {
 }
 
 } // namespace
+
+namespace {
+
+// A .prj text as GIS software writes it, and a WKT 2 text, both of UTM zone 51N without an EPSG code:
+// read from the text, they project as the registry's system does.
+TEST(WktReader, PrjAndWkt2TextsOfOneSystem) {
+    const char* esri =
+        "PROJCS[\"WGS_1984_UTM_Zone_51N\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\","
+        "6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],"
+        "PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",500000.0],PARAMETER[\"False_"
+        "Northing\",0.0],"
+        "PARAMETER[\"Central_Meridian\",123.0],PARAMETER[\"Scale_Factor\",0.9996],PARAMETER[\"Latitude_Of_"
+        "Origin\",0.0],"
+        "UNIT[\"Meter\",1.0]]";
+    const char* wkt2 =
+        "PROJCRS[\"WGS 84 / UTM zone 51N\",\n BASEGEOGCRS[\"WGS 84\",\n  DATUM[\"World Geodetic System "
+        "1984\",\n"
+        "   ELLIPSOID[\"WGS 84\",6378137,298.257223563,LENGTHUNIT[\"metre\",1]]],\n"
+        "  PRIMEM[\"Greenwich\",0,ANGLEUNIT[\"degree\",0.0174532925199433]]],\n"
+        " CONVERSION[\"UTM zone 51N\",\n  METHOD[\"Transverse Mercator\",ID[\"EPSG\",9807]],\n"
+        "  PARAMETER[\"Latitude of natural origin\",0,ANGLEUNIT[\"degree\",0.0174532925199433]],\n"
+        "  PARAMETER[\"Longitude of natural origin\",123,ANGLEUNIT[\"degree\",0.0174532925199433]],\n"
+        "  PARAMETER[\"Scale factor at natural origin\",0.9996,SCALEUNIT[\"unity\",1]],\n"
+        "  PARAMETER[\"False easting\",500000,LENGTHUNIT[\"metre\",1]],\n"
+        "  PARAMETER[\"False northing\",0,LENGTHUNIT[\"metre\",1]]],\n"
+        " CS[Cartesian,2],\n  AXIS[\"(E)\",east,ORDER[1],LENGTHUNIT[\"metre\",1]],\n"
+        "  AXIS[\"(N)\",north,ORDER[2],LENGTHUNIT[\"metre\",1]]]";
+    geodesy::Crs reg = *geodesy::crsByCode(32651);
+    for (const char* text : {esri, wkt2}) {
+        auto r = geodesy::readWkt(rt::Str(text));
+        ASSERT_TRUE(r.ok()) << r.error().str();
+        EXPECT_EQ(r->code, 0);
+        EXPECT_TRUE(r->towgs84Known);
+        EXPECT_TRUE(r->towgs84.empty());
+        EXPECT_EQ(r->axis, "enu"_s);
+        geodesy::XY a = geodesy::forward(reg, 121.5, 14.6), b = geodesy::forward(*r, 121.5, 14.6);
+        EXPECT_EQ(a, b);
+    }
+}
+
+} // namespace

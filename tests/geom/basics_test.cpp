@@ -19,11 +19,11 @@ PathSegment splineSpan(rt::List<Point2> cps, rt::List<double> knots, int64_t deg
                        double span) {
     PathSegment s;
     s.kind = SegmentKind::Spline;
-    s.degree = degree;
-    s.controlPoints = cps;
-    s.knots = knots;
+    s.spline.degree = degree;
+    s.spline.controlPoints = cps;
+    s.spline.knots = knots;
     for (int64_t i = 0; i < cps.size(); ++i)
-        s.weights.push(1.0);
+        s.spline.weights.push(1.0);
     s.paramStart = start;
     s.paramSpan = span;
     s.start = segmentPointAt(s, 0.0);

@@ -175,7 +175,7 @@ TEST(Degenerate, SplinesOfHighDegreeEvaluate) {
         cps.push({static_cast<double>(i), static_cast<double>(i % 3)});
     Path p = entityPath(EntityKind::SPLINE, payload(spline(cps, {}, 30)));
     ASSERT_EQ(p.segments.size(), 10);
-    EXPECT_EQ(p.splineDegree, 30);
+    EXPECT_EQ(p.spline.degree, 30);
     EXPECT_EQ(p.segments[0].start, (Point2{0, 0}));
     EXPECT_EQ(p.segments[9].end, (Point2{39, 0}));
     EXPECT_GT(flattenEntity(EntityKind::SPLINE, payload(spline(cps, {}, 30)), 0.0)[0].size(), 10);

@@ -92,6 +92,11 @@ TEST(OffsetEntity, LinesRaysCirclesArcs) {
     EXPECT_EQ(r[0].kind(), EntityKind::RAY);
     EXPECT_EQ(as<core::RayData>(r[0].payload),
               (core::RayData{0, -2, 2, 0})); // the stored direction is not rescaled
+    // A construction line stays one: the kind comes with its payload.
+    const auto x = geom::offsetEntity(entity(EntityKind::XLINE, payload(core::RayData{0, 0, 2, 0})), 1, 3, 4);
+    ASSERT_EQ(x.size(), 1);
+    EXPECT_EQ(x[0].kind(), EntityKind::XLINE);
+    EXPECT_EQ(core::payloadOf<core::RayData>(x[0]), (core::RayData{0, 2, 2, 0}));
 
     for (const core::EntityPayload& p :
          {payload(core::PointData{}), payload(core::TextData{}), payload(core::HatchData{})})

@@ -225,7 +225,7 @@ TEST(EntityPath, SplineSpansAndTheirJoints) {
     ASSERT_EQ(three.segments.size(), 3);
     EXPECT_TRUE(three.splinePeriodic);
     EXPECT_TRUE(three.closed);
-    EXPECT_EQ(three.splineKnots, threeData.knots);
+    EXPECT_EQ(three.spline.knots, threeData.knots);
     for (int i = 0; i + 1 < 3; ++i)
         EXPECT_EQ(three.segments[i].end, three.segments[i + 1].start);
     double sum = 0;

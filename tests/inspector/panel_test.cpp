@@ -7,6 +7,7 @@
 #include "ui/input/events.hpp"
 #include "ui/host/host.hpp"
 #include "ui/host/services.hpp"
+#include "support/closures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +33,13 @@ protected:
     void TearDown() override { ui::ui_reset_ui(); }
 
     void frame() {
-        Commits* log = &commits;
         rt::List<InspectorProperty> list = props;
         ui::frameStep(window, [&] {
-            inspector::buildPanel(list, 120, [log](rt::Str key, PropertyValue v) {
-                log->push_back({key.str(), std::move(v)});
-            });
+            inspector::buildPanel(list, 120,
+                                  rt::fn(rt::borrow(support::lensOf(commits)),
+                                         [](rt::Lens<Commits> log, rt::Str key, PropertyValue v) {
+                                             log().push_back({key.str(), std::move(v)});
+                                         }));
         });
     }
 

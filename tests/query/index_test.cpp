@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cmath>
 #include <limits>
 
@@ -250,6 +252,36 @@ TEST(Refresh, ManyChangedHandlesUseThePositionMap) {
     refreshIndex(doc.lens);
     EXPECT_EQ(indexRange(doc().spatialIndex, -1, 99, 200, 101).size(), 100);
     EXPECT_TRUE(indexRange(doc().spatialIndex, -1, -1, 200, 1).empty());
+}
+
+// Draw order follows the entity list whether the change kept every entity in place (an edit) or
+// moved one (brought to the front by removing and inserting it), so both refresh paths agree.
+TEST(Refresh, DrawOrderFollowsTheListAfterEditsAndMoves) {
+    Doc doc;
+    std::vector<Handle> hs;
+    for (int i = 0; i < 5; ++i)
+        hs.push_back(addEntity(doc().drawing, line(0, 0, 10, 10)));
+    refreshIndex(doc.lens);
+    auto order = [&] { return hits(doc().spatialIndex, 4, 4, 6, 6); };
+    EXPECT_EQ(order(), (rt::List<Handle>{hs[0], hs[1], hs[2], hs[3], hs[4]}));
+
+    Entity edited = doc().drawing.entities[2];
+    edited.thickness = 2.0;
+    replaceEntity(doc().drawing, edited);
+    doc().changedHandles = {hs[2]};
+    refreshIndex(doc.lens);
+    EXPECT_EQ(order(), (rt::List<Handle>{hs[0], hs[1], hs[2], hs[3], hs[4]}));
+
+    Entity last = doc().drawing.entities.removeAt(4);
+    doc().drawing.entities.insert(0, last);
+    doc().changedHandles = {hs[4]};
+    refreshIndex(doc.lens);
+    EXPECT_EQ(order(), (rt::List<Handle>{hs[4], hs[0], hs[1], hs[2], hs[3]}));
+    for (int64_t t = 0; t < 5; ++t) {
+        auto slot = doc().spatialIndex.slotByHandle.get(doc().drawing.entities[t].handle);
+        ASSERT_TRUE(slot);
+        EXPECT_EQ(doc().spatialIndex.extents[*slot].index, t);
+    }
 }
 
 TEST(Refresh, TableChangesRebuildTheWholeIndex) {

@@ -237,7 +237,7 @@ TEST(Pieces, BlockReferences) {
     ins.scaleY = 1;
     BlockPiecesCache cache;
     EntityExtent x = entityPiecesFull(d, make(EntityKind::INSERT, ins), cache);
-    EXPECT_TRUE(cache.contains("door"_s));
+    EXPECT_TRUE(cache.blocks.contains("door"_s));
     // The line once, the circle made elliptical by the unequal scale, the nested reference nothing.
     ASSERT_EQ(x.pieces.size(), 2);
     EXPECT_EQ(x.pieces[1].kind, PieceKind::EllipticalArc);
@@ -298,4 +298,18 @@ TEST(Pieces, ArraysAreBoundedWhateverTheFileAsks) {
     EntityExtent y = entityPiecesFull(d, make(EntityKind::INSERT, outer), cache);
     EXPECT_LE(y.pieces.size() + y.snaps.size(), 2 * 500'000);
     EXPECT_GE(y.pieces.size(), zed::geom::kMaxArrayCells);
+}
+
+TEST(Pieces, LayerKeysAreWorkedOutOncePerNameInAPass) {
+    Drawing d = emptyDrawing();
+    BlockPiecesCache cache;
+    const rt::Str names[] = {"Walls"_s, "walls"_s, "\xC3\x84USSERE"_s, "0"_s}; // "ÄUSSERE"
+    const rt::Str keys[] = {"walls"_s, "walls"_s, "\xC3\xA4ussere"_s, "0"_s};
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 4; ++i) {
+            Entity e = make(EntityKind::LINE, LineData{0, 0, 1, 1});
+            e.layer = names[i];
+            EXPECT_EQ(entityPiecesFull(d, e, cache).layerKey, keys[i]) << i;
+        }
+    EXPECT_EQ(cache.keys.size(), 4); // one entry per name as written, however many entities use it
 }

@@ -194,7 +194,9 @@ TEST(SetHandle, UnionKeepsOrder) {
 TEST(FnHandle, CapturesAreOwnedByTheEnvironment) {
     rt::Str captured("step");
     {
-        rt::Fn<int64_t(int64_t)> f = [captured, step = int64_t(2)](int64_t x) { return x + step + captured.count(); };
+        rt::Fn<int64_t(int64_t)> f = rt::fn(captured, int64_t(2), [](const rt::Str& captured, int64_t step, int64_t x) {
+            return x + step + captured.count();
+        });
         EXPECT_EQ(captured.raw()->header.count, 2);
         rt::Fn<int64_t(int64_t)> g = f;
         EXPECT_EQ(g(3), 9);

@@ -188,3 +188,38 @@ TEST(TinRemoval, RemovingManyInteriorVerticesKeepsAValidMesh) {
     EXPECT_EQ(m.holeCount, 0);
     EXPECT_EQ(checkMesh(m, true), "");
 }
+
+// Random mixes of insertions, breaklines, removals and draped lines on a coarse lattice, where
+// collinear, cocircular and repeated points are the rule: the mesh stays a valid triangulation
+// after every step, and Delaunay except across constrained edges until a removal or a draped line
+// (which keeps the surface's shape rather than flipping).
+TEST(TinMeshOperations, RandomMixesStayValid) {
+    std::mt19937_64 rng(1234);
+    for (int round = 0; round < 150; ++round) {
+        std::uniform_int_distribution<int> coord(0, 12);
+        TinMesh m = newMeshForBox(0, 0, 12, 12);
+        for (int i = 0; i < 40; ++i)
+            addVertex(m, coord(rng), coord(rng), coord(rng));
+        if (!triangulateAll(m)) continue;
+        bool removed = false;
+        for (int step = 0; step < 40; ++step) {
+            int op = static_cast<int>(rng() % 4);
+            int64_t n = m.vertexCount();
+            if (op == 0) {
+                insertOrMerge(m, addVertex(m, coord(rng) + 0.5 * (rng() % 2), coord(rng), 1.0));
+            } else if (op == 1) {
+                forceEdge(m, static_cast<int64_t>(rng() % n), static_cast<int64_t>(rng() % n));
+            } else if (op == 2) {
+                removed |= removeVertex(m, static_cast<int64_t>(rng() % n));
+            } else {
+                rt::List<Point2> line{{double(coord(rng)), double(coord(rng))},
+                                      {double(coord(rng)), double(coord(rng))},
+                                      {coord(rng) + 0.25, double(coord(rng))}};
+                insertDrapedPolyline(m, line, rng() % 2 == 0);
+                removed = true;
+            }
+            ASSERT_EQ(checkMesh(m, !removed), "") << "round " << round << " step " << step << " op " << op;
+        }
+        EXPECT_EQ(m.limitCount, 0) << round;
+    }
+}

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 using namespace zed;
 using namespace zed::tin;
@@ -340,4 +341,149 @@ TEST(TinCloud, SelectionAndNotes) {
     Surface none = triangulateCloud(pts, cls, {3});
     EXPECT_EQ(none.notes,
               (rt::List<rt::Str>{"the points are all on one line (or fewer than three): no triangles"}));
+}
+
+// Random surfaces with random edits of every kind: the arrays always satisfy what every reader
+// relies on (valid corners, symmetric neighbours, -1 only on the outside).
+TEST(TinBuild, RandomEditListsKeepTheArraysConsistent) {
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> u(0, 20);
+    std::uniform_int_distribution<int> node(0, 20);
+    auto edit = [](SurfaceEditPayload p) { return SurfaceEdit{static_cast<SurfaceEditTag>(p.index()), p}; };
+    SurfaceSite site;
+    Surface other = tinWith({{5, 5, 3}, {9, 5, 4}, {9, 9, 5}, {5, 9, 6}}, 2);
+    site.surfaces.push(build(other));
+    for (int round = 0; round < 40; ++round) {
+        Surface s = tinWith({}, 1);
+        for (int i = 0; i < 60; ++i)
+            s.definition.pts.push({double(node(rng)), double(node(rng)), u(rng)});
+        auto at = [&] { return Point2{double(node(rng)), double(node(rng))}; };
+        for (int k = 0; k < 12; ++k) {
+            switch (rng() % 13) {
+            case 0:
+                s.definition.edits.push(edit(AddPointEdit{{u(rng), u(rng), u(rng)}}));
+                break;
+            case 1:
+                s.definition.edits.push(edit(DeletePointEdit{at()}));
+                break;
+            case 2:
+                s.definition.edits.push(edit(MovePointEdit{at(), {u(rng), u(rng)}}));
+                break;
+            case 3:
+                s.definition.edits.push(edit(ModifyPointEdit{at(), u(rng)}));
+                break;
+            case 4:
+                s.definition.edits.push(edit(AddLineEdit{at(), at()}));
+                break;
+            case 5:
+                s.definition.edits.push(edit(DeleteLineEdit{at(), at()}));
+                break;
+            case 6:
+                s.definition.edits.push(edit(SwapEdgeEdit{at(), at()}));
+                break;
+            case 7:
+                s.definition.edits.push(edit(RaiseLowerEdit{u(rng)}));
+                break;
+            case 8:
+                s.definition.edits.push(edit(MaxEdgeLengthEdit{u(rng)}));
+                break;
+            case 9:
+                s.definition.edits.push(edit(DeleteLongEdgesEdit{u(rng) + 5}));
+                break;
+            case 10:
+                s.definition.edits.push(edit(SmoothEdit{2.0, {}}));
+                break;
+            case 11:
+                s.definition.edits.push(edit(SimplifyEdit{u(rng) * 0.1}));
+                break;
+            default:
+                s.definition.edits.push(edit(PasteEdit{2}));
+                break;
+            }
+        }
+        if (round % 2)
+            s.definition.boundaries = {
+                {"b", BoundaryKind::outer, {{1, 1}, {19, 2}, {18, 19}, {2, 17}}, true}};
+        Surface out = build(s, site);
+        int64_t T = out.tris.size() / 3;
+        ASSERT_EQ(out.neighbors.size(), out.tris.size());
+        for (int64_t t = 0; t < T; ++t)
+            for (int k = 0; k < 3; ++k) {
+                int64_t a = out.tris[3 * t + k], b = out.tris[3 * t + (k + 1) % 3],
+                        n = out.neighbors[3 * t + k];
+                ASSERT_TRUE(a >= 0 && a < out.pts.size());
+                if (n < 0) continue;
+                ASSERT_LT(n, T);
+                bool back = false;
+                for (int j = 0; j < 3; ++j)
+                    back |= out.tris[3 * n + j] == b && out.tris[3 * n + (j + 1) % 3] == a &&
+                            out.neighbors[3 * n + j] == t;
+                ASSERT_TRUE(back) << "round " << round << " triangle " << t;
+            }
+        EXPECT_EQ(normalizeSurface(out).tris, out.tris) << round; // counter-clockwise already
+    }
+}
+
+TEST(TinBuild, DecimationKeepsBreaklinesAndSmoothingStaysInItsRegion) {
+    // A plane with a breakline across it: simplification removes inner vertices, never one on the line.
+    Surface s = tinWith(gridPoints(8, 1, planeZ));
+    s.definition.breaklines = {{"b", BreaklineKind::standard, {{0, 4, planeZ(0, 4)}, {8, 4, planeZ(8, 4)}}}};
+    auto edit = [](SurfaceEditPayload p) { return SurfaceEdit{static_cast<SurfaceEditTag>(p.index()), p}; };
+    s.definition.edits = {edit(SimplifyEdit{0.1})};
+    Surface out = build(s);
+    for (int i = 1; i < 8; ++i) {
+        bool kept = false;
+        for (const Point3& p : out.pts)
+            kept |= p.x == i && p.y == 4;
+        EXPECT_TRUE(kept) << i;
+    }
+    // Smoothing a bumpy surface inside a region changes nothing outside it.
+    Surface bumpy = tinWith(gridPoints(8, 1, [](double x, double y) { return std::sin(x) * std::cos(y); }));
+    Surface plain = build(bumpy);
+    bumpy.definition.edits = {edit(SmoothEdit{0.5, {{2, 2}, {5, 2}, {5, 5}, {2, 5}, {2, 2}}})};
+    Surface smooth = build(bumpy);
+    EXPECT_GT(smooth.pts.size(), plain.pts.size());
+    TriangleIndex pi = indexTriangles(plain), si = indexTriangles(smooth);
+    for (const Point3& p : plain.pts)
+        EXPECT_NEAR(elevationAt(smooth, si, p.x, p.y).second, p.z, 1e-12);
+    for (const Point3& p : smooth.pts) {
+        bool inside = p.x >= 2 && p.x <= 5 && p.y >= 2 && p.y <= 5;
+        if (!inside) EXPECT_NEAR(p.z, elevationAt(plain, pi, p.x, p.y).second, 1e-12) << p.x << " " << p.y;
+    }
+}
+
+TEST(TinBuild, GridWithBadSpacingOrInfiniteElevations) {
+    Surface g = defaultSurface();
+    g.id = 3;
+    g.kind = SurfaceKind::grid;
+    g.definition.gridCols = 2;
+    g.definition.gridRows = 2;
+    g.definition.gridZ = {1, 2, 3, INFINITY};
+    Surface out = build(g);
+    EXPECT_EQ(out.tris, (rt::List<int64_t>{0, 1, 2}));
+    EXPECT_EQ(out.notes,
+              (rt::List<rt::Str>{"1 grid elevations that are not finite numbers taken as no data"}));
+    for (double spacing : {0.0, -1.0, std::nan("")}) {
+        g.definition.gridSpacing = spacing;
+        Surface bad = build(g);
+        EXPECT_TRUE(bad.tris.empty());
+        EXPECT_EQ(bad.notes,
+                  (rt::List<rt::Str>{
+                      "the grid has no usable origin or spacing (the spacing must be a positive number)"}));
+    }
+}
+
+TEST(TinBuild, EditsWithNonFiniteValuesAreRefused) {
+    Surface s = tinWith(gridPoints(4, 1, planeZ));
+    auto edit = [](SurfaceEditPayload p) { return SurfaceEdit{static_cast<SurfaceEditTag>(p.index()), p}; };
+    s.definition.edits = {edit(ModifyPointEdit{{2, 2}, std::nan("")}), edit(RaiseLowerEdit{INFINITY}),
+                          edit(AddPointEdit{{std::nan(""), 1, 1}})};
+    Surface out = build(s);
+    EXPECT_EQ(out.notes, (rt::List<rt::Str>{
+                             "modify point: the elevation for (2.000, 2.000) is not a finite number",
+                             "raise or lower: the change is not a finite number",
+                             "1 points with a coordinate that is not a finite number, or too far from the "
+                             "others, skipped"}));
+    for (const Point3& p : out.pts)
+        EXPECT_NEAR(p.z, planeZ(p.x, p.y), 1e-12);
 }

@@ -292,7 +292,80 @@ TEST(TinMesh, DegenerateRandomInputsAtScale) {
     EXPECT_EQ(checkMesh(m, true), "");
     EXPECT_GT(m.dupCount, 0);
     std::uniform_int_distribution<int> pick(0, 99999);
-    for (int k = 0; k < 100; ++k) forceEdge(m, pick(rng), pick(rng));
+    for (int k = 0; k < 100; ++k)
+        forceEdge(m, pick(rng), pick(rng));
     EXPECT_EQ(checkMesh(m, true), "");
     EXPECT_EQ(m.limitCount, 0);
+}
+
+// The insertion order against the textbook curve index (rotating whole coordinates at every level),
+// sorted stably: the same permutation.
+TEST(TinMesh, HilbertOrderMatchesTheTextbookCurve) {
+    std::mt19937_64 rng(8);
+    std::uniform_int_distribution<int> u(-3000, 3000);
+    const int n = 20000;
+    std::vector<double> qx(n), qy(n);
+    for (int i = 0; i < n; ++i) {
+        qx[i] = u(rng);
+        qy[i] = i % 7 == 0 ? qy[i / 2] : u(rng) * 0.5; // some ties and a narrower height
+    }
+    double minX = *std::min_element(qx.begin(), qx.end()), maxX = *std::max_element(qx.begin(), qx.end());
+    double minY = *std::min_element(qy.begin(), qy.end()), maxY = *std::max_element(qy.begin(), qy.end());
+    double k = 65535.0 / std::max(maxX - minX, maxY - minY);
+    std::vector<std::pair<uint64_t, int>> ref;
+    for (int i = 0; i < n; ++i) {
+        int64_t x = static_cast<int64_t>((qx[i] - minX) * k), y = static_cast<int64_t>((qy[i] - minY) * k);
+        uint64_t d = 0;
+        for (int64_t s = 32768; s > 0; s /= 2) {
+            int64_t rx = (x & s) != 0, ry = (y & s) != 0;
+            d += uint64_t(s) * uint64_t(s) * uint64_t((3 * rx) ^ ry);
+            if (ry == 0) {
+                if (rx == 1) {
+                    x = 65535 - x;
+                    y = 65535 - y;
+                }
+                std::swap(x, y);
+            }
+        }
+        ref.push_back({d, i});
+    }
+    std::stable_sort(ref.begin(), ref.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<int64_t> order = hilbertOrder(qx.data(), qy.data(), n);
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(order[i], ref[i].second) << i;
+}
+
+TEST(TinMesh, TheVertexGivenFirstKeepsItsElevationWhicheverIsInsertedFirst) {
+    TinMesh m = meshOf({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}});
+    ASSERT_TRUE(triangulateAll(m));
+    int64_t first = addVertex(m, 2, 2, 10.0), second = addVertex(m, 2, 2, 11.0);
+    EXPECT_EQ(insertOrMerge(m, second), second);
+    EXPECT_EQ(insertOrMerge(m, first), second); // merged into the vertex that is there...
+    EXPECT_EQ(m.z[second], 10.0);               // ...which takes the elevation given first
+    EXPECT_EQ(m.dupCount, 1);
+    EXPECT_EQ(m.vertAlias[first], second);
+}
+
+// Points on circles of radius up to about 2^43 (from Pythagorean triples, so exactly on them),
+// shifted far from the origin: the exact stage with expansions decides on the circle, one grid
+// unit outside it and one inside it.
+TEST(TinPredicates, LargeCocircularPointsTakeTheExpansionStage) {
+    std::mt19937_64 rng(17);
+    std::uniform_int_distribution<int64_t> mn(1000, 300000), shift(-(int64_t(1) << 45), int64_t(1) << 45);
+    for (int i = 0; i < 2000; ++i) {
+        int64_t m = mn(rng), n = mn(rng) % m + 1;
+        int64_t a = m * m - n * n, b = 2 * m * n; // a^2 + b^2 = (m^2 + n^2)^2
+        if (a == 0) continue;
+        double ox = double(shift(rng)), oy = double(shift(rng));
+        // Three corners counter-clockwise: (a, b), (-b, a), (-a, -b); the fourth point (b, -a).
+        double ax = ox + a, ay = oy + b, bx = ox - b, by = oy + a, cx = ox - a, cy = oy - b;
+        double dx = b, dy = -a;
+        ASSERT_GT(orient2(ax, ay, bx, by, cx, cy), 0);
+        ASSERT_EQ(inCircle(ax, ay, bx, by, cx, cy, ox + dx, oy + dy), 0.0) << i;
+        double out = dx > 0 ? 1 : -1;
+        ASSERT_LT(inCircle(ax, ay, bx, by, cx, cy, ox + dx + out, oy + dy), 0.0) << i;
+        ASSERT_GT(inCircle(ax, ay, bx, by, cx, cy, ox + dx - out, oy + dy), 0.0) << i;
+        // The same three on one line through the centre: the exact orientation is zero.
+        ASSERT_EQ(orient2(ax, ay, ox, oy, cx, cy), 0.0) << i;
+    }
 }

@@ -157,3 +157,104 @@ TEST(TinStatistics, PlaneOverAGrid) {
     EXPECT_NEAR(st.maxSlope, 0.13, 1e-12);
     EXPECT_NEAR(st.meanElevation, 0.05 * 5 + 0.12 * 5, 1e-12);
 }
+
+TEST(TinQuery, GridEdgesAndThinSurfaces) {
+    // A long, thin surface of 10 triangles: the grid stays within 4n + 16 cells.
+    std::vector<Point3> pts;
+    std::vector<int64_t> tris;
+    for (int i = 0; i <= 5; ++i) {
+        pts.push_back({i * 200.0, 0, 0});
+        pts.push_back({i * 200.0, 0.001, 0});
+    }
+    for (int i = 0; i < 5; ++i) {
+        int64_t a = 2 * i, b = a + 1, c = a + 2, d = a + 3;
+        tris.insert(tris.end(), {a, c, d, a, d, b});
+    }
+    Surface thin = surfaceOf(pts, tris);
+    TriangleIndex ti = indexTriangles(thin);
+    EXPECT_LE(ti.cols * ti.rows, 56);
+    EXPECT_GE(findTriangle(thin, ti, 500, 0.0005), 0);
+    // On the grid's left edge, and outside it by one part in 10^12 of the triangle: found.
+    Surface sq = surfaceOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {0, 1, 2, 2, 1, 3});
+    TriangleIndex si = indexTriangles(sq);
+    EXPECT_EQ(findTriangle(sq, si, 0, 0.5), 0);
+    EXPECT_EQ(findTriangle(sq, si, -1e-12, 0.5), 0);
+    EXPECT_EQ(findTriangle(sq, si, -2e-6 * si.cellSize, 0.5), -1);
+}
+
+TEST(TinApi, Defaults) {
+    Surface s = defaultSurface();
+    EXPECT_EQ(s.kind, SurfaceKind::tin);
+    EXPECT_EQ(s.layer.view(), "C-TOPO");
+    EXPECT_TRUE(s.display.showContours);
+    EXPECT_EQ(s.display.minorInterval, 0.5);
+    EXPECT_EQ(s.display.majorInterval, 2.5);
+    EXPECT_EQ(s.definition.gridNoData, -9999.0);
+    EXPECT_EQ(s.definition.gridSpacing, 1.0);
+    Surface changed = s;
+    changed.id = 4;
+    changed.name = "EG";
+    changed.layer = "X";
+    changed.locked = true;
+    changed.definition.gridCols = 3;
+    Surface filled = surfaceDefaults(changed);
+    EXPECT_EQ(filled.id, 4);
+    EXPECT_EQ(filled.name.view(), "EG");
+    EXPECT_EQ(filled.layer.view(), "C-TOPO");
+    EXPECT_FALSE(filled.locked);
+    EXPECT_EQ(filled.definition.gridCols, 3);
+    SurfaceDefinition d;
+    d.pts.push({1, 2, 3});
+    d.contourWeed = 4;
+    SurfaceDefinition dd = surfaceDefinitionDefaults(d);
+    EXPECT_EQ(dd.pts.size(), 1);
+    EXPECT_EQ(dd.contourWeed, 0);
+    Breakline b;
+    EXPECT_EQ(b.midOrdinate, 0.1);
+    SurfaceBoundary sb;
+    EXPECT_TRUE(sb.nonDestructive);
+}
+
+TEST(TinOutput, DamagedNeighbourListIsMadeAgain) {
+    Surface s = surfaceOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {0, 1, 2, 2, 1, 3});
+    s.neighbors.set(1, 77);
+    EXPECT_EQ(normalizeSurface(s).neighbors, (rt::List<int64_t>{-1, 1, -1, 0, -1, -1}));
+}
+
+TEST(TinStatisticsDeathTest, CornerOutsideThePointsIsAProgramFault) {
+    Surface s = surfaceOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
+    s.tris.set(2, 9);
+    EXPECT_EXIT(computeStatistics(s), ::testing::ExitedWithCode(101), "names point 9");
+}
+
+TEST(TinQuery, SampleAlongEdgesAndReentry) {
+    // Two triangles of the unit square, z = x + y.
+    Surface s = surfaceOf({{0, 0, 0}, {1, 0, 1}, {0, 1, 1}, {1, 1, 2}}, {0, 1, 2, 2, 1, 3});
+    TriangleIndex index = indexTriangles(s);
+    // Starting on the outer edge: a sample at 0 and no gap.
+    SampleProfile a = sampleAlong(s, index, {{0, 0.5}, {1, 0.5}});
+    ASSERT_GE(a.samples.size(), 4);
+    EXPECT_EQ(a.samples[0], 0.0);
+    EXPECT_NEAR(a.samples[1], 0.5, 1e-12);
+    EXPECT_TRUE(a.gaps.empty());
+    // Along the shared diagonal: the samples are not repeated.
+    SampleProfile d = sampleAlong(s, index, {{1, 0}, {0, 1}});
+    EXPECT_EQ(d.samples.size(), 4);
+    EXPECT_TRUE(d.gaps.empty());
+    // A repeated point adds nothing.
+    EXPECT_EQ(sampleAlong(s, index, {{0, 0.5}, {0, 0.5}, {1, 0.5}}), a);
+    // A U-shaped surface: the straight line leaves it and comes back within one segment.
+    Surface u = surfaceOf({{0, 0, 0},
+                           {3, 0, 0},
+                           {3, 1, 0},
+                           {0, 1, 0},
+                           {0, 3, 0},
+                           {1, 3, 0},
+                           {1, 1, 0},
+                           {2, 1, 0},
+                           {2, 3, 0},
+                           {3, 3, 0}},
+                          {0, 1, 2, 0, 2, 3, 3, 6, 5, 3, 5, 4, 7, 2, 9, 7, 9, 8});
+    SampleProfile g = sampleAlong(u, indexTriangles(u), {{0.5, 2}, {2.5, 2}});
+    EXPECT_EQ(g.gaps, (rt::List<double>{0.5, 1.5}));
+}

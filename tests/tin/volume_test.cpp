@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 using namespace zed;
 using namespace zed::tin;
@@ -115,13 +116,50 @@ TEST(TinVolumes, AnOverlayThatIsNotExactSaysSo) {
     EXPECT_TRUE(volumeMeshNotes(vm).empty());
     vm.mesh.unforcedCount = 2;
     vm.straddling = 3;
-    EXPECT_EQ(volumeMeshNotes(vm),
-              (rt::List<rt::Str>{"2 surface edges could not be made edges of the overlay: the volumes near them are approximate",
-                                 "3 overlay triangles straddle an edge of a surface: the volumes there are approximate"}));
+    EXPECT_EQ(
+        volumeMeshNotes(vm),
+        (rt::List<rt::Str>{
+            "2 surface edges could not be made edges of the overlay: the volumes near them are approximate",
+            "3 overlay triangles straddle an edge of a surface: the volumes there are approximate"}));
     // A comparison surface with a point that is not a number: skipped, and said.
     Surface up = flat(1);
     up.pts.set(5, Point3{std::nan(""), 0, 1});
     VolumeReport r = computeVolumeReport(flat(0), up, {}, 1, 1);
     ASSERT_FALSE(r.notes.empty());
-    EXPECT_EQ(r.notes[r.notes.size() - 1].view(), "1 points with a coordinate that is not a finite number skipped");
+    EXPECT_EQ(r.notes[r.notes.size() - 1].view(),
+              "1 points with a coordinate that is not a finite number skipped");
+}
+
+// Two random surfaces over the same square: the overlay's net volume equals the difference of the
+// two surfaces' own prism sums, which needs no overlay at all.
+TEST(TinVolumes, RandomSurfacesNetEqualsTheDifferenceOfTheirIntegrals) {
+    std::mt19937_64 rng(31);
+    std::uniform_real_distribution<double> u(0, 10), z(-5, 5);
+    auto randomSurface = [&](int n) {
+        rt::List<Point3> pts{{0, 0, z(rng)}, {10, 0, z(rng)}, {10, 10, z(rng)}, {0, 10, z(rng)}};
+        for (int i = 0; i < n; ++i)
+            pts.push({u(rng), u(rng), z(rng)});
+        TinMesh m = newMesh(pts);
+        addVertices(m, pts);
+        triangulateAll(m);
+        return surfaceFromMesh(m, {});
+    };
+    auto integral = [](const Surface& s) {
+        double sum = 0;
+        for (int64_t t = 0; t < s.tris.size() / 3; ++t) {
+            const Point3 &a = s.pts[s.tris[3 * t]], &b = s.pts[s.tris[3 * t + 1]],
+                         &c = s.pts[s.tris[3 * t + 2]];
+            sum +=
+                std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2 * (a.z + b.z + c.z) / 3;
+        }
+        return sum;
+    };
+    for (int round = 0; round < 5; ++round) {
+        Surface base = randomSurface(200), compare = randomSurface(300);
+        VolumeReport r = computeVolumeReport(base, compare, {}, 1, 1);
+        EXPECT_NEAR(r.volume.area, 100, 1e-8) << round;
+        EXPECT_NEAR(r.volume.net, integral(compare) - integral(base), 1e-7) << round;
+        EXPECT_NEAR(r.volume.cutArea + r.volume.fillArea, 100, 1e-6) << round;
+        EXPECT_TRUE(r.notes.empty()) << round << ": " << (r.notes.empty() ? "" : r.notes[0].str());
+    }
 }

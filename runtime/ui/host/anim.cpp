@@ -1,6 +1,7 @@
 // The animation pass and the per-thread tables that keep its records between frames.
 #include "ui/host/anim.hpp"
 
+#include "ui/view/context.hpp"
 #include "ui/view/mod.hpp"
 
 #include <algorithm>
@@ -20,26 +21,30 @@ struct WindowAnimation {
     double lastHeight = 0;
 };
 
+} // namespace
+
+// The animations of the thread's context (ui/view/context.hpp).
 struct AnimationTables {
     std::unordered_map<uint64_t, WindowAnimation> windows;
     bool running = false;
 };
 
-thread_local AnimationTables* tTables = nullptr;
+namespace {
+
 constinit std::atomic<bool> gResetRegistered{false};
 
 void resetTables() {
-    delete tTables;
-    tTables = nullptr;
+    delete ui_context().animations;
+    ui_context().animations = nullptr;
 }
 
 AnimationTables& tables() {
-    if (!tTables) {
+    if (!ui_context().animations) {
         // The toolkit's reset of per-thread state (between runs and tests) forgets the records too.
         if (!gResetRegistered.exchange(true)) ui_register_cache_reset(&resetTables);
-        tTables = new AnimationTables();
+        ui_context().animations = new AnimationTables();
     }
-    return *tTables;
+    return *ui_context().animations;
 }
 
 double nonNegative(double v) {
@@ -162,23 +167,23 @@ bool ui_window_animate(uint64_t window, const ViewNode& root, double width, doub
 }
 
 void ui_window_animations_keep_only(const std::vector<uint64_t>& windows) {
-    if (!tTables) return;
-    std::erase_if(tTables->windows, [&](const auto& entry) {
+    if (!ui_context().animations) return;
+    std::erase_if(ui_context().animations->windows, [&](const auto& entry) {
         return std::find(windows.begin(), windows.end(), entry.first) == windows.end();
     });
-    tTables->running = false;
-    for (const auto& [key, w] : tTables->windows)
-        tTables->running = tTables->running || w.state.animating;
+    ui_context().animations->running = false;
+    for (const auto& [key, w] : ui_context().animations->windows)
+        ui_context().animations->running = ui_context().animations->running || w.state.animating;
 }
 
 bool ui_animations_running() {
-    return tTables && tTables->running;
+    return ui_context().animations && ui_context().animations->running;
 }
 
 const AnimationState* ui_window_animation(uint64_t window) {
-    if (!tTables) return nullptr;
-    auto it = tTables->windows.find(window);
-    return it == tTables->windows.end() ? nullptr : &it->second.state;
+    if (!ui_context().animations) return nullptr;
+    auto it = ui_context().animations->windows.find(window);
+    return it == ui_context().animations->windows.end() ? nullptr : &it->second.state;
 }
 
 std::optional<ViewDrawState> ui_view_draw_state(uint64_t window, uint64_t view) {
@@ -188,9 +193,9 @@ std::optional<ViewDrawState> ui_view_draw_state(uint64_t window, uint64_t view) 
 }
 
 const std::unordered_map<uint64_t, double>* ui_knob_positions(uint64_t window) {
-    if (!tTables) return nullptr;
-    auto it = tTables->windows.find(window);
-    if (it == tTables->windows.end() || it->second.knobPositions.empty()) return nullptr;
+    if (!ui_context().animations) return nullptr;
+    auto it = ui_context().animations->windows.find(window);
+    if (it == ui_context().animations->windows.end() || it->second.knobPositions.empty()) return nullptr;
     return &it->second.knobPositions;
 }
 

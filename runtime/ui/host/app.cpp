@@ -10,6 +10,9 @@
 #include "ui/input/input.hpp"
 #include "ui/input/input_pointer.hpp"
 #include "ui/host/media.hpp"
+#include "ui/paint/canvas.hpp"
+#include "ui/paint/svg.hpp"
+#include "ui/text/markdown.hpp"
 #include "ui/paint/paint.hpp"
 #include "ui/host/script.hpp"
 #include "ui/host/services.hpp"
@@ -17,6 +20,7 @@
 #include "ui/host/tray.hpp"
 #include "ui/host/webview.hpp"
 #include "ui/view/tree.hpp"
+#include "ui/view/context.hpp"
 
 #include <sys/stat.h>
 
@@ -33,22 +37,27 @@ namespace {
 
 constinit const ShellOps* gShell = nullptr;
 
+} // namespace
+
+// What the frame asked of the host, in the thread's context (ui/view/context.hpp).
 struct RequestSlots {
     bool dismissPopover = false;
     std::optional<rt::Str> title;
+    std::optional<bool> fullscreen;
+    bool fullscreenPublished = false;
     Closure pendingFrame;
 };
 
-thread_local RequestSlots* tRequests = nullptr;
+namespace {
 
 RequestSlots& requests() {
-    if (!tRequests) tRequests = new RequestSlots();
-    return *tRequests;
+    if (!ui_context().requests) ui_context().requests = new RequestSlots();
+    return *ui_context().requests;
 }
 
 void releaseRequests() {
-    delete tRequests;
-    tRequests = nullptr;
+    delete ui_context().requests;
+    ui_context().requests = nullptr;
 }
 
 bool isRegularFile(const std::string& path) {
@@ -97,7 +106,7 @@ NativeWindow* mainNativeWindow(AppHost& host) {
 // Releases the per-thread registries and ends the process.
 [[noreturn]] void endProcess(int code) {
     ui_exit_release_timers();
-    ui_reset_ui();
+    ui_shutdown_clear();
     releaseRequests();
     std::fflush(stdout);
     std::fflush(stderr);
@@ -267,6 +276,29 @@ std::optional<rt::Str> ui_take_requested_title() {
     return t;
 }
 
+std::optional<bool> ui_take_requested_fullscreen() {
+    std::optional<bool> f = requests().fullscreen;
+    requests().fullscreen.reset();
+    return f;
+}
+
+void ui_window_requests_paint(NativeWindow* window) {
+    const ShellOps* shell = ui_shell();
+    if (!window || !shell) return;
+    if (std::optional<bool> f = ui_take_requested_fullscreen(); f && shell->setFullscreen)
+        shell->setFullscreen(window, *f);
+    if (shell->isFullscreen) requests().fullscreenPublished = shell->isFullscreen(window);
+}
+
+void ui_shutdown_clear() {
+    ui_reset_ui();
+    // The pictures, images, icons and Markdown layouts the painter kept hold runtime objects of
+    // their own; they go with the user interface.
+    ui_canvas_caches_clear();
+    ui_svg_cache_clear();
+    ui_markdown_cache_clear();
+}
+
 void ui_set_frame_function(Closure frame) {
     requests().pendingFrame = std::move(frame);
 }
@@ -420,6 +452,8 @@ std::optional<double> ui_app_idle(AppHost& host) {
     }
     // A toast goes away on time without any input.
     if (std::optional<double> t = ui_toast_deadline(); t && (!deadline || *t < *deadline)) deadline = t;
+    // A press still held where it began wakes the loop when it becomes a long press.
+    if (std::optional<double> t = ui_long_press_step(host); t && (!deadline || *t < *deadline)) deadline = t;
     return deadline;
 }
 
@@ -543,6 +577,14 @@ void ui_run_app(const rt::StringObject* title, double width, double height, uint
 void ui_set_window_title(const rt::StringObject* title) {
     requests().title =
         title ? rt::Str(std::string_view(title->bytes(), static_cast<size_t>(title->length))) : rt::Str();
+}
+
+void ui_set_fullscreen(bool fullscreen) {
+    requests().fullscreen = fullscreen;
+}
+
+bool ui_is_fullscreen(void) {
+    return requests().fullscreenPublished;
 }
 
 void ui_dismiss_popover(void) {

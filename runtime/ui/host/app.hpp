@@ -133,6 +133,9 @@ struct KeyboardState {
     uint64_t granularityStart = 0;
     uint64_t granularityEnd = 0;
     double singleLineScroll = 0; // horizontal scroll of a focused single-line view
+    // Set when the caret moved; the next painted frame scrolls the window so that it stays clear of
+    // the bottom edge (ui_window_caret_into_view).
+    bool ensureCaretVisible = false;
     Composition composition;
     // What the caret was at the last visibility check; a difference means the caret moved.
     struct {
@@ -229,6 +232,10 @@ struct ShellOps {
     void (*minimise)(NativeWindow* window) = nullptr;
     bool (*isMaximised)(NativeWindow* window) = nullptr;
     void (*setMaximised)(NativeWindow* window, bool maximised) = nullptr;
+    // Borderless fullscreen on the window's monitor (true) or windowed (false), and whether the
+    // window is fullscreen now.
+    void (*setFullscreen)(NativeWindow* window, bool fullscreen) = nullptr;
+    bool (*isFullscreen)(NativeWindow* window) = nullptr;
     // Input: the window's scale factor (physical pixels per logical pixel) and the offset of its
     // content in physical pixels, whether the input method may compose, the mouse cursor's shape
     // (0 the default; the shape numbers of the cursor modifier).
@@ -382,6 +389,15 @@ void ui_set_key_for_focus(KeyForFocus hook);
 
 // The title that ui_set_window_title asked for, taken (the window redraw applies it).
 std::optional<rt::Str> ui_take_requested_title();
+// The fullscreen change that ui_set_fullscreen asked for (true enter, false leave), taken.
+std::optional<bool> ui_take_requested_fullscreen();
+// What a painted window does with the application's window requests before it draws: the pending
+// fullscreen change is carried out on `window`, and whether it is fullscreen now is published for
+// ui_is_fullscreen. Nothing happens without a native window (as under a script).
+void ui_window_requests_paint(NativeWindow* window);
+// What the user interface leaves behind when it shuts down: the per-thread view state and the
+// painter's caches (canvas pictures, images, SVG pictures, Markdown layouts).
+void ui_shutdown_clear();
 // A replacement frame function, installed at the start of the next rebuild pass.
 void ui_set_frame_function(Closure frame);
 Closure ui_take_pending_frame();
@@ -479,7 +495,8 @@ size_t ui_task_count();
 void ui_pump_after_main();
 
 // A background task in C++: `work` runs on a thread of its own, `done` receives its value on the UI
-// thread. Handles that the work captures must be shared (rt_share) before, as the work's result must.
+// thread. Everything the work captures is marked shared when the task starts, and the result when the
+// work returns, so the caller may go on using its own copies of the captured values.
 template <class T> int64_t spawnTask(rt::Fn<T()> work, rt::Fn<void(T)> done);
 
 // ---- the run ----
@@ -498,6 +515,10 @@ extern "C" {
 [[noreturn]] void ui_run_app(const rt::StringObject* title, double width, double height, uint32_t appearance,
                              ui::UiInvoke frameInvoke, rt::RecordObject* frame);
 void ui_set_window_title(const rt::StringObject* title);
+// Asks for the window to enter (true) or leave (false) fullscreen at its next painted frame.
+void ui_set_fullscreen(bool fullscreen);
+// Whether the window was fullscreen when it was last painted.
+bool ui_is_fullscreen(void);
 void ui_dismiss_popover(void);
 
 void ui_after(double delay, ui::UiInvoke invoke, rt::RecordObject* closure);
@@ -515,17 +536,19 @@ int64_t rt_task_spawn(uint64_t (*work)(void* env, int64_t id), rt::RecordObject*
 namespace ui {
 
 template <class T> int64_t spawnTask(rt::Fn<T()> work, rt::Fn<void(T)> done) {
-    rt::Fn<uint64_t(int64_t)> w = [work](int64_t) -> uint64_t {
-        return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(new T(work())));
-    };
-    rt::Fn<void(uint64_t)> d = [done](uint64_t word) {
+    static_assert(rt::Storable<T>, "a task's result is a storable value");
+    rt::Fn<uint64_t(int64_t)> w = rt::fn(work, [](const rt::Fn<T()>& work, int64_t) -> uint64_t {
+        T* block = new T(work());
+        // The worker may still hold parts of the result (a captured list handed back, say).
+        rt::shareDeep(*block);
+        return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(block));
+    });
+    rt::Fn<void(uint64_t)> d = rt::fn(done, [](const rt::Fn<void(T)>& done, uint64_t word) {
         T* block = reinterpret_cast<T*>(static_cast<uintptr_t>(word));
         T value = std::move(*block);
         delete block;
         done(std::move(value));
-    };
-    work.share();
-    w.share();
+    });
     return rt_task_spawn(rt::Fn<uint64_t(int64_t)>::invoker(), w.release(), rt::Fn<void(uint64_t)>::invoker(),
                          d.release(), nullptr, nullptr,
                          [](uint64_t word) { delete reinterpret_cast<T*>(static_cast<uintptr_t>(word)); });

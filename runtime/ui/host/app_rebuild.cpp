@@ -336,6 +336,9 @@ void ui_rebuild(AppHost& host) {
     host.rebuilding = true;
     for (;;) {
         ui_requests_before_build(host);
+        // Each window's videos report where they are; one that ended sets its playing binding to
+        // false, which the build below shows (under a script there is no idle step to do it).
+        ui_each_window(host, [&](WindowView&) { (void)ui_media_tick(host); });
         ui_requests_apply(host);
         ui_rich_requests_apply(host);
         for (int round = 0; round < 4; ++round) {

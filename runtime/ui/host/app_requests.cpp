@@ -8,6 +8,7 @@
 #include "ui/host/services.hpp"
 #include "ui/view/table.hpp"
 #include "ui/view/tree.hpp"
+#include "ui/view/context.hpp"
 
 #include <algorithm>
 #include <unordered_map>
@@ -17,7 +18,6 @@ namespace ui {
 namespace {
 
 // The undo (false) or redo (true) request waiting for the next pass.
-thread_local std::optional<bool> tPendingUndoRedo;
 
 const ViewNode* findInWindow(const WindowView& v, uint64_t key) {
     return v.hasTree ? ui_find_node(v.window.tree.root, key) : nullptr;
@@ -71,12 +71,12 @@ void ui_cell_edit_focus_note(AppHost& host) {
 }
 
 void ui_request_undo_redo(bool redo) {
-    tPendingUndoRedo = redo;
+    ui_context().pendingUndoRedo = redo;
 }
 
 void ui_requests_before_build(AppHost& host) {
-    if (std::optional<bool> request = tPendingUndoRedo) {
-        tPendingUndoRedo.reset();
+    if (std::optional<bool> request = ui_context().pendingUndoRedo) {
+        ui_context().pendingUndoRedo.reset();
         ui_undo_redo(host, *request);
     }
     endCellEdit(host);

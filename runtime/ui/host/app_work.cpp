@@ -4,6 +4,7 @@
 
 #include "rt/dates.hpp"
 #include "rt/startup.hpp"
+#include "ui/view/context.hpp"
 
 #include <pthread.h>
 
@@ -36,6 +37,9 @@ struct BackgroundTask {
     void (*releaseResult)(uint64_t result) = nullptr;
 };
 
+} // namespace
+
+// The host's part of the thread's context (ui/view/context.hpp).
 struct HostThread {
     bool virtualClock = false;
     double virtualNow = 0;
@@ -47,11 +51,11 @@ struct HostThread {
     std::unordered_map<int64_t, BackgroundTask> tasks;
 };
 
-thread_local HostThread* tHost = nullptr;
+namespace {
 
 HostThread& hostThread() {
-    if (!tHost) tHost = new HostThread();
-    return *tHost;
+    if (!ui_context().host) ui_context().host = new HostThread();
+    return *ui_context().host;
 }
 
 // ---- process-wide ----
@@ -177,13 +181,13 @@ std::optional<double> ui_timers_earliest_due() {
 }
 
 size_t ui_timer_count() {
-    return tHost ? tHost->timers.size() : 0;
+    return ui_context().host ? ui_context().host->timers.size() : 0;
 }
 
 void ui_exit_release_timers() {
-    if (!tHost) return;
-    std::vector<TimerEntry> gone = std::move(tHost->timers);
-    tHost->timers.clear();
+    if (!ui_context().host) return;
+    std::vector<TimerEntry> gone = std::move(ui_context().host->timers);
+    ui_context().host->timers.clear();
 }
 
 void after(double delay, rt::Fn<void()> action) {
@@ -275,7 +279,7 @@ bool ui_process_registered() {
 }
 
 size_t ui_task_count() {
-    return tHost ? tHost->tasks.size() : 0;
+    return ui_context().host ? ui_context().host->tasks.size() : 0;
 }
 
 bool ui_background_pending() {
@@ -343,6 +347,8 @@ int64_t rt_task_spawn(uint64_t (*work)(void* env, int64_t id), rt::RecordObject*
     task.done = Closure::adopt(reinterpret_cast<UiInvoke>(done), doneEnv);
     task.releaseResult = releaseResult;
     hostThread().tasks[id] = std::move(task);
+    // From here on both threads count what the work reaches; mark it here, so no caller can forget.
+    rt_context_share(workEnv);
 
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);

@@ -174,12 +174,9 @@ std::string canvasSummary(const ViewNode& n) {
     if (!p || !p->draw) return summary({});
     double w = std::max(n.layout.frame.width - n.padding.left - n.padding.right, 0.0);
     double h = std::max(n.layout.frame.height - n.padding.top - n.padding.bottom, 0.0);
-    auto invoke = reinterpret_cast<uintptr_t>(p->draw.invoke());
-    auto object = reinterpret_cast<uintptr_t>(p->draw.object());
-    DrawingClosure draw = [invoke, object](double width, double height) {
-        reinterpret_cast<void (*)(void*, double, double)>(invoke)(reinterpret_cast<void*>(object), width,
-                                                                  height);
-    };
+    DrawingClosure draw = rt::fn(p->draw, [](const Closure& draw, double width, double height) {
+        draw.call<void>(width, height);
+    });
     CanvasRecording r = ui_canvas_record(draw, w, h, false);
     return summary({{r.fills, "fill"}, {r.strokes, "stroke"}, {r.texts, "text"}, {r.images, "image"}});
 }
@@ -303,8 +300,13 @@ std::string kindText(const ViewNode& n, const WindowView& w) {
         const auto* p = n.as<FieldPayload>();
         std::string value = p ? bindingText(p->binding) : "";
         if (p && p->secure) value = ui_mask_text(value);
-        return std::string(kindName(n)) + " " + ui_quoted(p ? p->placeholder.view() : "") + " = " +
-               ui_quoted(value);
+        std::string out = std::string(kindName(n)) + " " + ui_quoted(p ? p->placeholder.view() : "") + " = " +
+                          ui_quoted(value);
+        // What an input method is composing in the focused field, not yet part of its text.
+        const Composition& c = w.keyboard.composition;
+        if (w.textFocus.focused && w.textFocus.key == n.key && c.phase != 2 && !c.text.empty())
+            out += " composing " + ui_quoted(c.text.view());
+        return out;
     }
     case ViewKind::Toggle: {
         const auto* p = n.as<TogglePayload>();
@@ -313,7 +315,16 @@ std::string kindText(const ViewNode& n, const WindowView& w) {
     }
     case ViewKind::CodeEditor: {
         const auto* p = n.as<EditorPayload>();
-        return "CodeEditor errors [] = " + ui_quoted(p ? bindingText(p->binding) : "");
+        auto integers = [](const std::vector<int64_t>& v) {
+            std::string out = "[";
+            for (size_t i = 0; i < v.size(); ++i)
+                out += (i ? ", " : "") + std::to_string(v[i]);
+            return out + "]";
+        };
+        std::string out = "CodeEditor errors " + integers(p ? p->errorLines : std::vector<int64_t>{});
+        if (p && !p->breakpoints.empty()) out += " breakpoints " + integers(p->breakpoints);
+        if (p && p->stoppedLine > 0) out += " stopped " + std::to_string(p->stoppedLine);
+        return out + " = " + ui_quoted(p ? bindingText(p->binding) : "");
     }
     case ViewKind::TabView: {
         std::vector<std::string> titles;

@@ -8,6 +8,7 @@
 #include "ui/host/script.hpp"
 #include "ui/host/services.hpp"
 #include "ui/text/text_service.hpp"
+#include "ui/view/context.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -58,7 +59,6 @@ rt::Str withExtension(const rt::Str& answer, const std::vector<std::string>& ext
     return rt::Str(std::string(answer.view()) + "." + extensions.front());
 }
 
-thread_local std::optional<ToastSlot>* tToast = nullptr;
 
 } // namespace
 
@@ -145,8 +145,8 @@ bool ui_alert(int32_t kind, const rt::Str& title, const rt::Str& message, const 
 // ---- the toast ----
 
 std::optional<ToastSlot>& ui_toast_slot() {
-    if (!tToast) tToast = new std::optional<ToastSlot>();
-    return *tToast;
+    if (!ui_context().toast) ui_context().toast = new std::optional<ToastSlot>();
+    return *ui_context().toast;
 }
 
 void ui_toast(const rt::Str& message, double seconds) {
@@ -161,8 +161,8 @@ void ui_toast(const rt::Str& message, double seconds) {
 }
 
 std::optional<double> ui_toast_deadline() {
-    if (!tToast || !*tToast) return std::nullopt;
-    return (*tToast)->deadline;
+    if (!ui_context().toast || !*ui_context().toast) return std::nullopt;
+    return (*ui_context().toast)->deadline;
 }
 
 bool ui_toast_update(AppHost& host) {

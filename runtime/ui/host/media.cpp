@@ -7,6 +7,7 @@
 #include "ui/view/layout.hpp"
 #include "ui/view/mod.hpp"
 #include "ui/paint/paint.hpp"
+#include "ui/view/context.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +22,7 @@ namespace {
 constinit MediaEngineFactory gEngineFactory = nullptr;
 
 std::unordered_map<uint64_t, VideoPlayerEntry>*& playersSlot() {
-    thread_local std::unordered_map<uint64_t, VideoPlayerEntry>* players = nullptr;
-    return players;
+    return ui_context().videoPlayers;
 }
 
 void shutDown(MediaPlayer& player) {
@@ -232,6 +232,7 @@ void noteInfo(WindowView& v, uint64_t key, VideoPlayerEntry& e) {
     info.position = ui_media_position(e.player);
     double d = ui_media_duration(e.player);
     info.duration = std::isfinite(d) ? std::max(d, 0.0) : 0;
+    info.playing = e.player.playing;
     v.window.maps.videos[key] = info;
 }
 

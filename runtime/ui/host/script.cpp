@@ -14,6 +14,7 @@
 #include "ui/paint/render.hpp"
 #include "ui/host/services.hpp"
 #include "ui/view/tree.hpp"
+#include "ui/view/context.hpp"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -37,11 +38,10 @@ constexpr std::nullopt_t kDone = std::nullopt;
 
 using RealClock = std::chrono::steady_clock;
 
-thread_local std::deque<ScriptAnswer>* tAnswers = nullptr;
 
 std::deque<ScriptAnswer>& answers() {
-    if (!tAnswers) tAnswers = new std::deque<ScriptAnswer>();
-    return *tAnswers;
+    if (!ui_context().scriptAnswers) ui_context().scriptAnswers = new std::deque<ScriptAnswer>();
+    return *ui_context().scriptAnswers;
 }
 
 // Leading and trailing white space in the Unicode sense.
@@ -382,9 +382,9 @@ void ui_script_answer_push(ScriptAnswer answer) {
 }
 
 std::optional<ScriptAnswer> ui_script_answer_take() {
-    if (!tAnswers || tAnswers->empty()) return std::nullopt;
-    ScriptAnswer a = std::move(tAnswers->front());
-    tAnswers->pop_front();
+    if (!ui_context().scriptAnswers || ui_context().scriptAnswers->empty()) return std::nullopt;
+    ScriptAnswer a = std::move(ui_context().scriptAnswers->front());
+    ui_context().scriptAnswers->pop_front();
     return a;
 }
 
@@ -494,6 +494,10 @@ std::optional<std::string> ui_script_command(AppHost& host, ScriptDriver& driver
         return kDone;
     }
     if (word == "menubar") {
+        // The open menu is known by its place in the bar, and the native bar has other entries:
+        // left open, a different menu would show.
+        const ScriptInput& input = ui_script_input();
+        if (input.menuOpen && input.menuOpen(host) && input.menuClose) input.menuClose(host);
         host.menuBarNative = arguments == "native";
         host.needsRebuild = true;
         return kDone;

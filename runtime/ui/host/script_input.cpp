@@ -3,6 +3,7 @@
 // the same operations that real input reaches.
 #include "ui/input/input_keys.hpp"
 #include "ui/host/script.hpp"
+#include "ui/text/markdown.hpp"
 
 #include "ui/host/describe.hpp"
 #include "ui/host/host_menus.hpp"
@@ -741,6 +742,16 @@ std::optional<ScriptPoint> ui_find_label_in_node(const ViewNode& n, std::string_
         if (p && p->title.view() == label) return centre(n.layout.frame);
         // The group's contents are on screen only while its drop-down is open.
         return std::nullopt;
+    }
+    if (n.kind == ViewKind::Markdown && !n.hidden) {
+        // A link is found by its text, at its first laid-out piece (in the view's content).
+        if (const MarkdownLayoutData* data = ui_markdown_layout_of(n.layout.markdown))
+            for (const MarkdownLink& link : data->links) {
+                if (link.text != label) continue;
+                if (link.rects.empty()) break;
+                ScriptPoint p = centre(link.rects.front());
+                return ScriptPoint{p.x + n.layout.frame.x + n.padding.left, p.y + n.layout.frame.y + n.padding.top};
+            }
     }
     if (n.kind == ViewKind::DisclosureGroup && !n.hidden && !n.layout.hitRects.empty()) {
         const auto* p = n.as<DisclosurePayload>();

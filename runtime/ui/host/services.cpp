@@ -1,4 +1,5 @@
 #include "ui/host/services.hpp"
+#include "ui/view/context.hpp"
 
 #include <cmath>
 #include <cstring>
@@ -222,9 +223,6 @@ constexpr std::string_view kStandInIcon =
     "stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\">"
     "<circle cx=\"12\" cy=\"12\" r=\"9\"/></svg>";
 
-thread_local bool tDark = false;
-thread_local uint64_t tHighlightKey = 0;
-
 } // namespace
 
 Picture ui_picture_load(std::string_view path) {
@@ -261,16 +259,16 @@ std::optional<rt::Str> ui_icon_svg_by_name(std::string_view name) {
 }
 
 bool ui_is_dark() {
-    return tDark;
+    return ui_context().dark;
 }
 void ui_set_dark(bool dark) {
-    tDark = dark;
+    ui_context().dark = dark;
 }
 uint64_t ui_highlight_key() {
-    return tHighlightKey;
+    return ui_context().highlightKey;
 }
 void ui_set_highlight_key(uint64_t key) {
-    tHighlightKey = key;
+    ui_context().highlightKey = key;
 }
 
 } // namespace ui::svc

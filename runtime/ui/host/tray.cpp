@@ -9,6 +9,7 @@
 #include "ui/paint/render.hpp"
 #include "ui/view/siphash.hpp"
 #include "ui/paint/svg.hpp"
+#include "ui/view/context.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -29,8 +30,7 @@ struct TrayState {
     std::optional<std::string> signature;
 };
 TrayState& trayState() {
-    thread_local TrayState state;
-    return state;
+    return ui_context_part<TrayState>(ContextPart::Tray);
 }
 
 // The entry at the end of a path through the tray menu; null when the path leaves the menu.
@@ -231,7 +231,9 @@ struct PendingTray {
     rt::Str iconName;
     bool keepRunning = false;
 };
-thread_local std::vector<PendingTray> tPendingTrays;
+std::vector<PendingTray>& pendingTrays() {
+    return ui_context_part<std::vector<PendingTray>>(ContextPart::PendingTrays);
+}
 
 } // namespace
 
@@ -260,14 +262,14 @@ void ui_tray_icon_begin(const rt::StringObject* tooltip, const rt::StringObject*
     if (!ui_building()) return;
     ViewNode* anchor = ui_last_view();
     uint64_t key = KeyBytes().u64(anchor ? anchor->key : 0).word("tray").byte(0xFF).hash();
-    tPendingTrays.push_back({detail::borrowText(tooltip), detail::borrowText(iconName), keepRunning != 0});
+    pendingTrays().push_back({detail::borrowText(tooltip), detail::borrowText(iconName), keepRunning != 0});
     ui_open_detached(ViewKind::MenuList, std::monostate{}, key);
 }
 
 void ui_tray_icon_end(void) {
-    if (!ui_building() || tPendingTrays.empty()) return;
-    PendingTray pending = std::move(tPendingTrays.back());
-    tPendingTrays.pop_back();
+    if (!ui_building() || pendingTrays().empty()) return;
+    PendingTray pending = std::move(pendingTrays().back());
+    pendingTrays().pop_back();
     std::optional<ViewNode> menu = ui_pop_container();
     if (!menu) return;
     ViewNode* anchor = ui_last_view();

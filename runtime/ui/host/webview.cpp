@@ -4,6 +4,7 @@
 #include "ui/view/node.hpp"
 #include "ui/paint/paint.hpp"
 #include "ui/view/tree.hpp"
+#include "ui/view/context.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -53,8 +54,7 @@ struct Registry {
 };
 
 Registry& registry() {
-    thread_local Registry r;
-    return r;
+    return ui_context_part<Registry>(ContextPart::WebViews);
 }
 
 void closeBrowser(WebBrowser*& browser) {

@@ -54,6 +54,18 @@ CaretRect ui_caret_rect(AppHost& host) {
             line->bottom - line->top};
 }
 
+bool ui_window_caret_into_view(AppHost& host) {
+    bool& ensure = host.view.keyboard.ensureCaretVisible;
+    if (!ensure) return false;
+    ensure = false;
+    CaretRect caret = ui_caret_rect(host);
+    double height = host.view.window.clientHeight;
+    double over = caret.y + caret.height + 12 - height;
+    if (!caret.present || !(over > 0)) return false;
+    ui_wheel(host, caret.x, std::min(caret.y, height - 1), 0, over, host.view.pointer.modifiers);
+    return true;
+}
+
 void ui_ime_area_update(AppHost& host) {
     CaretRect caret = ui_caret_rect(host);
     std::optional<CaretRect>& last = host.native.imeArea;

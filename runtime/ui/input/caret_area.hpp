@@ -23,5 +23,9 @@ CaretRect ui_caret_rect(AppHost& host);
 // Sends the caret's area to the shell's input method when it differs from the last one sent (or none
 // was sent); a caret that went away is forgotten, so that it is sent again when it comes back.
 void ui_ime_area_update(AppHost& host);
+// The window's part in keeping the caret visible, once per painted frame after the caret moved:
+// when the caret comes within 12 units of the content's bottom edge, the view under it scrolls by
+// the difference. True when it scrolled (the window wants another frame).
+bool ui_window_caret_into_view(AppHost& host);
 
 } // namespace ui

@@ -1,6 +1,7 @@
 // Text editing: caret and selection movement over the laid-out text, word rules, the editing
 // commands and the text clipboard.
 #include "ui/input/edit.hpp"
+#include "ui/view/context.hpp"
 
 #include <unicode/uchar.h>
 
@@ -109,8 +110,7 @@ struct ClipboardSlots {
 };
 
 ClipboardSlots& slots() {
-    thread_local ClipboardSlots s;
-    return s;
+    return ui_context_part<ClipboardSlots>(ContextPart::Clipboards);
 }
 
 std::atomic<const SystemClipboard*> gSystem{nullptr};

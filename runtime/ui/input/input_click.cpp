@@ -73,9 +73,26 @@ void focusTextEnd(AppHost& host, const ViewNode& n) {
 
 void textAreaClick(AppHost& host, const ViewNode& n, double x, double y) {
     if (n.kind == ViewKind::CodeEditor) {
-        // The gutter has no closure of its own here: a click on it leaves focus where it was.
+        // A click in the gutter names a line (to set a breakpoint, say) and leaves focus where it was.
         double gutter = n.layout.extraWidth;
-        if (gutter > 0 && x < n.layout.frame.x + n.padding.left + gutter) return;
+        if (gutter > 0 && x < n.layout.frame.x + n.padding.left + gutter) {
+            const auto* p = n.as<EditorPayload>();
+            std::optional<rt::Str> text = ui_view_text(n);
+            if (!p || !p->gutter || !text || !n.layout.text) return;
+            auto offset = host.view.window.maps.verticalScroll.find(n.key);
+            double scroll = offset == host.view.window.maps.verticalScroll.end() ? 0 : offset->second;
+            double local = y - (n.layout.frame.y + n.padding.top + 10) + scroll;
+            TextLayout layout = ui_edit_layout_of(n, *text);
+            for (int64_t i = 0; i < layout.lines.size(); ++i) {
+                if (layout.lines[i].top <= local && local < layout.lines[i].bottom) {
+                    Closure call = p->gutter;
+                    call.call<void>(i + 1);
+                    host.needsRebuild = true;
+                    return;
+                }
+            }
+            return;
+        }
     }
     if (host.view.textFocus.focused && host.view.textFocus.key == n.key) return;
     bool placesCaret = n.kind == ViewKind::Text || n.kind == ViewKind::RichTextEditor;

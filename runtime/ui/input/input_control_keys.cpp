@@ -5,6 +5,7 @@
 
 #include "ui/view/controls.hpp"
 #include "ui/view/table.hpp"
+#include "ui/view/context.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -324,13 +325,13 @@ void ui_table_select_row(AppHost& host, uint64_t table, uint64_t row, bool exten
 }
 
 std::unordered_map<uint64_t, std::vector<TreeRow>>& ui_tree_visible_rows() {
-    thread_local std::unordered_map<uint64_t, std::vector<TreeRow>> rows;
-    return rows;
+    using Rows = std::unordered_map<uint64_t, std::vector<TreeRow>>;
+    return ui_context_part<Rows>(ContextPart::TreeRows);
 }
 
 std::unordered_map<uint64_t, std::set<std::vector<uint64_t>>>& ui_tree_expanded_paths() {
-    thread_local std::unordered_map<uint64_t, std::set<std::vector<uint64_t>>> paths;
-    return paths;
+    using Paths = std::unordered_map<uint64_t, std::set<std::vector<uint64_t>>>;
+    return ui_context_part<Paths>(ContextPart::TreePaths);
 }
 
 std::optional<uint64_t> ui_tree_row_of_path(uint64_t tree, const std::vector<uint64_t>& path) {

@@ -7,6 +7,7 @@
 #include "ui/paint/paint.hpp"
 #include "ui/view/table.hpp"
 #include "ui/view/tree.hpp"
+#include "ui/view/context.hpp"
 
 #include <algorithm>
 
@@ -14,11 +15,10 @@ namespace ui {
 
 namespace {
 
-thread_local DropDownState* tDropDown = nullptr;
 
 void resetDropDown() {
-    delete tDropDown;
-    tDropDown = nullptr;
+    delete ui_context().dropDown;
+    ui_context().dropDown = nullptr;
 }
 
 bool inHitRect(const HitRect& r, double x, double y) {
@@ -233,11 +233,11 @@ std::optional<uint64_t> hoverIn(const ViewNode& n, double x, double y) {
 } // namespace
 
 DropDownState& ui_drop_down_state() {
-    if (!tDropDown) {
-        tDropDown = new DropDownState();
+    if (!ui_context().dropDown) {
+        ui_context().dropDown = new DropDownState();
         ui_register_cache_reset(&resetDropDown);
     }
-    return *tDropDown;
+    return *ui_context().dropDown;
 }
 
 HitResult ui_hit_node(const ViewNode& n, double x, double y) {

@@ -4,6 +4,7 @@
 // the pointer view under the cursor, the cursor's shape, the help-text tooltip and the record that
 // tells the next frame what the pointer is over.
 #include "ui/input/input_pointer.hpp"
+#include "ui/host/host_menus.hpp"
 
 #include "ui/input/events.hpp"
 #include "ui/input/input_keys.hpp"
@@ -282,6 +283,9 @@ PointerEnding ui_pointer_moved(AppHost& host, double x, double y) {
     double previousX = p.x, previousY = p.y;
     p.x = x;
     p.y = y;
+    if (p.pressTrack.tracked && p.pressTrack.state == 1 &&
+        std::hypot(x - p.pressTrack.x, y - p.pressTrack.y) > kLongPressSlop)
+        p.pressTrack.state = 2;
     if (ui_menu_takes_pointer(host, x, y)) {
         p.inside = true;
         p.insideX = x;
@@ -520,11 +524,39 @@ PointerEnding release(AppHost& host, uint32_t button) {
 } // namespace
 
 PointerEnding ui_pointer_button(AppHost& host, uint32_t button, bool pressed) {
+    PointerState& p = host.view.pointer;
+    if (button == 0) {
+        if (pressed)
+            p.pressTrack = PressTrack{true, ui_app_time(), p.x, p.y, 1};
+        else
+            p.pressTrack = PressTrack();
+    }
     if (pressed) {
         if (button > 2) return {};
         return press(host, button);
     }
     return release(host, button);
+}
+
+std::optional<double> ui_long_press_step(AppHost& host) {
+    PointerState& p = host.view.pointer;
+    PressTrack& t = p.pressTrack;
+    if (!t.tracked || t.state != 1) return std::nullopt;
+    double deadline = t.time + kLongPressDelay;
+    if (ui_app_time() < deadline) return deadline;
+    t.state = 3;
+    const ViewNode* layer = ui_layer_at(host, t.x, t.y);
+    if (!layer || !ui_context_menu_at(*layer, t.x, t.y)) return std::nullopt;
+    // The press becomes a right-click: what it started is dropped, and its release does nothing.
+    p.capture = PointerCapture();
+    p.drag = ActiveDrag();
+    const ScriptInput& in = ui_script_input();
+    if (in.pressOverlays && in.pressOverlays(host, t.x, t.y, true)) {
+        p.swallowRelease = true;
+        ui_frame_step(host);
+        redrawAll(host);
+    }
+    return std::nullopt;
 }
 
 // ---- the shared input table ----

@@ -109,6 +109,12 @@ struct PointerEnding {
     bool tail = true;
 };
 PointerEnding ui_pointer_button(AppHost& host, uint32_t button, bool pressed);
+// The long press: a primary press held 0.5 s within 8 points of where it began, over a view with a
+// context menu, opens that menu as a right-click would. Run when the loop wakes; the instant the
+// press becomes long when it may still, none otherwise.
+inline constexpr double kLongPressDelay = 0.5;
+inline constexpr double kLongPressSlop = 8;
+std::optional<double> ui_long_press_step(AppHost& host);
 PointerEnding ui_pointer_moved(AppHost& host, double x, double y);
 
 // ---- gestures ----

@@ -3,6 +3,7 @@
 // which consecutive typing in one editor forms one step.
 #include "ui/input/input_keys.hpp"
 #include "ui/text/rich_editor.hpp"
+#include "ui/view/context.hpp"
 
 #include <algorithm>
 #include <unordered_map>
@@ -24,8 +25,7 @@ struct RichState {
 };
 
 RichState& richState() {
-    thread_local RichState state;
-    return state;
+    return ui_context_part<RichState>(ContextPart::RichInput);
 }
 
 // An access installed by the caller (tests hand-make editors with it) wins over the views' own.

@@ -268,6 +268,7 @@ void ui_caret_into_view(AppHost& host) {
     follow_.anchor = v.textFocus.anchor;
     follow_.caret = v.textFocus.caret;
     follow_.length = layout.length;
+    if (moved) v.keyboard.ensureCaretVisible = true;
     WindowMaps& maps = v.window.maps;
     if (node->kind == ViewKind::CodeEditor) {
         double& h = maps.horizontalScroll[node->key];
@@ -291,17 +292,8 @@ void ui_caret_into_view(AppHost& host) {
 
 std::vector<SelectionRect> ui_selection_rects(const TextLayout& layout, uint64_t a, uint64_t b) {
     std::vector<SelectionRect> out;
-    if (a >= b) return out;
-    int64_t count = layout.lines.size();
-    for (int64_t i = 0; i < count; ++i) {
-        const TextLine& line = layout.lines[i];
-        bool last = i + 1 == count;
-        if (line.start >= b) continue;
-        if (!(a < line.end || last)) continue;
-        double left = xAt(line, std::max(a, line.start));
-        double right = b < line.end || last ? xAt(line, b) : std::max(line.right, left + 4);
-        if (left < right) out.push_back(SelectionRect{left, line.top, right, line.bottom});
-    }
+    for (const TextRangeRect& r : ui_text_range_rects(layout, a, b))
+        out.push_back(SelectionRect{r.x0, r.top, r.x1, r.bottom});
     return out;
 }
 

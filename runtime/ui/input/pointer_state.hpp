@@ -112,6 +112,15 @@ struct RowClick {
     int64_t row = 0;
 };
 
+// The last primary press, for the long press: a press held 0.5 s within 8 points of where it
+// began opens the context menu there. State 1 held, 2 moved away, 3 taken by a long press.
+struct PressTrack {
+    bool tracked = false;
+    double time = 0;
+    double x = 0, y = 0;
+    uint8_t state = 0;
+};
+
 struct PointerState {
     double x = 0;
     double y = 0;
@@ -131,6 +140,7 @@ struct PointerState {
     DndState dnd;
     TouchState touch;
     RowClick rowClick;
+    PressTrack pressTrack;
     // The window's modifier keys as the shell last reported them: byte 0 shift, 1 alt, 2 command,
     // 3 control (the keyboard reads them too).
     uint32_t modifiers = 0;

@@ -271,9 +271,12 @@ void paintFrame(AppHost& host, NativeWindow* w, cairo_t* cr) {
     if (key && ui_native_window_switch(host, *key)) {
         syncSize(host, w, *key);
         if (*key == 0) applyRequestedTitle(host, w);
+        ui_window_requests_paint(w);
         WindowFrameComposer compose = ui_window_frame_composer();
         std::optional<rt::List<CanvasCommand>> commands =
             compose ? compose(host, s) : ui_paint_window_frame(host, s);
+        // A caret that came close to the bottom edge scrolls into view; the next frame shows it.
+        if (ui_window_caret_into_view(host)) gtk_widget_queue_draw(w->area);
         if (commands) ui_paint_commands(*commands, fcr, w->cache);
         // Browsers of WebView views follow their views' places.
         if (host.view.hasTree)
@@ -754,6 +757,20 @@ void setTitle(NativeWindow* w, std::string_view title) {
     g_free(valid);
 }
 
+void setFullscreen(NativeWindow* w, bool fullscreen) {
+    if (!alive(w)) return;
+    if (fullscreen)
+        gtk_window_fullscreen(GTK_WINDOW(w->window));
+    else
+        gtk_window_unfullscreen(GTK_WINDOW(w->window));
+}
+
+bool isFullscreen(NativeWindow* w) {
+    if (!alive(w)) return false;
+    GdkWindow* g = gtk_widget_get_window(w->window);
+    return g && (gdk_window_get_state(g) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+}
+
 void setVisible(NativeWindow* w, bool visible) {
     if (alive(w)) gtk_widget_set_visible(w->window, visible);
 }
@@ -839,6 +856,8 @@ constexpr ShellOps kShell{
     .minimise = minimise,
     .isMaximised = isMaximised,
     .setMaximised = setMaximised,
+    .setFullscreen = setFullscreen,
+    .isFullscreen = isFullscreen,
     .scaleFactor = scaleFactor,
     .contentOrigin = contentOrigin,
     .setImeAllowed = setImeAllowed,

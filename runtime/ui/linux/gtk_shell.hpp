@@ -3,7 +3,7 @@
 // a GtkIMMulticontext per window for input methods. It is installed only for the interactive run;
 // under ROVIR_SCRIPT nothing here is touched and no display is needed.
 //
-//     ui::ui_set_shell(&ui::ui_gtk_shell());   // done by ui_run_app before an interactive run
+//     ui::ui_set_shell(&ui::ui_gtk_shell());   // done by ui_linux_install_backends (backends.hpp)
 //
 // The GDK-to-WindowEvent translation is kept in pure functions below (no display needed), so that
 // key names, modifier bits and scroll deltas can be checked on their own:

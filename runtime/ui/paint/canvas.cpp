@@ -3,6 +3,7 @@
 #include "ui/paint/canvas.hpp"
 
 #include "ui/host/services.hpp"
+#include "ui/view/context.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@ namespace ui {
 namespace {
 
 // The innermost recording in progress on this thread, or null.
-thread_local CanvasState* tCanvas = nullptr;
 
 CanvasCommand popLayer() {
     return CanvasCommand{CanvasCommand::PopLayer{}};
@@ -68,7 +68,7 @@ CanvasCommand ui_picture_command(const rt::List<CanvasCommand>& commands, const 
 // ---- recording ----
 
 CanvasState* ui_canvas_current() {
-    return tCanvas;
+    return ui_context().canvas;
 }
 
 CanvasRecording ui_canvas_record(const DrawingClosure& closure, double width, double height, bool pages) {
@@ -77,10 +77,10 @@ CanvasRecording ui_canvas_record(const DrawingClosure& closure, double width, do
     state.pageHeight = height;
     state.pagesOn = pages;
 
-    CanvasState* previous = tCanvas;
-    tCanvas = &state;
+    CanvasState* previous = ui_context().canvas;
+    ui_context().canvas = &state;
     if (closure) closure(width, height);
-    tCanvas = previous;
+    ui_context().canvas = previous;
 
     for (; state.openLayers > 0; --state.openLayers)
         state.commands.push(popLayer());
@@ -98,7 +98,7 @@ CanvasRecording ui_canvas_record(const DrawingClosure& closure, double width, do
 }
 
 void ui_canvas_append(CanvasCommand command) {
-    CanvasState* s = tCanvas;
+    CanvasState* s = ui_context().canvas;
     if (!s) return;
     switch (command.kind()) {
     case CanvasCommandKind::Fill:
@@ -121,13 +121,13 @@ void ui_canvas_append(CanvasCommand command) {
 }
 
 void ui_canvas_save() {
-    CanvasState* s = tCanvas;
+    CanvasState* s = ui_context().canvas;
     if (!s) return;
     s->saved.push(SavedCanvasState{s->transform, s->lineScale, s->openLayers});
 }
 
 void ui_canvas_restore() {
-    CanvasState* s = tCanvas;
+    CanvasState* s = ui_context().canvas;
     if (!s || s->saved.empty()) return;
     SavedCanvasState saved = s->saved.pop();
     s->transform = saved.transform;
@@ -139,57 +139,60 @@ void ui_canvas_restore() {
 }
 
 void ui_canvas_translate(double dx, double dy) {
-    if (CanvasState* s = tCanvas) s->transform = affineThen(Affine2D::translation(dx, dy), s->transform);
+    if (CanvasState* s = ui_context().canvas)
+        s->transform = affineThen(Affine2D::translation(dx, dy), s->transform);
 }
 
 void ui_canvas_rotate(double angle) {
-    if (CanvasState* s = tCanvas) s->transform = affineThen(Affine2D::rotation(angle), s->transform);
+    if (CanvasState* s = ui_context().canvas)
+        s->transform = affineThen(Affine2D::rotation(angle), s->transform);
 }
 
 void ui_canvas_scale(double factor) {
-    CanvasState* s = tCanvas;
+    CanvasState* s = ui_context().canvas;
     if (!s || !(std::isfinite(factor) && factor > 0)) return;
     s->transform = affineThen(Affine2D::scale(factor, factor), s->transform);
     s->lineScale *= factor;
 }
 
 void ui_canvas_scale_xy(double sx, double sy) {
-    if (CanvasState* s = tCanvas) s->transform = affineThen(Affine2D::scale(sx, sy), s->transform);
+    if (CanvasState* s = ui_context().canvas)
+        s->transform = affineThen(Affine2D::scale(sx, sy), s->transform);
 }
 
 void ui_canvas_begin_path() {
-    if (CanvasState* s = tCanvas) s->path.clear();
+    if (CanvasState* s = ui_context().canvas) s->path.clear();
 }
 
 void ui_canvas_move_to(double x, double y) {
-    CanvasState* s = tCanvas;
+    CanvasState* s = ui_context().canvas;
     if (!s) return;
     CanvasPoint p = affineApply(s->transform, x, y);
     s->path.push(PathElement::move(p.x, p.y));
 }
 
 void ui_canvas_line_to(double x, double y) {
-    CanvasState* s = tCanvas;
+    CanvasState* s = ui_context().canvas;
     if (!s) return;
     CanvasPoint p = affineApply(s->transform, x, y);
     s->path.push(pathOpen(s->path) ? PathElement::line(p.x, p.y) : PathElement::move(p.x, p.y));
 }
 
 void ui_canvas_close_path() {
-    CanvasState* s = tCanvas;
+    CanvasState* s = ui_context().canvas;
     if (!s || !pathOpen(s->path)) return;
     s->path.push(PathElement::close());
 }
 
 double ui_canvas_width(double fallback) {
-    return tCanvas ? tCanvas->pageWidth : fallback;
+    return ui_context().canvas ? ui_context().canvas->pageWidth : fallback;
 }
 double ui_canvas_height(double fallback) {
-    return tCanvas ? tCanvas->pageHeight : fallback;
+    return ui_context().canvas ? ui_context().canvas->pageHeight : fallback;
 }
 
 void ui_canvas_new_page(double width, double height) {
-    CanvasState* s = tCanvas;
+    CanvasState* s = ui_context().canvas;
     if (!s || !s->pagesOn) return;
     for (; s->openLayers > 0; --s->openLayers)
         s->commands.push(popLayer());
@@ -206,8 +209,8 @@ void ui_canvas_new_page(double width, double height) {
 // ---- canvas views ----
 
 rt::Map<uint64_t, PictureCacheEntry>& ui_picture_cache() {
-    thread_local rt::Map<uint64_t, PictureCacheEntry> cache;
-    return cache;
+    using Cache = rt::Map<uint64_t, PictureCacheEntry>;
+    return ui_context_part<Cache>(ContextPart::CanvasPictures);
 }
 
 CanvasPicture ui_canvas_view_picture(uint64_t viewId, const DrawingClosure& closure, bool cached,

@@ -77,7 +77,7 @@ public:
     T* operator->() const { return get(); }
     // The identity of the shared object (null for the empty reference).
     const void* identity() const { return p_; }
-    int64_t useCount() const { return p_ ? p_->count : 0; }
+    int64_t useCount() const { return p_ ? rt::countOf(p_) : 0; }
 
     friend bool operator==(const Ref& a, const Ref& b) { return a.p_ == b.p_; }
     friend uint64_t hashValue(const Ref& r) {

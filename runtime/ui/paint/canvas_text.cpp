@@ -4,6 +4,7 @@
 
 #include "ui/paint/render.hpp"
 #include "ui/text/text.hpp"
+#include "ui/view/context.hpp"
 
 #include <sys/stat.h>
 
@@ -84,8 +85,7 @@ std::string pixelKey(uint64_t hash, int64_t width, int64_t height) {
 }
 
 rt::Map<int64_t, rt::Str>& pixelKeyMap() {
-    thread_local rt::Map<int64_t, rt::Str> map;
-    return map;
+    return ui_context_part<rt::Map<int64_t, rt::Str>>(ContextPart::PixelKeys);
 }
 
 } // namespace
@@ -189,8 +189,7 @@ void ui_image_ensure_decoder() {
 }
 
 ImageCache& ui_image_cache() {
-    thread_local ImageCache cache;
-    return cache;
+    return ui_context_part<ImageCache>(ContextPart::Images);
 }
 
 std::optional<ImageRef> ui_image_cached(const rt::Str& path) {

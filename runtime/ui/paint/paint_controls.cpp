@@ -359,9 +359,9 @@ void paintTableRow(PaintContext& context, const ViewNode& node, const Rect& c) {
     }
     // A tree row with children shows its disclosure triangle where the pointer finds it.
     if (p->tree && p->hasChildren) {
-        double x = c.x + 16 * static_cast<double>(p->depth) + 6;
-        ui_paint_icon(context, p->expanded ? "chevron-down" : "chevron-right",
-                      {x, c.y + (c.height - 12) / 2, 12, 12}, node.style.colour);
+        double x = c.x + 16 * static_cast<double>(p->depth) + 8;
+        ui_paint_icon(context, p->expanded ? "chevronDown" : "chevronRight", {x, c.y + (c.height - 11) / 2, 11, 11},
+                      ui_paint_colour(1));
     }
 }
 

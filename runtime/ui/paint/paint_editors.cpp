@@ -112,6 +112,36 @@ void editorBorder(PaintContext& context, const ViewNode& node, const Rect& c) {
     ui_paint_stroke_round_rect(context, c, 6, editing ? 2 : 1, ui_paint_colour(editing ? 18 : 23));
 }
 
+// Error lines, the line where a program stopped and breakpoints, under the line numbers and the
+// text. Line numbers count from 1; one below 1 is line 1, one past the last line is not drawn.
+void paintCodeMarks(PaintContext& context, const ViewNode& node, const svc::TextLayout& text, const Rect& c,
+                    double g, double top) {
+    const auto* p = node.as<EditorPayload>();
+    const TextLayout* drawn = ui_pango_layout_of(text);
+    if (!p || !drawn || drawn->lines.size() == 0) return;
+    auto lineBox = [&](int64_t number) -> std::optional<std::pair<double, double>> {
+        int64_t i = std::max<int64_t>(number, 1) - 1;
+        if (i >= drawn->lines.size()) return std::nullopt;
+        const TextLine& l = drawn->lines[i];
+        return std::pair{top + l.top, l.bottom - l.top};
+    };
+    for (int64_t line : p->errorLines)
+        if (auto b = lineBox(line)) {
+            ui_paint_fill_round_rect(context, {c.x + g, b->first, std::max(0.0, c.width - g), b->second}, 0,
+                                     ui_paint_colour(30));
+            ui_paint_fill_round_rect(context, {c.x, b->first, 3, b->second}, 0, ui_paint_colour(31));
+        }
+    if (p->stoppedLine > 0)
+        if (auto b = lineBox(p->stoppedLine))
+            ui_paint_fill_round_rect(context, {c.x, b->first, c.width, b->second}, 0, ui_paint_colour(32));
+    for (int64_t line : p->breakpoints)
+        if (auto b = lineBox(line)) {
+            double d = std::min(0.55 * b->second, 9.0);
+            ui_paint_fill_round_rect(context, {c.x + 3, b->first + (b->second - d) / 2, d, d}, d / 2,
+                                     ui_paint_colour(31));
+        }
+}
+
 void paintCodeEditor(PaintContext& context, const ViewNode& node) {
     Rect c = ui_paint_content(node);
     double g = node.layout.extraWidth;
@@ -122,6 +152,7 @@ void paintCodeEditor(PaintContext& context, const ViewNode& node) {
     ui_paint_fill_round_rect(context, {c.x, c.y, std::min(g, c.width), c.height}, 0, ui_paint_colour(28));
     const svc::TextLayout& text = node.layout.text;
     if (text) {
+        paintCodeMarks(context, node, text, c, g, oy - voff);
         if (node.layout.text2) ui_paint_text(context, node.layout.text2, c.x + 12, oy - voff, std::nullopt);
         ui_paint_push_round_rect_layer(*context.commands, 1, ui_paint_device_transform(context),
                                        {c.x + g, c.y, std::max(0.0, c.width - g), c.height}, 0);
@@ -184,21 +215,33 @@ void paintVideo(PaintContext& context, const ViewNode& node) {
     ui_paint_fill_round_rect(context, c, 0, kBlack);
     // The player's state comes from the window's video map; without one the video is paused at 0.
     double position = 0, duration = 0;
+    bool playing = false;
     if (context.window && context.window->maps) {
         auto it = context.window->maps->videos.find(node.key);
         if (it != context.window->maps->videos.end()) {
             position = it->second.position;
             duration = std::isfinite(it->second.duration) ? std::max(0.0, it->second.duration) : 0;
+            playing = it->second.playing;
         }
     }
-    // Not playing: the controls stay visible.
+    // While it plays the controls show only under the pointer; paused, they stay.
+    const PaintWindowState* w = context.window;
+    bool pointerOver = w && w->pointerInside && w->pointerX >= c.x && w->pointerX < c.x + c.width &&
+                       w->pointerY >= c.y && w->pointerY < c.y + c.height;
+    if (playing && !pointerOver) return;
     double m = std::min(c.height, 34.0);
     Rect b{c.x, c.y + c.height - m, c.width, m};
     VideoGeometry g = ui_video_geometry(node);
     const Rect &p = g.play, &t = g.seek;
     const svc::TextLayout& label = node.layout.text;
     ui_paint_fill_round_rect(context, b, 0, kVideoBar);
-    ui_paint_icon(context, "play", {p.x + 4, p.y + 4, p.width - 8, p.height - 8}, kWhite);
+    if (playing) {
+        double y = p.y + (p.height - 12) / 2;
+        ui_paint_fill_round_rect(context, {p.x + p.width / 2 - 5, y, 4, 12}, 1, kWhite);
+        ui_paint_fill_round_rect(context, {p.x + p.width / 2 + 1, y, 4, 12}, 1, kWhite);
+    } else {
+        ui_paint_icon(context, "play", {p.x + 4, p.y + 4, p.width - 8, p.height - 8}, kWhite);
+    }
     ui_paint_fill_round_rect(context, t, 2, kVideoTrack);
     double f = duration > 0 ? std::clamp(position / duration, 0.0, 1.0) : 0;
     ui_paint_fill_round_rect(context, {t.x, t.y, t.width * f, t.height}, 2, kWhite);
@@ -275,15 +318,10 @@ CaretGeometry ui_text_caret_geometry(const TextLayout& layout, int64_t anchor, i
         double x = xAt(*line, caret);
         if (line->top < line->bottom) g.caret = Rect{x, line->top, 1.5, line->bottom - line->top};
     }
-    int64_t lo = std::min(anchor, caret), hi = std::max(anchor, caret);
-    if (lo == hi) return g;
-    for (const TextLine& l : layout.lines) {
-        int64_t start = static_cast<int64_t>(l.start), end = static_cast<int64_t>(l.end);
-        if (end <= lo || start >= hi) continue;
-        double x0 = xAt(l, std::max(lo, start));
-        double x1 = hi >= end ? l.right : xAt(l, hi);
-        if (x1 > x0) g.selection.push_back({x0, l.top, x1 - x0, l.bottom - l.top});
-    }
+    int64_t lo = std::max<int64_t>(std::min(anchor, caret), 0), hi = std::max(anchor, caret);
+    if (lo >= hi) return g;
+    for (const TextRangeRect& r : ui_text_range_rects(layout, static_cast<uint64_t>(lo), static_cast<uint64_t>(hi)))
+        g.selection.push_back({r.x0, r.top, r.x1 - r.x0, r.bottom - r.top});
     return g;
 }
 

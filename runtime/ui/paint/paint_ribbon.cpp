@@ -1,6 +1,7 @@
 // The ribbon: its tab strip and selected page, its groups (whole or collapsed into one button) and
 // its commands.
 #include "ui/paint/paint.hpp"
+#include "ui/input/input_pointer.hpp"
 
 #include "ui/view/mod.hpp"
 
@@ -67,7 +68,9 @@ void paintGroup(PaintContext& context, const ViewNode& node, const PaintFlags& f
         return;
     }
     Rect b{f.x + 4, f.y + 4, std::max(0.0, f.width - 8), std::max(0.0, f.height - 8)};
-    if (flags.pressed)
+    // The group whose drop-down is open looks pressed for as long as the drop-down shows.
+    const DropDownState& drop = ui_drop_down_state();
+    if (flags.pressed || (drop.open && drop.owner == node.key))
         ui_paint_fill_round_rect(context, b, 4, ui_paint_colour(21));
     else if (flags.hovered)
         ui_paint_fill_round_rect(context, b, 4, ui_paint_colour(20));

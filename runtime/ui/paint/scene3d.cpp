@@ -3,6 +3,7 @@
 // Everything is converted on the way in: colours to linear light, polylines to segments, meshes to
 // shaded triangle corners, orbit parameters to an eye point. Bad input is absorbed, never reported.
 #include "ui/paint/scene3d.hpp"
+#include "ui/view/context.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,9 @@ namespace ui {
 
 namespace {
 
-thread_local std::optional<Scene3DContent> tScene;
+std::optional<Scene3DContent>& scene() {
+    return ui_context_part<std::optional<Scene3DContent>>(ContextPart::Scene3D);
+}
 
 struct Linear {
     float r, g, b, a;
@@ -50,11 +53,11 @@ float srgb_to_linear(uint8_t channel) {
 }
 
 Scene3DContent* ui_scene3d_current() {
-    return tScene ? &*tScene : nullptr;
+    return scene() ? &*scene() : nullptr;
 }
 
 std::optional<Scene3DContent> ui_scene3d_swap(std::optional<Scene3DContent> content) {
-    std::swap(tScene, content);
+    std::swap(scene(), content);
     return content;
 }
 

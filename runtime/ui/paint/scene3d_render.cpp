@@ -11,6 +11,7 @@
 #include "ui/host/services.hpp"
 #include "ui/view/siphash.hpp"
 #include "ui/text/text.hpp"
+#include "ui/view/context.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -80,8 +81,8 @@ double triangleKey(const SolidVertex* t, const V3& eye) {
 }
 
 std::unordered_map<uint64_t, Scene3DCacheEntry>& cache() {
-    thread_local std::unordered_map<uint64_t, Scene3DCacheEntry> entries;
-    return entries;
+    using Entries = std::unordered_map<uint64_t, Scene3DCacheEntry>;
+    return ui_context_part<Entries>(ContextPart::Scene3DRenders);
 }
 
 void resetScene3D() {

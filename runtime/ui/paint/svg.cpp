@@ -3,6 +3,7 @@
 
 #include "ui/host/services.hpp"
 #include "ui/view/siphash.hpp"
+#include "ui/view/context.hpp"
 
 #include <atomic>
 #include <cmath>
@@ -173,8 +174,7 @@ struct PictureCache {
 };
 
 PictureCache& pictureCache() {
-    thread_local PictureCache cache;
-    return cache;
+    return ui_context_part<PictureCache>(ContextPart::SvgPictures);
 }
 
 constinit std::atomic<bool> gInstalled{false};

@@ -16,6 +16,11 @@ namespace ui {
 
 namespace {
 
+// A clip that lets nothing on the page show: a unit square off the page's corner (a clip of no area
+// at all is drawn as a hairline by some readers).
+constexpr std::string_view kEmptyClip = "-2 -2 1 1 re W n\n";
+
+
 constexpr int kMaxDepth = 200;
 
 const char* const kBlendNames[16] = {
@@ -190,7 +195,12 @@ void pushLayer(PdfWriterState& state, const CanvasCommand::PushLayer& c, const A
     if (c.opacity >= 1 && !isBlend(c.blend)) {
         PdfContentFrame clip;
         put(state, "q\n");
-        if (!mask.empty() && pdf_clip_path(clip, mask, c.evenOdd != 0)) put(state, clip.content);
+        // An empty mask clips everything away, as on screen; one that cannot be written (points
+        // beyond any page) leaves the layer unclipped, as on screen too.
+        if (mask.empty())
+            put(state, kEmptyClip);
+        else if (pdf_clip_path(clip, mask, c.evenOdd != 0))
+            put(state, clip.content);
         ++top(state).openClips;
         return;
     }
@@ -458,7 +468,10 @@ void pdf_pop_layer(PdfWriterState& state) {
     std::string name = "X" + std::to_string(state.xobjects.size());
     state.xobjects.push_back({name, n});
     put(state, "q\n");
-    if (!group.mask.empty()) pdf_clip_path(top(state), group.mask, group.evenOdd);
+    if (group.mask.empty())
+        top(state).content += kEmptyClip;
+    else
+        pdf_clip_path(top(state), group.mask, group.evenOdd);
     pdf_graphics_state(state, group.opacity, group.opacity, group.blend);
     put(state, "/" + name + " Do\nQ\n");
 }

@@ -6,6 +6,7 @@
 #include "ui/text/highlight.hpp"
 #include "ui/host/services.hpp"
 #include "ui/view/siphash.hpp"
+#include "ui/view/context.hpp"
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
@@ -320,22 +321,8 @@ TextLayout layoutText(TextFormatCache& cache, std::string_view text, const FontK
 // The rectangles of the byte range [start, end) of a layout, one per line it touches.
 std::vector<Rect> rangeRects(const TextLayout& t, uint64_t start, uint64_t end) {
     std::vector<Rect> out;
-    for (const TextLine& line : t.lines) {
-        uint64_t a = std::max(start, line.start), b = std::min(end, line.end);
-        if (a >= b || line.stops.empty()) continue;
-        auto xAt = [&](uint64_t offset) {
-            double x = line.stops[0].x;
-            for (const CaretStop& s : line.stops) {
-                if (s.offset > offset) break;
-                x = s.x;
-            }
-            return x;
-        };
-        double x0 = xAt(a);
-        double x1 = b >= line.end ? line.right : xAt(b);
-        if (x1 < x0) std::swap(x0, x1);
-        out.push_back(Rect{x0, line.top, x1 - x0, line.bottom - line.top});
-    }
+    for (const TextRangeRect& r : ui_text_range_rects(t, start, end))
+        out.push_back(Rect{r.x0, r.top, r.x1 - r.x0, r.bottom - r.top});
     return out;
 }
 
@@ -590,8 +577,7 @@ struct CacheEntry {
 };
 
 std::vector<CacheEntry>& layoutCache() {
-    thread_local std::vector<CacheEntry> cache;
-    return cache;
+    return ui_context_part<std::vector<CacheEntry>>(ContextPart::MarkdownLayouts);
 }
 
 uint64_t keyHash(std::string_view markdown, std::string_view base) {
@@ -706,6 +692,10 @@ void ui_markdown_install() {
 
 void ui_markdown_cache_clear() {
     layoutCache().clear();
+}
+
+size_t ui_markdown_cache_size() {
+    return layoutCache().size();
 }
 
 } // namespace ui

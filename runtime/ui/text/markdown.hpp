@@ -140,6 +140,8 @@ void ui_markdown_install();
 
 // Drops the thread's cached layouts.
 void ui_markdown_cache_clear();
+// How many laid-out documents the cache holds.
+size_t ui_markdown_cache_size();
 
 // Draws a Markdown view's items at its content origin (paint_markdown.cpp).
 void ui_paint_markdown(PaintContext& context, const ViewNode& node);

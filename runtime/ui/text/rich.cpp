@@ -5,6 +5,7 @@
 #include "rt/json.hpp"
 #include "ui/host/services.hpp"
 #include "ui/paint/uicolor.hpp"
+#include "ui/view/context.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -101,8 +102,7 @@ struct PendingStyle {
 };
 
 PendingStyle& pendingStyle() {
-    thread_local PendingStyle slot;
-    return slot;
+    return ui_context_part<PendingStyle>(ContextPart::RichPendingStyle);
 }
 
 constexpr std::string_view kThemeNames[18] = {

@@ -8,6 +8,7 @@
 #include "ui/view/mod.hpp"
 #include "ui/host/script.hpp"
 #include "ui/view/tree.hpp"
+#include "ui/view/context.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -30,7 +31,7 @@ struct RichEditorState {
 };
 
 RichEditorState& editorState() {
-    thread_local RichEditorState state;
+    RichEditorState& state = ui_context_part<RichEditorState>(ContextPart::RichEditor);
     ui_register_cache_reset([] {
         editorState() = RichEditorState{};
         ui_rich_clear_pending_typing_style();

@@ -1,6 +1,7 @@
 // Text layout, the engine-independent half: font keys, the family name table, the fallback layout,
 // single-style layouts and glyph positions.
 #include "ui/text/text.hpp"
+#include "ui/view/context.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -26,8 +27,7 @@ bool asciiEqualNoCase(std::string_view a, std::string_view b) {
 
 // The thread's family name table: a name's index never changes while the thread lives.
 rt::List<rt::Str>& familyTable() {
-    thread_local rt::List<rt::Str> table;
-    return table;
+    return ui_context_part<rt::List<rt::Str>>(ContextPart::FontFamilies);
 }
 
 uint64_t mix(uint64_t h, uint64_t v) {
@@ -128,8 +128,7 @@ TextLayout ui_text_layout_fallback(std::string_view text, double size, uint32_t 
 }
 
 TextFormatCache& ui_canvas_text_format_cache() {
-    thread_local TextFormatCache cache;
-    return cache;
+    return ui_context_part<TextFormatCache>(ContextPart::TextFormats);
 }
 
 std::optional<TextLayout> ui_text_layout_simple(const rt::Str& text, double size, int32_t weightIndex,
@@ -222,6 +221,38 @@ rt::List<double> ui_text_glyph_positions(const rt::Str& text, double size, int32
         out.push(g.advance);
         out.push(static_cast<double>(charIndex[start]));
         out.push(static_cast<double>(charIndex[end]));
+    }
+    return out;
+}
+
+namespace {
+
+// The caret x of an offset in a line: the last stop at or before it (the first stop when all come
+// after it), or the line's right edge at or past the line's end and past its last stop.
+double caretX(const TextLine& line, uint64_t offset) {
+    if (line.stops.empty()) return 0;
+    const CaretStop* at = nullptr;
+    for (const CaretStop& s : line.stops)
+        if (s.offset <= offset) at = &s;
+    const CaretStop& last = line.stops[line.stops.size() - 1];
+    if (offset >= line.end && offset > last.offset) return line.right;
+    return at ? at->x : line.stops[0].x;
+}
+
+} // namespace
+
+std::vector<TextRangeRect> ui_text_range_rects(const TextLayout& layout, uint64_t start, uint64_t end) {
+    std::vector<TextRangeRect> out;
+    if (start >= end) return out;
+    int64_t count = layout.lines.size();
+    for (int64_t i = 0; i < count; ++i) {
+        const TextLine& line = layout.lines[i];
+        bool last = i + 1 == count;
+        if (line.start >= end || !(line.end > start || last)) continue;
+        double x0 = caretX(line, std::max(start, line.start));
+        bool endsHere = last || end < layout.lines[i + 1].start;
+        double x1 = endsHere ? caretX(line, end) : std::max(x0 + 4, line.right);
+        if (x0 < x1) out.push_back(TextRangeRect{x0, line.top, x1, line.bottom});
     }
     return out;
 }

@@ -139,6 +139,15 @@ TextLayout ui_text_layout(TextFormatCache& cache, std::string_view text, const F
                           double lineSpacing, bool wrap, double wrapWidth, uint8_t align);
 TextLayout ui_text_layout_fallback(std::string_view text, double size, uint32_t defaultColor);
 
+// The rectangles (layout coordinates) that cover the bytes [start, end) of a layout, one per line.
+// A line the range runs past ends at the larger of its right edge and 4 past the range's left end,
+// so that a selected line break shows. Selections in every text view and the link regions of
+// Markdown use it.
+struct TextRangeRect {
+    double x0 = 0, top = 0, x1 = 0, bottom = 0;
+};
+std::vector<TextRangeRect> ui_text_range_rects(const TextLayout& layout, uint64_t start, uint64_t end);
+
 // The thread's text format cache for canvas text.
 TextFormatCache& ui_canvas_text_format_cache();
 

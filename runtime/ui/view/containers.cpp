@@ -338,6 +338,24 @@ void ui_code_editor_line(UiInvoke lineInvoke, rt::RecordObject* line) {
     p->line = std::move(closure);
 }
 
+void ui_code_editor_marks(const int64_t* errors, int64_t errorCount, const int64_t* breakpoints,
+                          int64_t breakpointCount, int64_t stoppedLine) {
+    ViewNode* v = ui_building() ? ui_last_view() : nullptr;
+    EditorPayload* p = v && v->kind == ViewKind::CodeEditor ? v->as<EditorPayload>() : nullptr;
+    if (!p) return;
+    if (errors && errorCount > 0) p->errorLines.assign(errors, errors + errorCount);
+    if (breakpoints && breakpointCount > 0) p->breakpoints.assign(breakpoints, breakpoints + breakpointCount);
+    p->stoppedLine = stoppedLine > 0 ? stoppedLine : 0;
+}
+
+void ui_code_editor_gutter(UiInvoke gutterInvoke, rt::RecordObject* gutter) {
+    Closure closure = Closure::adopt(gutterInvoke, gutter);
+    ViewNode* v = ui_building() ? ui_last_view() : nullptr;
+    EditorPayload* p = v && v->kind == ViewKind::CodeEditor ? v->as<EditorPayload>() : nullptr;
+    if (!p) return;
+    p->gutter = std::move(closure);
+}
+
 void ui_code_completion_item(const rt::StringObject* name, const rt::StringObject* detail,
                              const rt::StringObject* kind) {
     ViewNode* v = ui_building() ? ui_last_view() : nullptr;

@@ -6,6 +6,7 @@
 #include "ui/host/host.hpp"
 #include "ui/view/mod.hpp"
 #include "ui/view/tree.hpp"
+#include "ui/view/context.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +19,6 @@ namespace ui {
 
 namespace {
 
-thread_local ColourPickerState* tPicker = nullptr;
-thread_local rt::Str* tHexText = nullptr;
 constinit MarkdownLayoutRoutine gMarkdownRoutine = nullptr;
 
 uint32_t pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
@@ -197,20 +196,20 @@ std::string hexOfColour(uint32_t packed) {
 }
 
 ColourPickerState& colourPickerState() {
-    if (!tPicker) tPicker = new ColourPickerState();
-    return *tPicker;
+    if (!ui_context().picker) ui_context().picker = new ColourPickerState();
+    return *ui_context().picker;
 }
 
 rt::Str& colourHexText() {
-    if (!tHexText) tHexText = new rt::Str();
-    return *tHexText;
+    if (!ui_context().pickerHexText) ui_context().pickerHexText = new rt::Str();
+    return *ui_context().pickerHexText;
 }
 
 void resetPickerState() {
-    delete tPicker;
-    tPicker = nullptr;
-    delete tHexText;
-    tHexText = nullptr;
+    delete ui_context().picker;
+    ui_context().picker = nullptr;
+    delete ui_context().pickerHexText;
+    ui_context().pickerHexText = nullptr;
 }
 
 void ui_apply_picked_colour(HostWindow& window, uint32_t packed) {
@@ -280,7 +279,7 @@ void ui_color_picker(UiInvoke bindingInvoke, rt::RecordObject* binding, UiInvoke
     uint32_t packed = variable ? variable->resolve() : 0;
     if (!ui_building()) return;
     ViewNode* node = ui_open_container(ViewKind::ColorPicker, std::move(p));
-    const ColourPickerState* state = tPicker;
+    const ColourPickerState* state = ui_context().picker;
     if (state && state->open && state->picker == node->key) addPanel(packed);
     ui_close_container();
 }

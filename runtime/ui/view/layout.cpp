@@ -538,35 +538,56 @@ const ViewNode* findByKey(const ViewNode& node, uint64_t key) {
 
 // Puts a popover next to its anchor by its placement (0 below, 1 above, 2 before, 3 after, 4 over
 // the middle of the window), kept 4 units inside the window.
+// Places a popover of the root over the window: a centred sheet (placement 4) in the middle, the
+// others 6 points beside their anchor (0 above, 1 below, 2 left, 3 right), centred on it across and
+// flipped to the other side when the first side does not fit while the other does. A popover whose
+// anchor is gone is not laid out.
 void placePopoverNode(LayoutContext& ctx, ViewNode& root, ViewNode& popover, double windowWidth,
                       double windowHeight) {
-    ui_layout_measure(ctx, popover, windowWidth, windowHeight, root.style);
-    double w = popover.layout.measuredWidth, h = popover.layout.measuredHeight;
     const auto* p = popover.as<PopoverPayload>();
     const ViewNode* anchor = p ? findByKey(root, p->anchor) : nullptr;
-    Rect a = anchor ? anchor->layout.frame : Rect{0, 0, windowWidth, 0};
-    double x = a.x, y = a.y + a.height + 4;
-    switch (p ? p->placement : 0) {
+    if (!anchor) return;
+    const double W = windowWidth, H = windowHeight;
+    int32_t placement = p->placement;
+    if (placement == 4) {
+        double maxW = std::max(W - 48, 0.0), maxH = std::max(H - 48, 0.0);
+        ui_layout_measure(ctx, popover, maxW, maxH, root.style);
+        double w = std::min(popover.layout.measuredWidth, maxW), h = std::min(popover.layout.measuredHeight, maxH);
+        placeChild(ctx, popover, std::round((W - w) * 0.5), std::round((H - h) * 0.5), w, h);
+        return;
+    }
+    ui_layout_measure(ctx, popover, std::min(std::max(W - 16, 0.0), 280.0), std::min(std::max(H - 16, 0.0), 480.0),
+                      root.style);
+    double w = std::min(popover.layout.measuredWidth, W - 8), h = std::min(popover.layout.measuredHeight, H - 8);
+    const Rect a = anchor->layout.frame;
+    auto fits = [](double at, double extent, double limit) { return at >= 4 && at + extent <= limit - 4; };
+    // The preferred side, unless it does not fit and the other one does.
+    auto pick = [&](double first, double second, double extent, double limit) {
+        return !fits(first, extent, limit) && fits(second, extent, limit) ? second : first;
+    };
+    double x = 0, y = 0;
+    double above = a.y - 6 - h, below = a.y + a.height + 6;
+    double left = a.x - 6 - w, right = a.x + a.width + 6;
+    switch (placement) {
+    case 0:
+        y = pick(above, below, h, H);
+        x = a.x + (a.width - w) * 0.5;
+        break;
     case 1:
-        y = a.y - 4 - h;
+        y = pick(below, above, h, H);
+        x = a.x + (a.width - w) * 0.5;
         break;
     case 2:
-        x = a.x - 4 - w;
-        y = a.y;
-        break;
-    case 3:
-        x = a.x + a.width + 4;
-        y = a.y;
-        break;
-    case 4:
-        x = (windowWidth - w) * 0.5;
-        y = (windowHeight - h) * 0.5;
+        x = pick(left, right, w, W);
+        y = a.y + (a.height - h) * 0.5;
         break;
     default:
+        x = pick(right, left, w, W);
+        y = a.y + (a.height - h) * 0.5;
         break;
     }
-    x = std::max(std::min(x, windowWidth - w - 4), 4.0);
-    y = std::max(std::min(y, windowHeight - h - 4), 4.0);
+    x = std::max(std::min(x, W - w - 4), 4.0);
+    y = std::max(std::min(y, H - h - 4), 4.0);
     placeChild(ctx, popover, x, y, w, h);
 }
 

@@ -26,6 +26,7 @@ struct VideoInfo {
     std::optional<std::pair<double, double>> naturalSize;
     double position = 0;
     double duration = 0;
+    bool playing = false;
 };
 
 // The window state that layout reads, kept by the host across frames.

@@ -3,6 +3,7 @@
 #include "ui/view/mod.hpp"
 
 #include "ui/view/builder_internal.hpp"
+#include "ui/view/context.hpp"
 #include "ui/view/siphash.hpp"
 
 #include <algorithm>
@@ -14,8 +15,7 @@
 
 namespace ui {
 
-namespace {
-
+// The records the thread's context points at (ui/view/context.hpp).
 struct UiBuilder {
     std::optional<uint64_t> pendingId;
     std::optional<uint64_t> takenId;
@@ -26,6 +26,8 @@ struct UiBuilder {
     uint64_t windowCounter = 0;
     bool anyStatusBar = false; // whether a status bar was attached this frame (else there is none to hoist)
 };
+
+namespace {
 
 struct StateSlot {
     uint64_t key = 0;
@@ -54,19 +56,19 @@ uint64_t freshSeed() {
     return (uint64_t(device()) << 32) ^ device();
 }
 
+} // namespace
+
 struct ThreadTables {
     SlotMap slots{16, SeededHash{freshSeed()}};
     std::unordered_map<uint64_t, std::pair<int64_t, int64_t>> visibleRanges;
     std::optional<ScrollRequest> scrollRequest;
 };
 
-thread_local UiBuilder* tBuilder = nullptr;
-thread_local uint64_t tFrameCounter = 0;
-thread_local ThreadTables* tTables = nullptr;
+namespace {
 
 ThreadTables& tables() {
-    if (!tTables) tTables = new ThreadTables();
-    return *tTables;
+    if (!ui_context().viewTables) ui_context().viewTables = new ThreadTables();
+    return *ui_context().viewTables;
 }
 
 void releaseBox(rt::RecordObject* box) {
@@ -248,10 +250,10 @@ void ui_fault(const char* message) {
 }
 
 bool ui_building() {
-    return tBuilder != nullptr;
+    return ui_context().builder != nullptr;
 }
 uint64_t ui_frame_counter() {
-    return tFrameCounter;
+    return ui_context().frameCounter;
 }
 
 uint64_t ui_node_key(uint64_t parentKey, uint64_t childCount, std::optional<uint64_t> id, uint64_t salt) {
@@ -287,7 +289,7 @@ uint64_t takeIdAndKey(UiBuilder& b, const ViewNode& parent, uint64_t salt) {
 
 // Nodes are made in place in their final array, so that building costs no extra moves.
 ViewNode* ui_add_leaf(ViewKind kind, Payload payload) {
-    UiBuilder* b = tBuilder;
+    UiBuilder* b = ui_context().builder;
     if (!b) return nullptr;
     ViewNode& parent = needOpen(*b).open.back();
     uint64_t key = takeIdAndKey(*b, parent, kindSalt(kind));
@@ -297,7 +299,7 @@ ViewNode* ui_add_leaf(ViewKind kind, Payload payload) {
 }
 
 ViewNode* ui_open_container(ViewKind kind, Payload payload, std::optional<uint64_t> extra) {
-    UiBuilder* b = tBuilder;
+    UiBuilder* b = ui_context().builder;
     if (!b) return nullptr;
     const ViewNode& parent = needOpen(*b).open.back();
     uint64_t salt = extra ? (*extra ^ kindSalt(kind)) : kindSalt(kind);
@@ -308,7 +310,7 @@ ViewNode* ui_open_container(ViewKind kind, Payload payload, std::optional<uint64
 }
 
 ViewNode* ui_open_detached(ViewKind kind, Payload payload, uint64_t key) {
-    UiBuilder* b = tBuilder;
+    UiBuilder* b = ui_context().builder;
     if (!b) return nullptr;
     b->takenId = b->pendingId;
     b->pendingId.reset();
@@ -318,11 +320,11 @@ ViewNode* ui_open_detached(ViewKind kind, Payload payload, uint64_t key) {
 }
 
 void ui_close_container() {
-    if (UiBuilder* b = tBuilder) closeInto(*b);
+    if (UiBuilder* b = ui_context().builder) closeInto(*b);
 }
 
 std::optional<ViewNode> ui_pop_container() {
-    UiBuilder* b = tBuilder;
+    UiBuilder* b = ui_context().builder;
     if (!b) return std::nullopt;
     if (b->open.empty()) ui_fault("unbalanced end");
     ViewNode node = std::move(b->open.back());
@@ -332,13 +334,13 @@ std::optional<ViewNode> ui_pop_container() {
 }
 
 ViewNode* ui_innermost() {
-    UiBuilder* b = tBuilder;
+    UiBuilder* b = ui_context().builder;
     if (!b || b->open.empty()) return nullptr;
     return &b->open.back();
 }
 
 ViewNode* ui_last_view() {
-    UiBuilder* b = tBuilder;
+    UiBuilder* b = ui_context().builder;
     if (!b) return nullptr;
     ViewNode& parent = needOpen(*b).open.back();
     return parent.children.empty() ? nullptr : &parent.children.back();
@@ -346,8 +348,8 @@ ViewNode* ui_last_view() {
 
 ViewToken ui_last_view_token() {
     ViewToken t;
-    t.frame = tFrameCounter;
-    UiBuilder* b = tBuilder;
+    t.frame = ui_context().frameCounter;
+    UiBuilder* b = ui_context().builder;
     if (!b || b->open.empty()) return t;
     const ViewNode& parent = b->open.back();
     t.depth = static_cast<uint32_t>(b->open.size());
@@ -358,7 +360,7 @@ ViewToken ui_last_view_token() {
 
 void ui_check_view_token(const ViewToken& token, const std::source_location& where) {
     if (ui_last_view_token() == token) return;
-    rt::raise(token.frame == tFrameCounter
+    rt::raise(token.frame == ui_context().frameCounter
                  ? "a view's modifier is used after other views were added: keep modifiers in the chain "
                    "of the call that added the view"
                  : "a view's modifier is used in a later frame than the one that added the view",
@@ -366,14 +368,14 @@ void ui_check_view_token(const ViewToken& token, const std::source_location& whe
 }
 
 std::optional<uint64_t> ui_peek_table_key() {
-    UiBuilder* b = tBuilder;
+    UiBuilder* b = ui_context().builder;
     if (!b) return std::nullopt;
     const ViewNode& parent = needOpen(*b).open.back();
     return ui_node_key(parent.key, parent.children.size(), b->pendingId, kindSalt(ViewKind::Table));
 }
 
 void ui_set_pending_id(uint64_t id) {
-    if (UiBuilder* b = tBuilder) b->pendingId = id;
+    if (UiBuilder* b = ui_context().builder) b->pendingId = id;
 }
 
 // ---- overlay layers and windows (used by the popover and window calls) ----
@@ -381,17 +383,17 @@ void ui_set_pending_id(uint64_t id) {
 namespace detail {
 
 size_t lastLayerLength() {
-    UiBuilder* b = tBuilder;
+    UiBuilder* b = ui_context().builder;
     if (!b || b->layers.empty()) return 0;
     return b->layers.back().size();
 }
 
 void pushPopoverMark(uint64_t mark) {
-    if (UiBuilder* b = tBuilder) b->popoverMarks.push_back(mark);
+    if (UiBuilder* b = ui_context().builder) b->popoverMarks.push_back(mark);
 }
 
 void insertPopover(ViewNode&& popover) {
-    UiBuilder* b = tBuilder;
+    UiBuilder* b = ui_context().builder;
     if (!b) return;
     uint64_t mark = 0;
     if (!b->popoverMarks.empty()) {
@@ -406,21 +408,21 @@ void insertPopover(ViewNode&& popover) {
 
 // Counts a ui_window call; returns the counter after the increment.
 uint64_t countWindow() {
-    UiBuilder* b = tBuilder;
+    UiBuilder* b = ui_context().builder;
     if (!b) return 0;
     return ++b->windowCounter;
 }
 
 void noteStatusBar() {
-    if (UiBuilder* b = tBuilder) b->anyStatusBar = true;
+    if (UiBuilder* b = ui_context().builder) b->anyStatusBar = true;
 }
 
 void pushLayer() {
-    if (UiBuilder* b = tBuilder) b->layers.emplace_back();
+    if (UiBuilder* b = ui_context().builder) b->layers.emplace_back();
 }
 
 void finishWindow(ViewNode&& window) {
-    UiBuilder* b = tBuilder;
+    UiBuilder* b = ui_context().builder;
     if (!b) return;
     hoistStatusBar(*b, window);
     if (b->layers.size() > 1) {
@@ -437,31 +439,31 @@ void finishWindow(ViewNode&& window) {
 // ---- frame build ----
 
 FrameResult ui_build_frame(void (*frame)(void* context), void* context) {
-    ++tFrameCounter;
-    delete tBuilder;
+    ++ui_context().frameCounter;
+    delete ui_context().builder;
     auto* b = new UiBuilder();
     ViewNode& root = b->open.emplace_back();
     root.kind = ViewKind::Root;
     root.style.colour = themeTextColour();
     root.key = 1;
     b->layers.emplace_back();
-    tBuilder = b;
+    ui_context().builder = b;
 
     frame(context);
 
-    b = tBuilder;
-    tBuilder = nullptr;
+    b = ui_context().builder;
+    ui_context().builder = nullptr;
     if (!b) ui_fault("the view builder was lost during the frame");
     while (b->open.size() > 1)
         closeInto(*b);
     std::vector<ViewNode> overlays;
     if (!b->layers.empty()) overlays = std::move(b->layers.front());
 
-    if (tTables) {
-        SlotMap& slots = tTables->slots;
+    if (ui_context().viewTables) {
+        SlotMap& slots = ui_context().viewTables->slots;
         std::vector<uint64_t> stale;
         for (const auto& [key, slot] : slots)
-            if (slot.lastFrame != tFrameCounter) stale.push_back(key);
+            if (slot.lastFrame != ui_context().frameCounter) stale.push_back(key);
         for (uint64_t key : stale) {
             auto it = slots.find(key);
             releaseBox(it->second.box);
@@ -532,7 +534,7 @@ std::pair<size_t, size_t> ui_shown_children(const ViewNode& node) {
 // ---- state slots ----
 
 size_t ui_state_slot_count() {
-    return tTables ? tTables->slots.size() : 0;
+    return ui_context().viewTables ? ui_context().viewTables->slots.size() : 0;
 }
 
 void ui_set_handler(HandlerSlot slot, Closure closure) {
@@ -546,31 +548,32 @@ void ui_set_visible_range(uint64_t lazyKey, int64_t first, int64_t last) {
 }
 
 std::optional<std::pair<int64_t, int64_t>> ui_visible_range(uint64_t lazyKey) {
-    if (!tTables) return std::nullopt;
-    auto it = tTables->visibleRanges.find(lazyKey);
-    if (it == tTables->visibleRanges.end()) return std::nullopt;
+    if (!ui_context().viewTables) return std::nullopt;
+    auto it = ui_context().viewTables->visibleRanges.find(lazyKey);
+    if (it == ui_context().viewTables->visibleRanges.end()) return std::nullopt;
     return it->second;
 }
 
 void ui_forget_visible_ranges() {
-    if (tTables) tTables->visibleRanges.clear();
+    if (ui_context().viewTables) ui_context().viewTables->visibleRanges.clear();
 }
 
 void ui_keep_visible_ranges(const std::vector<uint64_t>& liveKeys) {
-    if (!tTables) return;
+    if (!ui_context().viewTables) return;
     std::unordered_set<uint64_t> live(liveKeys.begin(), liveKeys.end());
-    for (auto it = tTables->visibleRanges.begin(); it != tTables->visibleRanges.end();) {
+    for (auto it = ui_context().viewTables->visibleRanges.begin();
+         it != ui_context().viewTables->visibleRanges.end();) {
         if (live.count(it->first))
             ++it;
         else
-            it = tTables->visibleRanges.erase(it);
+            it = ui_context().viewTables->visibleRanges.erase(it);
     }
 }
 
 std::optional<ScrollRequest> ui_take_scroll_request() {
-    if (!tTables) return std::nullopt;
-    std::optional<ScrollRequest> r = tTables->scrollRequest;
-    tTables->scrollRequest.reset();
+    if (!ui_context().viewTables) return std::nullopt;
+    std::optional<ScrollRequest> r = ui_context().viewTables->scrollRequest;
+    ui_context().viewTables->scrollRequest.reset();
     return r;
 }
 
@@ -591,16 +594,16 @@ void ui_register_cache_reset(void (*reset)()) {
 }
 
 void ui_reset_ui() {
-    delete tBuilder;
-    tBuilder = nullptr;
+    delete ui_context().builder;
+    ui_context().builder = nullptr;
     ui_reset_caches();
     resetTableState();
     resetPickerState();
-    if (tTables) {
-        for (auto& [key, slot] : tTables->slots)
+    if (ui_context().viewTables) {
+        for (auto& [key, slot] : ui_context().viewTables->slots)
             releaseBox(slot.box);
-        delete tTables;
-        tTables = nullptr;
+        delete ui_context().viewTables;
+        ui_context().viewTables = nullptr;
     }
 }
 
@@ -611,7 +614,7 @@ using namespace ui;
 extern "C" {
 
 void ui_id(uint64_t id) {
-    if (UiBuilder* b = tBuilder) b->pendingId = id;
+    if (UiBuilder* b = ui_context().builder) b->pendingId = id;
 }
 
 void ui_end(void) {
@@ -621,7 +624,7 @@ void ui_end(void) {
 void* ui_view_begin(uint64_t componentKey, const rt::TypeInfo* stateType, uint64_t typeTag,
                     uint8_t* created) {
     uint64_t k = 0;
-    if (tBuilder) {
+    if (ui_context().builder) {
         ViewNode* n = ui_open_container(ViewKind::View, std::monostate{}, componentKey);
         k = n->key;
     }
@@ -635,7 +638,7 @@ void* ui_view_begin(uint64_t componentKey, const rt::TypeInfo* stateType, uint64
         it = slots.end();
     }
     if (it != slots.end()) {
-        it->second.lastFrame = tFrameCounter;
+        it->second.lastFrame = ui_context().frameCounter;
         return it->second.box->fields();
     }
     if (created) *created = 1;
@@ -643,19 +646,19 @@ void* ui_view_begin(uint64_t componentKey, const rt::TypeInfo* stateType, uint64
     // Zeroed bytes are the empty value of every handle, so a box dropped before the caller wrote
     // its first value releases nothing.
     std::memset(box->fields(), 0, static_cast<size_t>(stateType->size));
-    slots.emplace(k, StateSlot{k, box, tFrameCounter, typeTag});
+    slots.emplace(k, StateSlot{k, box, ui_context().frameCounter, typeTag});
     return box->fields();
 }
 
 void ui_reset_caches(void) {
-    if (tTables) {
-        tTables->visibleRanges.clear();
-        tTables->scrollRequest.reset();
+    if (ui_context().viewTables) {
+        ui_context().viewTables->visibleRanges.clear();
+        ui_context().viewTables->scrollRequest.reset();
         // A fresh seed for the slot table: rebuild it under the new hasher.
         SlotMap fresh(16, SeededHash{freshSeed()});
-        for (auto& [key, slot] : tTables->slots)
+        for (auto& [key, slot] : ui_context().viewTables->slots)
             fresh.emplace(key, slot);
-        tTables->slots = std::move(fresh);
+        ui_context().viewTables->slots = std::move(fresh);
     }
     for (int i = 0; i < gCacheOwnerCount; ++i)
         gCacheOwners[i]();

@@ -186,6 +186,12 @@ void ui_code_completions(ui::UiInvoke requestInvoke, rt::RecordObject* request, 
 void ui_code_editor_line(ui::UiInvoke lineInvoke, rt::RecordObject* line);
 void ui_code_completion_item(const rt::StringObject* name, const rt::StringObject* detail,
                              const rt::StringObject* kind);
+// Marks of the code editor just added: `errorCount` error lines and `breakpointCount` breakpoint
+// lines (1-based), the stopped line (0 or less: none).
+void ui_code_editor_marks(const int64_t* errors, int64_t errorCount, const int64_t* breakpoints,
+                          int64_t breakpointCount, int64_t stoppedLine);
+// The gutter closure of the code editor just added: called with the 1-based line clicked in the gutter.
+void ui_code_editor_gutter(ui::UiInvoke gutterInvoke, rt::RecordObject* gutter);
 // A rich text editor over the application's RichText (the binding yields its address); the change
 // closure takes the edited document's JSON text.
 void ui_rich_text_editor(uint64_t editorKey, ui::UiInvoke documentInvoke, rt::RecordObject* document,

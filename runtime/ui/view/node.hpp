@@ -80,6 +80,7 @@ using UiInvoke = void (*)();
 // owns one reference and releases it when it is dropped.
 class Closure {
 public:
+    using RtHandle = void;
     Closure() = default;
     // Takes over the caller's reference. A null routine means "absent"; the object is then released.
     static Closure adopt(UiInvoke invoke, rt::RecordObject* object);
@@ -103,6 +104,9 @@ public:
     void* address() const { return invoke_ ? call<void*>() : nullptr; }
     UiInvoke invoke() const { return invoke_; }
     rt::RecordObject* object() const { return object_; }
+    // Deep forms, for a closure captured by another closure or handed to another thread.
+    void share() { rt_context_share(object_); }
+    void makeImmortal() { rt_context_make_immortal(object_); }
 
 private:
     rt::ObjectHeader* header() const { return reinterpret_cast<rt::ObjectHeader*>(object_); }
@@ -210,6 +214,13 @@ struct EditorPayload { // CodeEditor
     std::vector<CompletionItem> completions;
     int64_t completionAnchor = -1;
     Closure line; // optional, code editors: the address of the current line (an int64_t, from 1)
+    // What a debugger or compiler marks in the editor: 1-based line numbers of errors and
+    // breakpoints, the line where the program stopped (0: none), and the closure a click in the
+    // gutter calls with the line's number.
+    std::vector<int64_t> errorLines;
+    std::vector<int64_t> breakpoints;
+    int64_t stoppedLine = 0;
+    Closure gutter;
 };
 struct RichEditorPayload {
     uint64_t editorKey = 0; // the key application calls address the editor by

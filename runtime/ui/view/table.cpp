@@ -6,6 +6,7 @@
 #include "ui/input/input_keys.hpp"
 #include "ui/view/mod.hpp"
 #include "ui/view/tree.hpp"
+#include "ui/view/context.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -22,17 +23,20 @@ struct TablePending {
     std::vector<Closure> cells;
 };
 
+} // namespace
+
+// The tables of the thread's context (ui/view/context.hpp).
 struct TableThreadState {
     std::vector<TablePending> pending;
     TableEditState edit;
     rt::Str editBuffer;
 };
 
-thread_local TableThreadState* tTables = nullptr;
+namespace {
 
 TableThreadState& state() {
-    if (!tTables) tTables = new TableThreadState();
-    return *tTables;
+    if (!ui_context().tables) ui_context().tables = new TableThreadState();
+    return *ui_context().tables;
 }
 
 const ViewNode* findRow(const ViewNode& node, uint64_t tableId, int64_t row) {
@@ -48,8 +52,8 @@ const ViewNode* findRow(const ViewNode& node, uint64_t tableId, int64_t row) {
 } // namespace
 
 void resetTableState() {
-    delete tTables;
-    tTables = nullptr;
+    delete ui_context().tables;
+    ui_context().tables = nullptr;
 }
 
 TableEditState& ui_table_edit_state() {
@@ -235,15 +239,15 @@ void ui_table_column(const rt::StringObject* title, uint8_t hasWidth, double wid
                      rt::RecordObject* cell) {
     Closure edit = Closure::adopt(onEditInvoke, onEdit);
     Closure cellClosure = Closure::adopt(cellInvoke, cell);
-    if (!tTables || tTables->pending.empty()) return;
+    if (!ui_context().tables || ui_context().tables->pending.empty()) return;
     TableColumn column;
     column.hasWidth = hasWidth != 0 && std::isfinite(width);
     column.width = std::isnan(width) ? width : std::max(width, 24.0);
     column.onEdit = std::move(edit);
     column.title = detail::borrowText(title);
     column.alignment = alignment == 1 || alignment == 2 ? static_cast<uint8_t>(alignment) : 0;
-    tTables->pending.back().columns.push_back(std::move(column));
-    tTables->pending.back().cells.push_back(std::move(cellClosure));
+    ui_context().tables->pending.back().columns.push_back(std::move(column));
+    ui_context().tables->pending.back().cells.push_back(std::move(cellClosure));
 }
 
 void ui_table(int64_t rowCount, double rowHeight, UiInvoke selectionInvoke, rt::RecordObject* selection,
@@ -256,9 +260,9 @@ void ui_table(int64_t rowCount, double rowHeight, UiInvoke selectionInvoke, rt::
     Closure sortAsc = Closure::adopt(sortAscendingInvoke, sortAscending);
     model->onSort = Closure::adopt(onSortInvoke, onSort);
     model->onActivate = Closure::adopt(onActivateInvoke, onActivate);
-    if (!tTables || tTables->pending.empty()) return;
-    TablePending pending = std::move(tTables->pending.back());
-    tTables->pending.pop_back();
+    if (!ui_context().tables || ui_context().tables->pending.empty()) return;
+    TablePending pending = std::move(ui_context().tables->pending.back());
+    ui_context().tables->pending.pop_back();
 
     if (sortCol && sortAsc) model->sort = TableSortBindings{std::move(sortCol), std::move(sortAsc)};
     model->rowCount = std::max<int64_t>(rowCount, 0);
@@ -274,9 +278,9 @@ void ui_tree(int64_t rootCount, double rowHeight, UiInvoke childCountInvoke, rt:
     Closure children = Closure::adopt(childCountInvoke, childCount);
     model->selection = Closure::adopt(selectionInvoke, selection);
     model->onActivate = Closure::adopt(onActivateInvoke, onActivate);
-    if (!tTables || tTables->pending.empty()) return;
-    TablePending pending = std::move(tTables->pending.back());
-    tTables->pending.pop_back();
+    if (!ui_context().tables || ui_context().tables->pending.empty()) return;
+    TablePending pending = std::move(ui_context().tables->pending.back());
+    ui_context().tables->pending.pop_back();
     model->tree = true;
     model->rowHeight = std::isfinite(rowHeight) && rowHeight >= 8 ? rowHeight : 24;
     buildTable(std::move(model), pending, children, rootCount);

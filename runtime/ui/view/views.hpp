@@ -50,7 +50,7 @@ struct Passed {
 
 template <class T> Passed bind(rt::Lens<T> lens) {
     if (!lens) return {};
-    rt::Fn<void*()> f = [lens]() -> void* { return static_cast<void*>(&lens()); };
+    rt::Fn<void*()> f = rt::fn(rt::borrow(lens), [](rt::Lens<T> lens) -> void* { return static_cast<void*>(&lens()); });
     return {reinterpret_cast<UiInvoke>(rt::Fn<void*()>::invoker()), f.release()};
 }
 
@@ -278,7 +278,8 @@ public:
     Modify& onPointer(rt::Fn<void(PointerEvent&)> handler,
                       std::source_location where = std::source_location::current()) {
         check(where);
-        rt::Fn<void(PointerEvent*)> f = [handler](PointerEvent* e) { handler(*e); };
+        rt::Fn<void(PointerEvent*)> f =
+            rt::fn(handler, [](const rt::Fn<void(PointerEvent&)>& handler, PointerEvent* e) { handler(*e); });
         detail::Passed a = detail::pass(std::move(f));
         ui_on_pointer(a.invoke, a.object);
         return *this;
@@ -287,17 +288,36 @@ public:
     Modify& onKey(rt::Fn<void(KeyEvent&)> handler, bool rawKeys = false,
                   std::source_location where = std::source_location::current()) {
         check(where);
-        rt::Fn<void(KeyEvent*)> f = [handler](KeyEvent* e) { handler(*e); };
+        rt::Fn<void(KeyEvent*)> f =
+            rt::fn(handler, [](const rt::Fn<void(KeyEvent&)>& handler, KeyEvent* e) { handler(*e); });
         detail::Passed a = detail::pass(std::move(f));
         ui_on_key(a.invoke, a.object, detail::flag(rawKeys));
+        return *this;
+    }
+    // A code editor's marks: error and breakpoint lines (1-based) and the line where a program
+    // stopped (0: none).
+    Modify& codeMarks(const std::vector<int64_t>& errors, const std::vector<int64_t>& breakpoints,
+                      int64_t stoppedLine = 0,
+                      std::source_location where = std::source_location::current()) {
+        check(where);
+        ui_code_editor_marks(errors.data(), static_cast<int64_t>(errors.size()), breakpoints.data(),
+                             static_cast<int64_t>(breakpoints.size()), stoppedLine);
+        return *this;
+    }
+    // A click in a code editor's gutter, with the 1-based line it hit.
+    Modify& onGutter(rt::Fn<void(int64_t)> clicked,
+                     std::source_location where = std::source_location::current()) {
+        check(where);
+        detail::Passed a = detail::pass(std::move(clicked));
+        ui_code_editor_gutter(a.invoke, a.object);
         return *this;
     }
     Modify& onDrop(rt::Fn<void(rt::Str)> dropped,
                    std::source_location where = std::source_location::current()) {
         check(where);
-        rt::Fn<void(rt::StringObject*)> f = [dropped](rt::StringObject* path) {
+        rt::Fn<void(rt::StringObject*)> f = rt::fn(dropped, [](const rt::Fn<void(rt::Str)>& dropped, rt::StringObject* path) {
             dropped(rt::Str::adopt(path));
-        };
+        });
         detail::Passed a = detail::pass(std::move(f));
         ui_on_drop(a.invoke, a.object);
         return *this;
@@ -312,7 +332,8 @@ public:
     Modify& onOpenFile(rt::Fn<void(rt::Str)> open,
                        std::source_location where = std::source_location::current()) {
         check(where);
-        rt::Fn<void(rt::StringObject*)> f = [open](rt::StringObject* path) { open(rt::Str::adopt(path)); };
+        rt::Fn<void(rt::StringObject*)> f = rt::fn(
+            open, [](const rt::Fn<void(rt::Str)>& open, rt::StringObject* path) { open(rt::Str::adopt(path)); });
         detail::Passed a = detail::pass(std::move(f));
         ui_on_open_file(a.invoke, a.object);
         return *this;
@@ -586,9 +607,9 @@ inline Modify richTextEditor(uint64_t editorKey, rt::Lens<RichText> document, do
                              rt::Fn<void(rt::Str)> onChange = {}) {
     detail::Passed b = detail::bind(document), c;
     if (onChange) {
-        rt::Fn<void(rt::StringObject*)> f = [onChange](rt::StringObject* json) {
+        rt::Fn<void(rt::StringObject*)> f = rt::fn(onChange, [](const rt::Fn<void(rt::Str)>& onChange, rt::StringObject* json) {
             onChange(rt::Str::adopt(json));
-        };
+        });
         c = detail::pass(std::move(f));
     }
     ui_rich_text_editor(editorKey, b.invoke, b.object, baseSize, c.invoke, c.object);
@@ -758,9 +779,10 @@ public:
     TreeView& column(const rt::Str& title, rt::Fn<void(TreePath)> cell,
                      std::optional<double> width = std::nullopt,
                      TextAlignment alignment = TextAlignment::leading) {
-        rt::Fn<void(const uint64_t*, int64_t)> f = [cell](const uint64_t* p, int64_t n) {
-            cell(TreePath(p, static_cast<size_t>(n)));
-        };
+        rt::Fn<void(const uint64_t*, int64_t)> f =
+            rt::fn(cell, [](const rt::Fn<void(TreePath)>& cell, const uint64_t* p, int64_t n) {
+                cell(TreePath(p, static_cast<size_t>(n)));
+            });
         detail::Passed c = detail::pass(std::move(f));
         ui_table_column(title.raw(), detail::flag(width.has_value()), width.value_or(0),
                         static_cast<int32_t>(alignment), nullptr, nullptr, c.invoke, c.object);
@@ -782,16 +804,17 @@ public:
     Modify build() {
         detail::Passed k, a;
         if (children_) {
-            rt::Fn<int64_t(const uint64_t*, int64_t)> f = [count = children_](const uint64_t* p, int64_t n) {
-                return count(TreePath(p, static_cast<size_t>(n)));
-            };
+            rt::Fn<int64_t(const uint64_t*, int64_t)> f =
+                rt::fn(children_, [](const rt::Fn<int64_t(TreePath)>& count, const uint64_t* p, int64_t n) {
+                    return count(TreePath(p, static_cast<size_t>(n)));
+                });
             k = detail::pass(std::move(f));
         }
         if (onActivate_) {
-            rt::Fn<void(const uint64_t*, int64_t)> f = [activate = onActivate_](const uint64_t* p,
-                                                                                int64_t n) {
-                activate(TreePath(p, static_cast<size_t>(n)));
-            };
+            rt::Fn<void(const uint64_t*, int64_t)> f =
+                rt::fn(onActivate_, [](const rt::Fn<void(TreePath)>& activate, const uint64_t* p, int64_t n) {
+                    activate(TreePath(p, static_cast<size_t>(n)));
+                });
             a = detail::pass(std::move(f));
         }
         detail::Passed s = detail::bind(selection_);

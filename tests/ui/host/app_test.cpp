@@ -5,6 +5,10 @@
 #include "rt/startup.hpp"
 #include "ui/host/app.hpp"
 #include "ui/host/describe.hpp"
+#include "ui/paint/canvas.hpp"
+#include "ui/paint/icons.hpp"
+#include "ui/paint/svg.hpp"
+#include "ui/text/markdown.hpp"
 #include "ui/view/views.hpp"
 #include "ui/support/view_test_support.hpp"
 
@@ -570,6 +574,69 @@ TEST_F(HostTest, AHostDrawnMenuBarMovesTheMainWindowsContentDown) {
     host.needsRebuild = true;
     ui::ui_rebuild(host);
     EXPECT_EQ(host.view.window.tree.root.layout.frame.y, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A window shell that only records fullscreen changes.
+constinit std::vector<bool>* gFullscreenCalls = nullptr;
+constinit bool gShellFullscreen = false;
+
+TEST(WindowRequests, FullscreenIsCarriedOutByTheNextPaintedWindowAndPublished) {
+    std::vector<bool> calls;
+    gFullscreenCalls = &calls;
+    gShellFullscreen = false;
+    ui::ShellOps ops;
+    ops.setFullscreen = [](ui::NativeWindow*, bool on) {
+        gFullscreenCalls->push_back(on);
+        gShellFullscreen = on;
+    };
+    ops.isFullscreen = [](ui::NativeWindow*) { return gShellFullscreen; };
+    ui::ui_set_shell(&ops);
+    int stand = 0; // any window: the fake shell never looks at it
+    auto* window = reinterpret_cast<ui::NativeWindow*>(&stand);
+
+    ui_set_fullscreen(true);
+    EXPECT_FALSE(ui_is_fullscreen()) << "nothing changes before a window is painted";
+    ui::ui_window_requests_paint(nullptr); // no native window (a script): the request waits
+    EXPECT_TRUE(calls.empty());
+    ui::ui_window_requests_paint(window);
+    EXPECT_EQ(calls, std::vector<bool>{true});
+    EXPECT_TRUE(ui_is_fullscreen());
+    ui::ui_window_requests_paint(window); // taken once; the flag is read again on every paint
+    EXPECT_EQ(calls.size(), 1u);
+    gShellFullscreen = false;             // the user left fullscreen through the desktop
+    ui::ui_window_requests_paint(window);
+    EXPECT_FALSE(ui_is_fullscreen());
+    ui_set_fullscreen(false);
+    ui::ui_window_requests_paint(window);
+    EXPECT_EQ(calls, (std::vector<bool>{true, false}));
+
+    ui::ui_set_shell(nullptr);
+    gFullscreenCalls = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShutdownClear, EmptiesThePaintersCaches) {
+    // Fill the caches the way painting does: an icon picture, a Markdown layout of a shown view,
+    // a cached canvas picture and a decoded image.
+    ui::ui_icons_install();
+    ASSERT_TRUE(ui::ui_svg_picture(ui::ui_builtin_icon_row(0).svg, 0xFF000000u));
+    ui::HostWindow w = uitest::layoutOnce(300, 200, [] { markdown("Some *text*"_s); });
+    ui::ui_picture_cache().set(42, ui::PictureCacheEntry{});
+    ASSERT_GT(ui::ui_svg_cache_size(), 0u);
+    ASSERT_GT(ui::ui_markdown_cache_size(), 0u);
+    ASSERT_GT(ui::ui_picture_cache().size(), 0);
+    ui::ui_shutdown_clear();
+    EXPECT_EQ(ui::ui_svg_cache_size(), 0u);
+    EXPECT_EQ(ui::ui_markdown_cache_size(), 0u);
+    EXPECT_EQ(ui::ui_picture_cache().size(), 0);
+    EXPECT_EQ(ui::ui_image_cache().entries.size(), 0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "ui/host/services.hpp"
 
 #include "ui/support/project_fonts.hpp"
+#include "support/closures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -228,7 +229,7 @@ TEST_F(Desktop, PdfPageIsWrittenInTheLightAppearance) {
     double gotW = 0, gotH = 0;
     bool darkInside = true;
     rt::Str file = path("page.pdf");
-    bool ok = ui::ui_pdf_write(file, "Plan é"_s, 595, 842, [&](double w, double h) {
+    bool ok = ui::ui_pdf_write(file, "Plan é"_s, 595, 842, support::drawing([&](double w, double h) {
         ++calls;
         gotW = w;
         gotH = h;
@@ -238,7 +239,7 @@ TEST_F(Desktop, PdfPageIsWrittenInTheLightAppearance) {
         ui::ui_canvas_text("Hi"_s, 50, 400, 24, ui::CanvasColor::rgb(0, 0, 0), 0, 0, 0,
                            ui::CanvasColor::rgb(0, 0, 0), 0, false, std::nullopt, true, 0);
         ui::ui_canvas_image(rt::Str(testRoot() + "/ui/data/quad.png"), 300, 300, 40, 20, 1);
-    });
+    }));
     EXPECT_TRUE(ok);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(gotW, 595);
@@ -358,7 +359,7 @@ TEST_F(Desktop, PdfWriteRefusesBadSizesWithoutDrawing) {
         {nan, 100}, {100, nan}, {-1, 100},      {std::numeric_limits<double>::infinity(), 100}};
     for (const auto& s : sizes) {
         int calls = 0;
-        EXPECT_FALSE(ui::ui_pdf_write(path("bad.pdf"), "t"_s, s[0], s[1], [&](double, double) { ++calls; }));
+        EXPECT_FALSE(ui::ui_pdf_write(path("bad.pdf"), "t"_s, s[0], s[1], support::drawing([&](double, double) { ++calls; })));
         EXPECT_EQ(calls, 0);
         EXPECT_FALSE(std::filesystem::exists(dir_ / "bad.pdf"));
     }

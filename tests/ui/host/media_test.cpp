@@ -221,17 +221,23 @@ TEST_F(MediaTest, ThePlayingBindingStartsAndPausesThePlayer) {
 }
 
 TEST_F(MediaTest, TheTimeBindingSeeksOnlyWhenItMovesByMoreThanAHundredth) {
-    // The player is moved to 7 by hand before each build: only a seek puts it anywhere else.
+    // Each build first hears where the player is (the video step of the pass), then seeks it when
+    // the application moved the binding by more than a hundredth since it last followed the player.
     struct Step {
         double time, expected;
-    } steps[] = {{0, 7}, {0.01, 7}, {0.5, 0.5}, {0.5, 7}, {100, 60}, {-4, 0}};
+    } steps[] = {{0.005, 0}, {0.5, 0.5}, {0.505, 0.5}, {100, 60}};
     build();
     for (const Step& s : steps) {
-        entry().player.position = 7;
         scene.time = s.time;
         build();
         EXPECT_EQ(entry().player.position, s.expected) << s.time;
     }
+    // A seek beyond the end leaves the player at the end, and the binding follows it there.
+    build();
+    EXPECT_EQ(scene.time, 60);
+    scene.time = -4;
+    build();
+    EXPECT_EQ(entry().player.position, 0);
 }
 
 TEST_F(MediaTest, ANewPlayerIsSoughtToItsTimeBindingInTheSameRound) {
@@ -263,7 +269,8 @@ TEST_F(MediaTest, ChangingTheSourceReplacesThePlayerAndTwoViewsGetTwoPlayers) {
     EXPECT_EQ(status(1), "paused 0.0/60.0");
     scene.source = "other.mp4"_s;
     build();
-    EXPECT_EQ(status(0), "paused 0.0/60.0");
+    // The time binding followed the old player to 20, and the new one starts where it says.
+    EXPECT_EQ(status(0), "paused 20.0/60.0");
     scene.shown = false;
     build();
     EXPECT_EQ(ui::ui_video_players().size(), 1u);

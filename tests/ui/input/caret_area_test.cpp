@@ -94,3 +94,65 @@ TEST_F(CaretAreaTest, TheAreaIsSentOnceWhileStillAndAgainWhenItComesBack) {
 }
 
 } // namespace
+
+namespace {
+
+constinit rt::Str* gLow = nullptr;
+
+// A field low in a scroll view of a 400 by 300 window, with more content below it.
+class WindowCaretTest : public uitest::UiTest {
+protected:
+    void SetUp() override {
+        gLow = &low;
+        ui::ui_host_init(host, "Test"_s, 400, 300, 1, closureOf([] {
+                             scroll([] {
+                                 vstack([] {
+                                     text("Top"_s).height(200);
+                                     textField("Low"_s, rt::Lens<rt::Str>::of(*gLow));
+                                     text("Below"_s).height(400);
+                                 });
+                             });
+                         }));
+        ui::ui_rebuild(host);
+    }
+    void TearDown() override {
+        gLow = nullptr;
+        uitest::UiTest::TearDown();
+    }
+    ui::ViewNode& scrollView() { return host.view.window.tree.root.children.at(0); }
+    uint64_t fieldKey() { return scrollView().children.at(0).children.at(1).key; }
+    double scrolled() { return host.view.window.maps.verticalScroll[scrollView().key]; }
+    void rebuild() {
+        host.needsRebuild = true;
+        ui::ui_rebuild(host);
+    }
+
+    rt::Str low = "abc"_s;
+    ui::AppHost host;
+};
+
+TEST_F(WindowCaretTest, ACaretNearTheBottomEdgeScrollsTwelveUnitsClearOfIt) {
+    // The field fits: a caret in it well above the bottom edge scrolls nothing.
+    ui::ui_text_focus_set(host, fieldKey(), 1, 1);
+    rebuild();
+    ui::CaretRect caret = ui::ui_caret_rect(host);
+    ASSERT_TRUE(caret.present);
+    ASSERT_LT(caret.y + caret.height + 12, 300);
+    EXPECT_TRUE(host.view.keyboard.ensureCaretVisible);
+    EXPECT_FALSE(ui::ui_window_caret_into_view(host));
+    EXPECT_FALSE(host.view.keyboard.ensureCaretVisible);
+    EXPECT_EQ(scrolled(), 0);
+
+    // A smaller window puts the caret 5 units above the bottom: the view scrolls by 7.
+    double bottom = caret.y + caret.height;
+    host.view.window.clientHeight = bottom + 5;
+    rebuild();
+    host.view.keyboard.ensureCaretVisible = true;
+    EXPECT_TRUE(ui::ui_window_caret_into_view(host));
+    EXPECT_DOUBLE_EQ(scrolled(), 7);
+    // Only once per caret move.
+    EXPECT_FALSE(ui::ui_window_caret_into_view(host));
+    EXPECT_DOUBLE_EQ(scrolled(), 7);
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 
 #include "ui/input/events.hpp"
 #include "ui/view/menu.hpp"
+#include "support/closures.hpp"
 
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@ std::vector<std::string>& said() {
 
 rt::Fn<void()> say(const char* word) {
     rt::Str w(word);
-    return [w] { said().push_back(w.str()); };
+    return rt::fn(w, [](const rt::Str& w) { said().push_back(w.str()); });
 }
 
 struct ViewShortcutCase {
@@ -137,7 +138,8 @@ TEST_F(Events, TapsAndDragsSkipDisabledViews) {
     double moved = 0;
     ui::HostWindow w = uitest::layoutOnce(300, 200, [&] {
         vstack([&] {
-            text("drag"_s).onDrag([p = &moved](double dx, double dy) { *p += dx + 10 * dy; });
+            text("drag"_s).onDrag(rt::fn(rt::borrow(support::lensOf(moved)),
+                                          [](rt::Lens<double> moved, double dx, double dy) { moved() += dx + 10 * dy; }));
             vstack([] { text("tap"_s).onTap(say("tapped")); }).disabled();
         });
     });
@@ -157,7 +159,8 @@ TEST_F(Events, SubmitTakesTheFocusFromAOneLineField) {
     rt::Str name = "draft"_s;
     int submitted = 0;
     ui::HostWindow w = uitest::layoutOnce(300, 200, [&] {
-        textField("Name"_s, rt::Lens<rt::Str>::of(name)).onSubmit([p = &submitted] { ++*p; });
+        textField("Name"_s, rt::Lens<rt::Str>::of(name)).onSubmit(
+            rt::fn(rt::borrow(support::lensOf(submitted)), [](rt::Lens<int> submitted) { ++submitted(); }));
     });
     uint64_t field = w.tree.root.children[0].key;
     w.textFocus = field;
@@ -170,12 +173,12 @@ TEST_F(Events, SubmitTakesTheFocusFromAOneLineField) {
 TEST_F(Events, KeysGoToTheFocusedViewAndRawKeysSeeModifiersAndReleases) {
     std::vector<std::string>* log = &said();
     log->clear();
-    auto record = [log](const char* who) {
+    auto record = [](const char* who) {
         rt::Str w(who);
-        return rt::Fn<void(ui::KeyEvent&)>([log, w](ui::KeyEvent& e) {
-            log->push_back(w.str() + ":" + e.key.str() + ":" + e.text.str() + (e.released ? ":up" : "") +
-                           (e.modifiers.shift ? ":shift" : "") + (e.repeat ? ":repeat" : ""));
-        });
+        return rt::Fn<void(ui::KeyEvent&)>(rt::fn(w, [](const rt::Str& w, ui::KeyEvent& e) {
+            said().push_back(w.str() + ":" + e.key.str() + ":" + e.text.str() + (e.released ? ":up" : "") +
+                             (e.modifiers.shift ? ":shift" : "") + (e.repeat ? ":repeat" : ""));
+        }));
     };
     ui::FrameResult f = ui::buildFrame([&] {
         vstack([&] {
@@ -206,7 +209,8 @@ TEST_F(Events, KeysGoToTheFocusedViewAndRawKeysSeeModifiersAndReleases) {
 TEST_F(Events, PointerEventsReachOnlyViewsWithAPointerHandler) {
     ui::PointerEvent seen;
     ui::FrameResult f = ui::buildFrame([&] {
-        text("p"_s).onPointer([p = &seen](ui::PointerEvent& e) { *p = e; });
+        text("p"_s).onPointer(rt::fn(rt::borrow(support::lensOf(seen)),
+                                           [](rt::Lens<ui::PointerEvent> seen, ui::PointerEvent& e) { seen() = e; }));
         text("q"_s);
     });
     ui::PointerEvent e;
@@ -223,9 +227,9 @@ TEST_F(Events, DropsAndTypedKeysGoToTheFirstEnabledHandler) {
     std::vector<std::string>* log = &said();
     log->clear();
     ui::FrameResult f = ui::buildFrame([&] {
-        text("no"_s).onDrop([log](rt::Str p) { log->push_back("disabled " + p.str()); }).disabled();
-        text("yes"_s).onDrop([log](rt::Str p) { log->push_back("dropped " + p.str()); });
-        text("other"_s).onDrop([log](rt::Str p) { log->push_back("second " + p.str()); });
+        text("no"_s).onDrop([](rt::Str p) { said().push_back("disabled " + p.str()); }).disabled();
+        text("yes"_s).onDrop([](rt::Str p) { said().push_back("dropped " + p.str()); });
+        text("other"_s).onDrop([](rt::Str p) { said().push_back("second " + p.str()); });
     });
     EXPECT_TRUE(ui::ui_send_drop(f.root, "/tmp/a b.dxf"));
     EXPECT_EQ(*log, std::vector<std::string>{"dropped /tmp/a b.dxf"});
@@ -241,13 +245,13 @@ TEST_F(Events, OpenFileRequestsWaitForAHandler) {
     EXPECT_EQ(queue.size(), 2u);
 
     ui::FrameResult hidden = ui::buildFrame([&] {
-        text("h"_s).onOpenFile([log](rt::Str p) { log->push_back("hidden " + p.str()); });
+        text("h"_s).onOpenFile([](rt::Str p) { said().push_back("hidden " + p.str()); });
         ui::ui_last_view()->hidden = true;
     });
     EXPECT_FALSE(ui::ui_send_open_files(hidden.root, queue));
 
     ui::FrameResult ready = ui::buildFrame([&] {
-        vstack([&] { text("r"_s).onOpenFile([log](rt::Str p) { log->push_back("open " + p.str()); }); });
+        vstack([&] { text("r"_s).onOpenFile([](rt::Str p) { said().push_back("open " + p.str()); }); });
     });
     EXPECT_TRUE(ui::ui_send_open_files(ready.root, queue));
     EXPECT_TRUE(queue.empty());

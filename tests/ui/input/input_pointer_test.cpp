@@ -5,6 +5,10 @@
 #include "ui/host/app.hpp"
 #include "ui/view/controls.hpp"
 #include "ui/input/input_pointer.hpp"
+#include "ui/input/input_keys.hpp"
+#include "ui/host/describe.hpp"
+#include "ui/host/host_menus.hpp"
+#include "ui/host/script.hpp"
 #include "ui/text/markdown.hpp"
 #include "ui/view/tree.hpp"
 #include "ui/view/views.hpp"
@@ -673,6 +677,19 @@ TEST_F(PointerTest, ClickOnAMarkdownLinkHandsItsTargetToTheLinkClosure) {
     EXPECT_EQ(state.dropped.view(), "guide.md");
 }
 
+TEST_F(PointerTest, AScriptFindsAMarkdownLinkByItsTextAndClicksIt) {
+    start([] {
+        markdown("See [the guide](guide.md) here"_s, {},
+                 [](rt::StringObject* target) { gS->dropped = rt::Str::adopt(target); });
+    });
+    std::optional<ui::ScriptPoint> p = ui::ui_find_label_point(host, "the guide");
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(ui::ui_hit_test(host, p->x, p->y).kind, ui::HitKind::Link);
+    ui::ui_pointer_down(host, p->x, p->y);
+    EXPECT_EQ(state.dropped.view(), "guide.md");
+    EXPECT_FALSE(ui::ui_find_label_point(host, "the").has_value()) << "labels match whole";
+}
+
 TEST_F(PointerTest, PointerViewInsideAPopoverKeepsItOpen) {
     static bool shown = true;
     shown = true;
@@ -1037,6 +1054,85 @@ TEST_F(PointerTest, TwoFingersMovingApartPinchAPointerView) {
     send({ui::WindowEvent::Touch{2, 2, left + 150, y}});
     send({ui::WindowEvent::Touch{2, 1, left, y}});
     EXPECT_EQ(pinches, std::vector<std::string>{"0.500000 at " + std::to_string(int(left + 75))});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PointerTest, APressHeldHalfASecondOpensTheContextMenuUnlessItMoved) {
+    start([] {
+        vstack([] {
+            text("Hold"_s).frame(Frame().width(100).height(40));
+            menuList(0, [] { menuItem("Copy"_s, [] {}); });
+        });
+    });
+    ui::Rect hold = frameAt({0, 0});
+    for (double moved : {0.0, 8.0, 9.0}) {
+        ui::ui_clock_set_virtual(10);
+        moveTo(midX(hold), midY(hold));
+        mouse(true);
+        moveTo(midX(hold) + moved, midY(hold));
+        ui::ui_clock_set_virtual(10.4);
+        std::optional<double> due = ui::ui_long_press_step(host);
+        if (moved <= 8) {
+            EXPECT_EQ(due, 10.5) << moved;
+            EXPECT_EQ(ui::ui_open_menu_text(host), "") << moved;
+        } else {
+            EXPECT_FALSE(due) << "a press that moved 9 points is no long press";
+        }
+        ui::ui_clock_set_virtual(10.5);
+        EXPECT_FALSE(ui::ui_long_press_step(host));
+        std::string menu = ui::ui_open_menu_text(host);
+        if (moved <= 8) {
+            EXPECT_EQ(menu.rfind("ContextMenu", 0), 0u) << moved << ": " << menu;
+            mouse(false); // the release of a long press leaves the menu open
+            EXPECT_NE(ui::ui_open_menu_text(host), "") << moved;
+            ui::ui_key_press(host, "escape", "", 0, false);
+        } else {
+            EXPECT_EQ(menu, "");
+            mouse(false);
+        }
+        EXPECT_EQ(ui::ui_open_menu_text(host), "") << moved;
+    }
+}
+
+} // namespace
+
+namespace {
+
+constinit rt::Str* gCode = nullptr;
+constinit std::vector<int64_t>* gGutterLines = nullptr;
+
+TEST_F(PointerTest, ACodeEditorShowsItsMarksAndAGutterClickNamesTheLine) {
+    rt::Str code = "one\ntwo\nthree"_s;
+    std::vector<int64_t> lines;
+    gCode = &code;
+    gGutterLines = &lines;
+    start([] {
+        codeEditor(rt::Lens<rt::Str>::of(*gCode))
+            .frame(Frame().width(300).height(200))
+            .codeMarks({2}, {1, 3}, 3)
+            .onGutter([](int64_t line) { gGutterLines->push_back(line); });
+    });
+    std::string tree;
+    ui::ui_describe_tree(root(), 0, tree, false, host.view);
+    EXPECT_NE(tree.find("CodeEditor errors [2] breakpoints [1, 3] stopped 3 = \"one\\ntwo\\nthree\""),
+              std::string::npos)
+        << tree;
+    const ui::ViewNode& editor = root().children.at(0);
+    double gutterX = editor.layout.frame.x + editor.padding.left + 4;
+    double top = editor.layout.frame.y + editor.padding.top + 10;
+    ASSERT_GT(editor.layout.extraWidth, 0);
+    // Line boxes are 20 high in a code editor: the second line's middle is 30 below the text's top.
+    ui::ui_pointer_down(host, gutterX, top + 30);
+    ui::ui_pointer_down(host, gutterX, top + 5);
+    EXPECT_EQ(lines, (std::vector<int64_t>{2, 1}));
+    EXPECT_FALSE(host.view.textFocus.focused) << "a gutter click leaves the focus alone";
+    ui::ui_pointer_down(host, gutterX, top + 500); // below the last line: no line
+    EXPECT_EQ(lines.size(), 2u);
+    gCode = nullptr;
+    gGutterLines = nullptr;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // picture cache, the colour rule, shapes, polylines, gradients and clips.
 #include "ui/paint/canvas.hpp"
 #include "ui/host/services.hpp"
+#include "support/closures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +22,7 @@ namespace {
 
 ui::CanvasRecording record(std::function<void(double, double)> draw, double w = 800, double h = 600,
                            bool pages = false) {
-    // The closure type captures by value only; a std::function is held by a pointer that outlives the call.
-    auto* f = &draw;
-    auto addr = reinterpret_cast<uintptr_t>(f);
-    return ui::ui_canvas_record(ui::DrawingClosure([addr](double w2, double h2) {
-                                    (*reinterpret_cast<std::function<void(double, double)>*>(addr))(w2, h2);
-                                }),
-                                w, h, pages);
+    return ui::ui_canvas_record(support::drawing(draw), w, h, pages);
 }
 
 std::vector<CanvasCommandKind> kinds(const rt::List<CanvasCommand>& list) {
@@ -214,12 +209,11 @@ TEST(CanvasRecord, NestedRecordingLeavesTheOuterOneUntouched) {
 TEST(CanvasViewPicture, CachedPictureIsReusedUntilKeySizeOrAppearanceChange) {
     ui::ui_canvas_caches_clear();
     int runs = 0;
-    auto counter = reinterpret_cast<uintptr_t>(&runs);
-    auto closure = [counter] {
-        return ui::DrawingClosure([counter](double, double) {
-            ++*reinterpret_cast<int*>(counter);
+    auto closure = [&runs] {
+        return ui::DrawingClosure(rt::fn(rt::borrow(support::lensOf(runs)), [](rt::Lens<int> runs, double, double) {
+            ++runs();
             ui::ui_canvas_fill_rect(0, 0, 1, 1, CanvasColor::theme(0), 0);
-        });
+        }));
     };
     auto a = ui::ui_canvas_view_picture(7, closure(), true, 1, 100, 50);
     auto b = ui::ui_canvas_view_picture(7, closure(), true, 1, 100, 50); // a new closure, same key

@@ -4,6 +4,7 @@
 #include "ui/paint/picture.hpp"
 #include "ui/linux/render_cairo.hpp"
 #include "ui/paint/render.hpp"
+#include "support/closures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -98,8 +99,7 @@ constexpr Rgba8 R{255, 0, 0, 255}, G{0, 255, 0, 255}, B{0, 0, 255, 255}, W{255, 
 
 using Draw = std::function<void(double, double)>;
 ui::DrawingClosure closureOf(const Draw& draw) {
-    auto addr = reinterpret_cast<uintptr_t>(&draw);
-    return ui::DrawingClosure([addr](double a, double b) { (*reinterpret_cast<const Draw*>(addr))(a, b); });
+    return support::drawing(draw);
 }
 
 // A JPEG of 48 x 32 with red, green, blue and white quadrants and the given EXIF orientation.

@@ -5,6 +5,7 @@
 #include "ui/paint/render.hpp"
 #include "ui/text/text_service.hpp"
 #include "ui/paint/uicolor.hpp"
+#include "ui/input/input_pointer.hpp"
 #include "ui/support/view_test_support.hpp"
 
 #include <algorithm>
@@ -632,6 +633,106 @@ TEST_F(PaintTest, EveryLayerIsClosedWhateverIsPainted) {
         Painted p = paint(w, 2);
         EXPECT_EQ(render(p.commands, 1000, 800).rgba.size(), 1000 * 800 * 4);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PaintTest, ACodeEditorPaintsItsErrorStoppedAndBreakpointLines) {
+    rt::Str code = "a\nb\nc\nd"_s;
+    static rt::Str* text = nullptr;
+    text = &code;
+    ui::HostWindow w = laidOut(300, 200, [] {
+        codeEditor(rt::Lens<rt::Str>::of(*text)).frame(Frame().width(300).height(200)).codeMarks({2}, {4}, 3);
+    });
+    Painted p = paint(w);
+    Pixels px = render(p.commands, 300, 200);
+    const ui::ViewNode& editor = w.tree.root.children.at(0);
+    ui::Rect c = editor.layout.frame;
+    double g = editor.layout.extraWidth;
+    // Code lines are 20 high from 10 below the editor's top: line n's middle is at 10 + 20 n - 10.
+    auto middle = [&](int line) { return c.y + 20.0 * line; };
+    expectNear(px.at(c.x + c.width - 20, middle(2)), ui::ui_paint_colour(30)); // error line
+    expectNear(px.at(c.x + 1, middle(2)), ui::ui_paint_colour(31));            // its mark
+    expectNear(px.at(c.x + c.width - 20, middle(3)), ui::ui_paint_colour(32)); // stopped line
+    expectNear(px.at(c.x + 3 + 4.5, middle(4)), ui::ui_paint_colour(31));      // breakpoint dot
+    expectNear(px.at(c.x + c.width - 20, middle(1)), ui::ui_paint_colour(22)); // a plain line
+    EXPECT_GT(g, 0);
+    text = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PaintTest, ACollapsedRibbonGroupWithItsDropDownOpenLooksPressed) {
+    static rt::Str selected = "Home"_s;
+    ui::HostWindow w = laidOut(120, 300, [] {
+        ribbon(rt::Lens<rt::Str>::of(selected), [] {
+            ribbonTab("Home"_s, [] {
+                ribbonGroup("Clipboard"_s, 60, [] {
+                    ribbonButton("Paste"_s, 60, true);
+                    ribbonButton("Copy"_s, 61, true);
+                });
+                ribbonGroup("Font"_s, 82, [] {
+                    ribbonButton("Bold"_s, 60, true);
+                    ribbonButton("Italic"_s, 61, true);
+                });
+            });
+        });
+    });
+    const ui::ViewNode& font = w.tree.root.children.at(0).children.at(0).children.at(1);
+    ASSERT_TRUE(font.layout.collapsed);
+    auto pressedFills = [&] {
+        int n = 0;
+        for (const ui::CanvasCommand& c : paint(w).commands)
+            if (c.kind() == ui::CanvasCommandKind::Fill &&
+                std::get<ui::CanvasCommand::Fill>(c.payload).color == ui::Rgba8::fromPacked(ui::ui_paint_colour(21)))
+                ++n;
+        return n;
+    };
+    int closed = pressedFills();
+    ui::ui_drop_down_state() = ui::DropDownState{true, font.key};
+    EXPECT_EQ(pressedFills(), closed + 1);
+    ui::ui_drop_down_state() = ui::DropDownState{};
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PaintTest, APlayingVideoShowsPauseBarsOnlyUnderThePointer) {
+    static bool playing = false;
+    static double time = 0;
+    ui::HostWindow w = laidOut(320, 240, [] {
+        videoPlayer("clip.mp4"_s, rt::Lens<bool>::of(playing), rt::Lens<double>::of(time))
+            .frame(Frame().width(320).height(240));
+    });
+    const ui::ViewNode& video = w.tree.root.children.at(0);
+    ui::Rect c = video.layout.frame;
+    // Fills 4 wide and 12 high in white: the pause bars.
+    auto pauseBars = [&](bool isPlaying, bool pointerInside) {
+        w.maps.videos[video.key] = ui::VideoInfo{std::nullopt, 5, 60, isPlaying};
+        ui::PaintWindowState state;
+        state.maps = &w.maps;
+        state.pointerInside = pointerInside;
+        state.pointerX = c.x + c.width / 2;
+        state.pointerY = c.y + c.height / 2;
+        Painted p = paint(w, 1, state);
+        int bars = 0, fills = 0;
+        for (const ui::CanvasCommand& cmd : p.commands) {
+            if (cmd.kind() != ui::CanvasCommandKind::Fill) continue;
+            ++fills;
+            ui::Rect b = bounds(std::get<ui::CanvasCommand::Fill>(cmd.payload).path);
+            if (std::abs(b.width - 4) < 0.01 && std::abs(b.height - 12) < 0.01) ++bars;
+        }
+        return std::pair{bars, fills};
+    };
+    EXPECT_EQ(pauseBars(true, true).first, 2);
+    EXPECT_EQ(pauseBars(true, false), (std::pair{0, 1})) << "playing, away from the pointer: the picture only";
+    EXPECT_EQ(pauseBars(false, false).first, 0) << "paused: the play icon, and the controls stay";
+    EXPECT_GT(pauseBars(false, false).second, 1);
 }
 
 } // namespace

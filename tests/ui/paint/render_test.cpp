@@ -7,6 +7,7 @@
 #include "ui/text/text.hpp"
 
 #include "ui/support/project_fonts.hpp"
+#include "support/closures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -36,12 +37,7 @@ std::string dataDir() {
 using Draw = std::function<void(double, double)>;
 
 rt::List<CanvasCommand> record(const Draw& draw, double w = 100, double h = 100) {
-    auto addr = reinterpret_cast<uintptr_t>(&draw);
-    return ui::ui_canvas_record(ui::DrawingClosure([addr](double a, double b) {
-                                    (*reinterpret_cast<const Draw*>(addr))(a, b);
-                                }),
-                                w, h, false)
-        .commands;
+    return ui::ui_canvas_record(support::drawing(draw), w, h, false).commands;
 }
 
 struct Image {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/paint/scene3d.hpp"
+#include "support/closures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,7 @@ template <class F> ui::Scene3DContent build(F&& body) {
 
 // A content closure that calls a std::function owned by the caller (which must outlive it).
 inline ui::Closure content(const std::function<void(double, double)>& body) {
-    auto addr = reinterpret_cast<uintptr_t>(&body);
-    rt::Fn<void(double, double)> f = [addr](double w, double h) {
-        (*reinterpret_cast<const std::function<void(double, double)>*>(addr))(w, h);
-    };
+    rt::Fn<void(double, double)> f = support::drawing(body);
     return ui::Closure::adopt(reinterpret_cast<ui::UiInvoke>(rt::Fn<void(double, double)>::invoker()),
                               f.release());
 }

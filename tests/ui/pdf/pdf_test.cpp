@@ -1026,3 +1026,27 @@ TEST_F(PdfTest, DamagedOrShortFontsStillGiveADocument) {
 }
 
 } // namespace
+
+TEST_F(PdfTest, AnEmptyClipPathHidesEverythingAsOnScreen) {
+    std::string file = path("clip.pdf");
+    ASSERT_TRUE(ui::ui_pdf_write(rt::Str(file), "Clip"_s, 100, 100, [](double, double) {
+        ui::ui_canvas_save();
+        ui::ui_canvas_begin_path();
+        ui::ui_canvas_clip_path(false); // no path: nothing inside may show
+        ui::ui_canvas_fill_rect(0, 0, 100, 100, ui::CanvasColor::rgb(255, 0, 0), 0);
+        ui::ui_canvas_restore();
+    }));
+    std::string content = pageContent(parsePdf(readFile(file)));
+    size_t clip = content.find("-2 -2 1 1 re W n\n");
+    ASSERT_NE(clip, std::string::npos) << content;
+    EXPECT_LT(clip, content.find(" rg\n")) << "the clip comes before the fill";
+    if (std::system("command -v pdftoppm >/dev/null 2>&1") != 0) return;
+    // An outside renderer agrees: the page stays white.
+    std::string prefix = path("clip");
+    std::string command = "pdftoppm -r 18 -png -singlefile '" + file + "' '" + prefix + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    rt::List<int64_t> pixels = ui::ui_image_pixels(rt::Str(prefix + ".png"));
+    ASSERT_GT(pixels.size(), 0);
+    for (int64_t p : pixels)
+        ASSERT_EQ(p, 0xFFFFFFFF) << "no red shows through an empty clip";
+}

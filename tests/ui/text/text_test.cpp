@@ -8,7 +8,9 @@
 #include "ui/text/text.hpp"
 #include "ui/text/text_service.hpp"
 
+#include "ui/paint/paint.hpp"
 #include "ui/support/project_fonts.hpp"
+#include "support/closures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -52,12 +54,7 @@ protected:
 using Draw = std::function<void(double, double)>;
 
 rt::List<ui::CanvasCommand> record(const Draw& draw) {
-    auto addr = reinterpret_cast<uintptr_t>(&draw);
-    return ui::ui_canvas_record(ui::DrawingClosure([addr](double a, double b) {
-                                    (*reinterpret_cast<const Draw*>(addr))(a, b);
-                                }),
-                                400, 300, false)
-        .commands;
+    return ui::ui_canvas_record(support::drawing(draw), 400, 300, false).commands;
 }
 
 } // namespace
@@ -431,4 +428,31 @@ TEST_F(Text, RightToLeftRunsHaveStopsInByteOrderFromTheRight) {
     EXPECT_EQ(pos[3], 0); // the first glyph in logical order is the first letter, drawn on the right
     EXPECT_EQ(pos[4], 1);
     EXPECT_GT(pos[0], pos[5]);
+}
+
+TEST_F(Text, ASelectedLineBreakShowsAsAStubInEveryTextView) {
+    ui::TextLayout t = layout("ab\ncd");
+    ASSERT_EQ(t.lines.size(), 2);
+    const ui::TextLine& first = t.lines[0];
+    struct Case {
+        uint64_t start, end;
+        size_t rects;
+        double firstRight; // x1 of the first rectangle
+    };
+    double ab = first.right;
+    for (const Case& c : {Case{2, 3, 1, ab + 4},   // only the line break: a 4-wide stub after "ab"
+                          Case{0, 3, 1, ab + 0},   // "ab" and its break: the line's right edge...
+                          Case{1, 4, 2, ab + 0},   // ...or 4 past x0, whichever is larger
+                          Case{3, 5, 1, -1},       // inside the last line only
+                          Case{2, 2, 0, -1}}) {
+        std::vector<ui::TextRangeRect> r = ui::ui_text_range_rects(t, c.start, c.end);
+        ASSERT_EQ(r.size(), c.rects) << c.start << ".." << c.end;
+        if (c.firstRight >= 0) {
+            EXPECT_NEAR(r[0].x1, std::max(c.firstRight, r[0].x0 + 4), kTol) << c.start << ".." << c.end;
+        }
+    }
+    // The painter's selection uses the same rule: a selected break alone is still visible.
+    ui::CaretGeometry g = ui::ui_text_caret_geometry(t, 2, 3);
+    ASSERT_EQ(g.selection.size(), 1u);
+    EXPECT_NEAR(g.selection[0].width, 4, kTol);
 }

@@ -127,8 +127,8 @@ TEST_F(ViewBuilder, CallsOutsideAFrameDoNothingAndReleaseTheirClosures) {
     EXPECT_EQ(held.raw()->header.count, 1);
     {
         rt::Str copy = held;
-        button("b"_s, [copy] {});
-        toggle("t"_s, {}, [copy] {});
+        button("b"_s, rt::fn(copy, [](const rt::Str&) {}));
+        toggle("t"_s, {}, rt::fn(copy, [](const rt::Str&) {}));
     }
     EXPECT_EQ(held.raw()->header.count, 1);
     EXPECT_FALSE(ui::ui_building());
@@ -139,7 +139,7 @@ TEST_F(ViewBuilder, NodesReleaseTheirClosuresWithTheTree) {
     {
         ui::FrameResult f = ui::buildFrame([&] {
             rt::Str copy = held;
-            button("b"_s, [copy] {});
+            button("b"_s, rt::fn(copy, [](const rt::Str&) {}));
         });
         EXPECT_EQ(held.raw()->header.count, 2);
     }

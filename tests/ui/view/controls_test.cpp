@@ -159,17 +159,61 @@ TEST_F(Controls, DisclosureGroupHeaderAndBody) {
     EXPECT_EQ(uitest::frameOf(w.tree.root, {0, 0}), (Rect{18, 155, 14, 17}));
 }
 
-TEST_F(Controls, PopoverContentIsInsetAndPlacedBelowItsAnchor) {
+TEST_F(Controls, PopoversSitBesideTheirAnchorOnTheAskedSide) {
+    // The anchor is (172, 135.5, 56 x 29) in a 400 x 300 window; the popover is 59 x 41 (its text
+    // inset by 12). Six points apart, centred on the anchor across; a sheet is centred and rounded.
+    struct Case {
+        int32_t placement;
+        Rect frame;
+    };
+    for (const Case& c : {Case{0, {170.5, 88.5, 59, 41}}, Case{1, {170.5, 170.5, 59, 41}},
+                          Case{2, {107, 129.5, 59, 41}}, Case{3, {234, 129.5, 59, 41}},
+                          Case{4, {171, 130, 59, 41}}}) {
+        bool shown = true;
+        ui::HostWindow w = uitest::layoutOnce(400, 300, [&] {
+            button("abcd"_s, [] {});
+            popover(rt::Lens<bool>::of(shown), c.placement, [] { text("hello"_s); });
+        });
+        EXPECT_EQ(w.tree.root.children[0].layout.frame, (Rect{172, 135.5, 56, 29}));
+        EXPECT_EQ(w.tree.root.children[1].layout.frame, c.frame) << "placement " << c.placement;
+        Rect inner = uitest::frameOf(w.tree.root, {1, 0});
+        EXPECT_EQ(inner.x, c.frame.x + 12) << "placement " << c.placement;
+    }
+}
+
+TEST_F(Controls, APopoverFlipsWhenItsSideHasNoRoomAndIsSkippedWithoutItsAnchor) {
+    // An anchor at the top of the window: above does not fit, so placement 0 opens below.
     bool shown = true;
-    ui::HostWindow w = uitest::layoutOnce(400, 300, [&] {
+    auto top = [&](int32_t placement) {
+        return uitest::layoutOnce(400, 300, [&] {
+            vstack([&] {
+                button("abcd"_s, [] {});
+                popover(rt::Lens<bool>::of(shown), placement, [] { text("hello"_s); });
+                spacer();
+            });
+        });
+    };
+    ui::HostWindow w = top(0);
+    Rect anchor = uitest::frameOf(w.tree.root, {0, 0});
+    ASSERT_LT(anchor.y, 47);
+    EXPECT_EQ(w.tree.root.children[1].layout.frame.y, anchor.y + anchor.height + 6);
+    // Placement 1 has its room below and stays there.
+    EXPECT_EQ(top(1).tree.root.children[1].layout.frame.y, anchor.y + anchor.height + 6);
+    // Wide content is measured with at most 280 points.
+    ui::HostWindow wide = uitest::layoutOnce(800, 600, [&] {
         button("abcd"_s, [] {});
-        popover(rt::Lens<bool>::of(shown), 0, [] { text("hello"_s); });
+        popover(rt::Lens<bool>::of(shown), 1, [] { text(rt::Str(std::string(400, 'm'))).lineLimit(1); });
     });
-    const ViewNode& anchor = w.tree.root.children[0];
-    const ViewNode& pop = w.tree.root.children[1];
-    EXPECT_EQ(anchor.layout.frame, (Rect{172, 135.5, 56, 29}));
-    EXPECT_EQ(pop.layout.frame, (Rect{172, 168.5, 35 + 24, 17 + 24}));
-    EXPECT_EQ(uitest::frameOf(w.tree.root, {1, 0}), (Rect{184, 180.5, 35, 17}));
+    EXPECT_LE(wide.tree.root.children[1].layout.frame.width, 280);
+    // With its anchor gone the popover is not laid out at all.
+    ViewNode& pop = w.tree.root.children[1];
+    pop.as<ui::PopoverPayload>()->anchor = 0xDEADBEEF;
+    pop.layout.frame = Rect{1, 2, 3, 4};
+    ui::LayoutContext ctx;
+    ctx.text = w.text;
+    ctx.maps = &w.maps;
+    ui::ui_layout_window(ctx, w.tree.root, 400, 300, 0);
+    EXPECT_EQ(pop.layout.frame, (Rect{1, 2, 3, 4}));
 }
 
 // ---- colour picker ----

@@ -144,7 +144,7 @@ TEST_F(Tables, OneSortBindingAloneIsDropped) {
     {
         ui::FrameResult f = ui::buildFrame([&] {
             rt::Str copy = held;
-            rt::Fn<void*()> sortColumn = [copy]() -> void* { return nullptr; };
+            rt::Fn<void*()> sortColumn = rt::fn(copy, [](const rt::Str&) -> void* { return nullptr; });
             ui_table_begin();
             ui_table(3, 24, nullptr, nullptr, reinterpret_cast<ui::UiInvoke>(rt::Fn<void*()>::invoker()),
                      sortColumn.release(), nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr);
@@ -166,7 +166,7 @@ TEST_F(Tables, ColumnsOutsideATableAreDropped) {
         (void)none;
         ui_table_column("x"_s.raw(), 0, 0, 0, nullptr, nullptr,
                         reinterpret_cast<ui::UiInvoke>(rt::Fn<void(int64_t)>::invoker()),
-                        rt::Fn<void(int64_t)>([copy](int64_t) {}).release());
+                        rt::Fn<void(int64_t)>(rt::fn(copy, [](const rt::Str&, int64_t) {})).release());
         ui_table(1, 24, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
                  nullptr);
     }

@@ -6,6 +6,8 @@
 #include "ui/input/input_keys.hpp"
 #include "ui/host/script.hpp"
 #include "ui/view/views.hpp"
+#include "ui/paint/icons.hpp"
+#include "ui/paint/paint.hpp"
 #include "ui/support/view_test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -154,6 +156,34 @@ TEST_F(TreeViewTest, TheDisclosureTriangleTogglesTheRow) {
     input.treeSetExpanded(host, tree, 0, 2);
     ui::ui_rebuild(host);
     EXPECT_EQ(rows(), "0+ 1");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TreeViewTest, ARowWithChildrenPaintsItsChevronBesideItsDepth) {
+    ui::ui_icons_install();
+    rt::List<ui::CanvasCommand> commands;
+    ui::PaintWindowState state;
+    state.width = 400;
+    state.height = 300;
+    ui::PaintContext ctx;
+    ctx.commands = &commands;
+    ctx.window = &state;
+    ctx.scale = 1;
+    ui::ui_paint_view(ctx, host.view.window.tree.root);
+    // Row "0" has children: one chevron picture, 11 wide, 8 in from the row's left (depth 0).
+    int pictures = 0;
+    const ui::ViewNode& table = host.view.window.tree.root.children.at(0);
+    for (const ui::CanvasCommand& c : commands) {
+        if (c.kind() != ui::CanvasCommandKind::SizedPicture) continue;
+        ++pictures;
+        const ui::Affine2D& m = std::get<ui::CanvasCommand::SizedPicture>(c.payload).transform;
+        EXPECT_NEAR(m.m11 * 24, 11, 1e-9) << "an 11-point icon";
+        EXPECT_NEAR(m.dx, table.layout.frame.x + 8, 1) << "8 in from the row at depth 0";
+    }
+    EXPECT_EQ(pictures, 1);
 }
 
 } // namespace

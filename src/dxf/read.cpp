@@ -1,0 +1,388 @@
+#include "dxf/read.hpp"
+
+#include "core/drawing.hpp"
+#include "dxf/read_state.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <set>
+
+namespace zed::dxf {
+
+using namespace rt::literals;
+
+namespace {
+
+
+core::Point2 pointOf(const DxfTags& t, int64_t s, int64_t e) {
+    return core::Point2{findReal(t, s, e, 10, 0.0), findReal(t, s, e, 20, 0.0)};
+}
+
+void applyHeaderVar(DxfReadState& st, std::string_view name, const DxfTags& t, int64_t s, int64_t e) {
+    core::DrawingHeader& h = st.drawing.header;
+    std::string_view raw = t.value(s);
+    auto asInt = [&] { return parseInt(raw); };
+    auto asReal = [&] { return parseReal(raw).value_or(0.0); };
+    auto asText = [&] { return decodeEscapes(raw); };
+    auto point = [&] { return pointOf(t, s, e); };
+    if (name == "$ACADVER") {
+        st.versionText = std::string(trim(raw));
+        st.versionNumber = versionNumber(st.versionText);
+    } else if (name == "$HANDSEED") {
+        core::Handle seed = parseHandle(raw);
+        if (seed > 0) seeHandle(st, seed - 1);
+    } else if (name == "$ACADMAINTVER" || name == "$DWGCODEPAGE" || name == "$HANDLING" ||
+               name == "$CANNOSCALEVALUE" || name == "$UCSYDIR") {
+    } else if (name == "$INSUNITS") h.insUnits = asInt();
+    else if (name == "$MEASUREMENT") h.measurement = asInt();
+    else if (name == "$LUNITS") h.linearUnits = asInt();
+    else if (name == "$LUPREC") h.linearPrecision = asInt();
+    else if (name == "$AUNITS") h.angularUnits = asInt();
+    else if (name == "$AUPREC") h.angularPrecision = asInt();
+    else if (name == "$ANGBASE") h.angleBase = asReal() * std::numbers::pi / 180.0;
+    else if (name == "$ANGDIR") h.angleClockwise = asInt() == 1;
+    else if (name == "$LTSCALE") h.ltScale = asReal();
+    else if (name == "$CELTSCALE") h.celtScale = asReal();
+    else if (name == "$CLAYER") h.currentLayer = asText();
+    else if (name == "$CELTYPE") h.currentLinetype = asText();
+    else if (name == "$TEXTSTYLE") h.textStyle = asText();
+    else if (name == "$DIMSTYLE") h.dimStyle = asText();
+    else if (name == "$CMLEADERSTYLE") h.mleaderStyle = asText();
+    else if (name == "$CECOLOR") {
+        int64_t c = asInt();
+        h.currentColor = c == 0 ? core::Color::byBlock() : (c >= 1 && c <= 255) ? core::Color::index(c)
+                                                                                : core::Color::byLayer();
+    } else if (name == "$CELWEIGHT") h.currentLineweight = asInt();
+    else if (name == "$TEXTSIZE") h.textSize = asReal();
+    else if (name == "$PDMODE") h.pointMode = asInt();
+    else if (name == "$PDSIZE") h.pointSize = asReal();
+    else if (name == "$FILLMODE") h.fillMode = asInt() != 0;
+    else if (name == "$LWDISPLAY") h.lineweightDisplay = asInt() != 0;
+    else if (name == "$EXTMIN") h.extMin = point();
+    else if (name == "$EXTMAX") h.extMax = point();
+    else if (name == "$LIMMIN") h.limMin = point();
+    else if (name == "$LIMMAX") h.limMax = point();
+    else if (name == "$FILLETRAD") h.filletRadius = asReal();
+    else if (name == "$CHAMFERA") h.chamferA = asReal();
+    else if (name == "$CHAMFERB") h.chamferB = asReal();
+    else if (name == "$OFFSETDIST") h.offsetDist = asReal();
+    else if (name == "$FINGERPRINTGUID") h.fingerprintGuid = asText();
+    else if (name == "$CANNOSCALE") h.annoScale = asText();
+    else if (name == "$INSBASE") h.insBase = point();
+    else if (name == "$QTEXTMODE") h.qtextMode = asInt() != 0;
+    else if (name == "$MIRRTEXT") h.mirrText = asInt() != 0;
+    else if (name == "$ATTMODE") h.attMode = asInt();
+    else if (name == "$DIMASSOC") h.dimAssoc = asInt();
+    else if (name == "$FIELDEVAL") h.fieldEval = asInt();
+    else if (name == "$SNAPISOPAIR") h.snapIsoPair = asInt();
+    else if (name == "$CMLJUST") h.mlineJustification = asInt();
+    else if (name == "$SNAPSTYLE" || name == "$SNAPSTYL") h.snapStyle = asInt();
+    else if (name == "$CTABLESTYLE") h.tableStyle = asText();
+    else if (name == "$CMLSTYLE") h.mlineStyle = asText();
+    else if (name == "$CMLSCALE") h.mlineScale = asReal();
+    else if (name == "$UCSORG") {
+        core::Point2 p = point();
+        st.drawing.ucsOriginX = p.x, st.drawing.ucsOriginY = p.y;
+    } else if (name == "$UCSXDIR") {
+        core::Point2 p = point();
+        double a = (p.x == 0 && p.y == 0) ? 0.0 : std::atan2(p.y, p.x);
+        if (a < 0) a += 2 * std::numbers::pi;
+        st.drawing.ucsAngle = a;
+    } else if (name == "$UCSNAME") st.drawing.ucsName = asText();
+    else if (name == "$TITLE") st.drawing.title = asText();
+    else if (name == "$SUBJECT") st.drawing.subject = asText();
+    else if (name == "$AUTHOR") st.drawing.author = asText();
+    else if (name == "$KEYWORDS") st.drawing.keywords = asText();
+    else if (name == "$COMMENTS") st.drawing.comments = asText();
+    else if (name == "$LASTSAVEDBY") st.drawing.lastSavedBy = asText();
+    else if (name == "$REVISIONNUMBER") st.drawing.revisionNumber = asText();
+    else if (name == "$CUSTOMPROPERTYTAG") st.pendingPropertyTag = asText();
+    else if (name == "$CUSTOMPROPERTY") {
+        if (!st.pendingPropertyTag.empty())
+            st.drawing.customProperties.push(core::CustomProperty{st.pendingPropertyTag, asText()});
+        st.pendingPropertyTag = rt::Str();
+    } else {
+        std::string v;
+        if (t.code(s) == 10) {
+            for (int64_t i = s; i < e; ++i) {
+                if (i > s) v.push_back(',');
+                v += trim(std::string_view(decodeEscapes(t.value(i)).view()));
+            }
+            st.drawing.headerVars.set(rt::Str(name), rt::Str(v));
+        } else {
+            rt::Str d = decodeEscapes(raw);
+            st.drawing.headerVars.set(rt::Str(name), t.code(s) <= 9 ? d : d.trimmed());
+        }
+    }
+}
+
+void readHeader(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
+    for (int64_t i = s; i < e;) {
+        if (t.code(i) != 9) {
+            ++i;
+            continue;
+        }
+        std::string name(trim(t.value(i)));
+        int64_t j = i + 1;
+        while (j < e && t.code(j) != 0 && t.code(j) != 9) ++j;
+        if (j > i + 1) applyHeaderVar(st, name, t, i + 1, j);
+        i = j;
+    }
+}
+
+template <class T> bool hasName(const rt::List<T>& list, const rt::Str& name) {
+    rt::Str lower = name.lowercased();
+    for (const T& r : list)
+        if (r.name.lowercased() == lower) return true;
+    return false;
+}
+
+void readTables(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
+    core::Drawing& d = st.drawing;
+    for (int64_t i = s; i < e;) {
+        int64_t re = std::min(recordEnd(t, i), e);
+        if (t.code(i) != 0) {
+            i = re;
+            continue;
+        }
+        std::string_view kind = trim(t.value(i));
+        core::Handle h = findHandle(t, i, re, 5);
+        if (h == 0) h = findHandle(t, i, re, 105); // dimension styles carry their handle in 105
+        seeHandle(st, h);
+        rt::Str name = findText(t, i, re, 2, rt::Str());
+        if (name.empty() || kind == "TABLE" || kind == "ENDTAB") {
+            i = re;
+            continue;
+        }
+        if (kind == "LAYER" && !hasName(d.layers, name)) {
+            core::Layer l;
+            l.name = name;
+            l.handle = h;
+            int64_t c = findInt(t, i, re, 62, 7);
+            l.on = c >= 0;
+            int64_t m = c < 0 ? (c <= -256 ? 7 : -c) : c;
+            l.color = (m >= 1 && m <= 255) ? core::Color::index(m) : core::Color::index(7);
+            int64_t rgb = findInt(t, i, re, 420, -1);
+            if (rgb >= 0) l.color = core::Color::rgb(rgb & 0xFFFFFF);
+            l.linetype = findText(t, i, re, 6, "Continuous"_s);
+            l.lineweight = std::clamp<int64_t>(findInt(t, i, re, 370, -3), -3, 211);
+            int64_t flags = findInt(t, i, re, 70, 0);
+            l.frozen = (flags & 1) != 0;
+            l.locked = (flags & 4) != 0;
+            l.plot = findInt(t, i, re, 290, 1) != 0;
+            d.layers.push(std::move(l));
+        } else if (kind == "LTYPE" && !hasName(d.linetypes, name)) {
+            core::Linetype l;
+            l.name = name;
+            l.handle = h;
+            l.description = findText(t, i, re, 3, rt::Str());
+            for (int64_t k = i; k < re; ++k)
+                if (t.code(k) == 49) l.dashes.push(parseReal(t.value(k)).value_or(0.0));
+            d.linetypes.push(std::move(l));
+        } else if (kind == "STYLE" && !hasName(d.textStyles, name)) {
+            core::TextStyle ts;
+            ts.name = name;
+            ts.handle = h;
+            ts.font = findText(t, i, re, 3, rt::Str());
+            ts.bigFont = findText(t, i, re, 4, rt::Str());
+            ts.height = findReal(t, i, re, 40, 0);
+            ts.widthFactor = findReal(t, i, re, 41, 1);
+            ts.oblique = findReal(t, i, re, 50, 0) * std::numbers::pi / 180.0;
+            int64_t flags = findInt(t, i, re, 71, 0);
+            ts.backward = (flags & 2) != 0;
+            ts.upsideDown = (flags & 4) != 0;
+            ts.vertical = (findInt(t, i, re, 70, 0) & 4) != 0;
+            d.textStyles.push(std::move(ts));
+        }
+        i = re;
+    }
+}
+
+void readBlocks(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
+    for (int64_t i = s; i < e;) {
+        if (!(t.code(i) == 0 && trim(t.value(i)) == "BLOCK")) {
+            ++i;
+            continue;
+        }
+        int64_t be = std::min(recordEnd(t, i), e);
+        int64_t own = xdataStart(t, i, be);
+        int64_t j = be;
+        while (j < e && !(t.code(j) == 0 && t.value(j) == "ENDBLK")) ++j;
+        core::Block b;
+        b.name = findText(t, i, own, 2, rt::Str());
+        b.baseX = findReal(t, i, own, 10, 0);
+        b.baseY = findReal(t, i, own, 20, 0);
+        b.handle = findHandle(t, i, own, 5);
+        seeHandle(st, b.handle);
+        std::string lower = b.name.lowercased().str();
+        bool modelSpace = lower.starts_with("*model_space") || lower.starts_with("$model_space");
+        if (!modelSpace) {
+            std::vector<core::Entity> ents = groupEntities(t, be, j, st, false);
+            for (core::Entity& en : ents) b.entities.push(std::move(en));
+        }
+        int64_t next = e;
+        if (j < e) {
+            int64_t ee = std::min(recordEnd(t, j), e);
+            seeHandle(st, findHandle(t, j, ee, 5));
+            next = ee;
+        }
+        if (lower.starts_with("*paper_space")) st.paperBlocks.push_back(std::move(b));
+        else if (!modelSpace && !lower.starts_with("$paper_space") && !b.name.empty() &&
+                 !hasName(st.drawing.blocks, b.name))
+            st.drawing.blocks.push(std::move(b));
+        i = next;
+    }
+}
+
+// Stand-in until layouts are read from the OBJECTS section: the paper-space entities (those of the
+// ENTITIES section marked for paper space, then those of the first paper-space block) go to the
+// first layout, made when the drawing has none, so that nothing of the file is dropped.
+void placePaperSpace(DxfReadState& st) {
+    std::vector<core::Entity> paper = std::move(st.paperEntities);
+    if (!st.paperBlocks.empty())
+        for (const core::Entity& e : st.paperBlocks.front().entities) paper.push_back(e);
+    if (paper.empty()) return;
+    core::Drawing& d = st.drawing;
+    if (d.layouts.empty()) {
+        core::Layout l;
+        l.name = "Layout1"_s;
+        d.layouts.push(std::move(l));
+    }
+    d.layouts.update(0, [&](core::Layout& l) {
+        for (core::Entity& e : paper) l.entities.push(std::move(e));
+    });
+}
+
+std::string plural(int64_t n, const std::string& noun) { return std::to_string(n) + " " + noun + (n == 1 ? "" : "s"); }
+
+// Gives entities without a handle one, and moves handles too large for the counter below the limit.
+void settleHandles(DxfReadState& st) {
+    core::Drawing& d = st.drawing;
+    core::Handle top = st.maxHandle;
+    int64_t renumbered = 0;
+    auto fix = [&](core::EntityList& list) {
+        for (int64_t i = 0; i < list.size(); ++i) {
+            core::Handle h = list[i].handle;
+            if (h != 0 && h < kHandleLimit) continue;
+            if (h >= kHandleLimit) ++renumbered;
+            core::Entity e = list[i];
+            e.handle = ++top;
+            list.set(i, std::move(e));
+        }
+    };
+    fix(d.entities);
+    for (int64_t l = 0; l < d.layouts.size(); ++l) d.layouts.update(l, [&](core::Layout& x) { fix(x.entities); });
+    for (int64_t b = 0; b < d.blocks.size(); ++b) {
+        bool needs = d.blocks[b].handle >= kHandleLimit;
+        for (const core::Entity& e : d.blocks[b].entities)
+            if (e.handle == 0 || e.handle >= kHandleLimit) needs = true;
+        if (!needs) continue;
+        d.blocks.update(b, [&](core::Block& blk) {
+            if (blk.handle >= kHandleLimit) ++renumbered, blk.handle = ++top;
+            fix(blk.entities);
+        });
+    }
+    for (int64_t l = 0; l < d.layers.size(); ++l)
+        if (d.layers[l].handle >= kHandleLimit) d.layers.update(l, [&](core::Layer& x) { ++renumbered, x.handle = ++top; });
+    if (renumbered > 0)
+        d.importNotes.push(rt::Str(plural(renumbered, "handle") + " too large to count on from were renumbered"));
+    d.nextHandle = top + 1;
+}
+
+// Blocks that insert themselves, directly or through others, are kept as the file has them (the
+// display and explode bound their expansion) and named in a note.
+void noteSelfInsertingBlocks(DxfReadState& st) {
+    const core::Drawing& d = st.drawing;
+    std::map<std::string, std::vector<std::string>> refs;
+    for (const core::Block& b : d.blocks) {
+        std::vector<std::string>& out = refs[b.name.lowercased().str()];
+        for (const core::Entity& e : b.entities)
+            if (const core::InsertData* ins = core::payloadIf<core::InsertData>(e))
+                out.push_back(ins->blockName.lowercased().str());
+    }
+    std::vector<std::string> cyclic;
+    for (const core::Block& b : d.blocks) {
+        std::string self = b.name.lowercased().str();
+        std::set<std::string> seen;
+        std::vector<std::string> stack = refs[self];
+        bool found = false;
+        while (!stack.empty() && !found) {
+            std::string n = stack.back();
+            stack.pop_back();
+            if (n == self) found = true;
+            else if (seen.insert(n).second && refs.count(n))
+                for (const std::string& m : refs[n]) stack.push_back(m);
+        }
+        if (found) cyclic.push_back(b.name.str());
+    }
+    if (cyclic.empty()) return;
+    std::string list;
+    for (size_t i = 0; i < cyclic.size() && i < 50; ++i) list += (i ? ", " : "") + cyclic[i];
+    if (cyclic.size() > 50) list += ", …";
+    st.drawing.importNotes.push(rt::Str(plural(static_cast<int64_t>(cyclic.size()), "block") +
+                                        " insert themselves (" + list + ")"));
+}
+
+void assembleDrawing(DxfReadState& st) {
+    for (auto& [kind, n] : st.skipCounts)
+        st.drawing.importNotes.push(rt::Str(std::to_string(n) + " " + kind + " " + (n == 1 ? "entity was" : "entities were") +
+                                            " skipped"));
+    for (auto& [message, n] : st.noteCounts) st.drawing.importNotes.push(rt::Str(std::to_string(n) + " " + message));
+    placePaperSpace(st);
+    noteSelfInsertingBlocks(st);
+    settleHandles(st);
+}
+
+} // namespace
+
+rt::Result<core::Drawing> readDrawing(std::string_view bytes) {
+    rt::Result<TagsRead> read = readTags(bytes);
+    if (!read) return rt::Result<core::Drawing>::fail(read.error());
+    const DxfTags& t = read.value().tags;
+    if (t.size() == 0) return rt::Result<core::Drawing>::fail("this DXF file is empty"_s);
+    int64_t first = 0;
+    while (first < t.size() && t.code(first) == 999) ++first;
+    if (first == t.size() || t.code(first) != 0 || (t.value(first) != "SECTION" && t.value(first) != "EOF"))
+        return rt::Result<core::Drawing>::fail("this isn't a DXF file"_s);
+
+    DxfReadState st;
+    st.drawing = core::emptyDrawing();
+    core::DrawingHeader& h = st.drawing.header;
+    h.insUnits = 0;
+    h.measurement = 0;
+    h.textSize = 0.2;
+    h.dimStyle = "Standard"_s;
+    h.limMax = core::Point2{12.0, 9.0};
+    st.drawing.sourceFormat = "DXF"_s;
+    for (const rt::Str& n : read.value().notes) st.drawing.importNotes.push(n);
+
+    for (int64_t i = 0; i < t.size();) {
+        if (t.code(i) == 0 && t.value(i) == "EOF") break;
+        if (!(t.code(i) == 0 && t.value(i) == "SECTION") || i + 1 >= t.size()) {
+            ++i;
+            continue;
+        }
+        std::string_view name = trim(t.value(i + 1));
+        int64_t s = i + 2, e = s;
+        while (e < t.size() && !(t.code(e) == 0 && (t.value(e) == "ENDSEC" || t.value(e) == "EOF"))) ++e;
+        if (name == "HEADER") readHeader(st, t, s, e);
+        else if (name == "TABLES") readTables(st, t, s, e);
+        else if (name == "BLOCKS") readBlocks(st, t, s, e);
+        else if (name == "ENTITIES") {
+            st.paperEntities.clear();
+            std::vector<core::Entity> ents = groupEntities(t, s, e, st, true);
+            core::EntityList list;
+            for (core::Entity& en : ents) list.push(std::move(en));
+            st.drawing.entities = std::move(list);
+            st.sawEntities = true;
+        }
+        i = (e < t.size() && t.value(e) == "ENDSEC") ? e + 1 : e;
+    }
+    if (!st.sawEntities && st.drawing.entities.empty())
+        st.drawing.importNotes.push("The file has no ENTITIES section"_s);
+    assembleDrawing(st);
+    return std::move(st.drawing);
+}
+
+} // namespace zed::dxf

@@ -1,0 +1,545 @@
+// The entity reader: one DXF entity record (with its VERTEX or ATTRIB followers) into an Entity.
+#include "dxf/read_state.hpp"
+
+#include "core/entity_types.hpp"
+#include "geom/nurbs.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace zed::dxf {
+
+using namespace rt::literals;
+
+namespace {
+
+constexpr double kDeg = std::numbers::pi / 180.0;
+// Repeats and columns a file may ask for; more is damage, not a drawing.
+constexpr int64_t kMaxRepeat = 32767;
+constexpr int64_t kMaxColumns = 100;
+// Points one curved hatch edge becomes, at most.
+constexpr int64_t kEdgePoints = 64;
+
+double real(const DxfTags& t, int64_t i, double fallback = 0.0) { return parseReal(t.value(i)).value_or(fallback); }
+
+void noteHandle(DxfReadState& state, const std::string& message) { noteCount(state, message); }
+
+core::Color colorOf(int64_t aci) {
+    if (aci == 0) return core::Color::byBlock();
+    if (aci >= 1 && aci <= 255) return core::Color::index(aci);
+    // A negative index marks a layer that is off; its colour is the magnitude.
+    if (aci <= -1 && aci >= -255) return core::Color::index(-aci);
+    return core::Color::byLayer();
+}
+
+// Transparency as a percentage 0..100, -1 ByLayer (also for ByBlock, which the model lacks).
+int64_t transparencyOf(int64_t v) {
+    if ((v & 0x02000000) == 0) return -1;
+    int64_t alpha = v & 0xFF;
+    return std::clamp<int64_t>(std::llround(static_cast<double>(255 - alpha) * 100.0 / 255.0), 0, 100);
+}
+
+struct Common {
+    bool paper = false;
+};
+
+// The groups every entity shares; the extended data after the first 1001 group is kept by
+// application name.
+Common readCommon(const DxfTags& t, int64_t start, int64_t end, core::Entity& e, DxfReadState& state) {
+    Common c;
+    int64_t xd = xdataStart(t, start, end);
+    double nx = 0, ny = 0, nz = 1;
+    bool trueColor = false;
+    for (int64_t i = start + 1; i < xd; ++i) {
+        switch (t.code(i)) {
+        case 5: e.handle = parseHandle(t.value(i)); break;
+        case 8: e.layer = decodeEscapes(t.value(i)); break;
+        case 6: e.linetype = decodeEscapes(t.value(i)); break;
+        case 62:
+            if (!trueColor) e.color = colorOf(parseInt(t.value(i)));
+            break;
+        case 420:
+            e.color = core::Color::rgb(parseInt(t.value(i)) & 0xFFFFFF);
+            trueColor = true;
+            break;
+        case 370: e.lineweight = std::clamp<int64_t>(parseInt(t.value(i)), -3, 211); break;
+        case 48: e.linetypeScale = real(t, i, 1.0); break;
+        case 60: e.visible = parseInt(t.value(i)) == 0; break;
+        case 39: e.thickness = real(t, i); break;
+        case 38: e.elevation = real(t, i); break;
+        case 210: nx = real(t, i); break;
+        case 220: ny = real(t, i); break;
+        case 230: nz = real(t, i, 1.0); break;
+        case 440: e.transparency = transparencyOf(parseInt(t.value(i))); break;
+        case 67: c.paper = parseInt(t.value(i)) == 1; break;
+        default: break;
+        }
+    }
+    if (std::abs(nx) > 1e-9 || std::abs(ny) > 1e-9) e.normal = core::Point3{nx, ny, nz};
+    seeHandle(state, e.handle);
+    // Extended data: one text per application, the groups joined as "code=value" lines.
+    for (int64_t i = xd; i < end;) {
+        std::string app(trim(t.value(i)));
+        std::string body;
+        int64_t j = i + 1;
+        for (; j < end && t.code(j) != 1001; ++j) {
+            if (!body.empty()) body.push_back('\n');
+            body += std::to_string(t.code(j));
+            body.push_back('=');
+            body += std::string(t.value(j));
+        }
+        if (!app.empty()) e.xdata.set(rt::Str(app), decodeEscapes(body));
+        i = j;
+    }
+    return c;
+}
+
+// Plan coordinates of a point in an extrusion of (0, 0, -1): x mirrors.
+bool mirrored(const DxfTags& t, int64_t start, int64_t end) {
+    double nx = findReal(t, start, end, 210, 0.0), ny = findReal(t, start, end, 220, 0.0),
+           nz = findReal(t, start, end, 230, 1.0);
+    return std::abs(nx) <= 1e-9 && std::abs(ny) <= 1e-9 && nz < 0;
+}
+
+double mirrorAngle(double a) { return std::numbers::pi - a; }
+
+core::TextData readText(const DxfTags& t, int64_t s, int64_t e, int vAlignCode) {
+    core::TextData d;
+    d.x = findReal(t, s, e, 10, 0.0);
+    d.y = findReal(t, s, e, 20, 0.0);
+    d.height = findReal(t, s, e, 40, 1.0);
+    d.contents = findText(t, s, e, 1, rt::Str());
+    d.rotation = findReal(t, s, e, 50, 0.0) * kDeg;
+    d.style = findText(t, s, e, 7, "Standard"_s);
+    d.widthFactor = findReal(t, s, e, 41, 1.0);
+    d.oblique = findReal(t, s, e, 51, 0.0) * kDeg;
+    int64_t gen = findInt(t, s, e, 71, 0);
+    d.backward = (gen & 2) != 0;
+    d.upsideDown = (gen & 4) != 0;
+    d.hAlign = static_cast<int32_t>(std::clamp<int64_t>(findInt(t, s, e, 72, 0), 0, 5));
+    d.vAlign = static_cast<int32_t>(std::clamp<int64_t>(findInt(t, s, e, vAlignCode, 0), 0, 3));
+    d.alignX = findReal(t, s, e, 11, d.x);
+    d.alignY = findReal(t, s, e, 21, d.y);
+    return d;
+}
+
+// The sweep from a0 to a1 (radians), brought into (0, 2pi]: a full turn at most, whatever the file says.
+double edgeSweep(double a0, double a1) {
+    double sweep = std::fmod(a1 - a0, 2 * std::numbers::pi);
+    if (!std::isfinite(sweep)) return 0.0;
+    if (sweep <= 0) sweep += 2 * std::numbers::pi;
+    return std::min(sweep, 2 * std::numbers::pi);
+}
+
+// Clockwise edges give their angles as if counter-clockwise; their points lie at the negated angles.
+void sampleArc(core::HatchLoop& loop, double cx, double cy, double r, double a0, double a1, bool ccw) {
+    double sweep = edgeSweep(a0, a1);
+    double start = ccw ? a0 : -a0;
+    loop.vertices.push(core::Point2{cx + r * std::cos(start), cy + r * std::sin(start)});
+    loop.bulges.push(ccw ? std::tan(sweep / 4) : -std::tan(sweep / 4));
+}
+
+void sampleEllipse(core::HatchLoop& loop, double cx, double cy, double mx, double my, double ratio, double a0,
+                   double a1, bool ccw) {
+    double sweep = edgeSweep(a0, a1);
+    int64_t n = std::clamp<int64_t>(
+        static_cast<int64_t>(std::ceil(sweep / (2 * std::numbers::pi) * static_cast<double>(kEdgePoints))), 2,
+        kEdgePoints);
+    double nx = -my * ratio, ny = mx * ratio;
+    for (int64_t k = 0; k < n; ++k) {
+        double a = a0 + sweep * static_cast<double>(k) / static_cast<double>(n);
+        if (!ccw) a = -a;
+        loop.vertices.push(
+            core::Point2{cx + mx * std::cos(a) + nx * std::sin(a), cy + my * std::cos(a) + ny * std::sin(a)});
+        loop.bulges.push(0.0);
+    }
+}
+
+// A cursor over one record that never steps past its end.
+struct Cursor {
+    const DxfTags& t;
+    int64_t i;
+    int64_t end;
+    bool at(int code) const { return i < end && t.code(i) == code; }
+    bool take(int code, double& out) {
+        if (!at(code)) return false;
+        out = real(t, i++);
+        return true;
+    }
+    bool takeInt(int code, int64_t& out) {
+        if (!at(code)) return false;
+        out = parseInt(t.value(i++));
+        return true;
+    }
+};
+
+bool readEdges(Cursor& c, core::HatchLoop& loop, DxfReadState& state) {
+    int64_t edges = 0;
+    if (!c.takeInt(93, edges)) return false;
+    for (int64_t k = 0; k < edges && c.i < c.end; ++k) {
+        int64_t type = 0;
+        if (!c.takeInt(72, type)) return false;
+        if (type == 1) {
+            double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            c.take(10, x0), c.take(20, y0), c.take(11, x1), c.take(21, y1);
+            loop.vertices.push(core::Point2{x0, y0});
+            loop.bulges.push(0.0);
+        } else if (type == 2) {
+            double cx = 0, cy = 0, r = 0, a0 = 0, a1 = 0;
+            int64_t ccw = 1;
+            c.take(10, cx), c.take(20, cy), c.take(40, r), c.take(50, a0), c.take(51, a1), c.takeInt(73, ccw);
+            sampleArc(loop, cx, cy, r, a0 * kDeg, a1 * kDeg, ccw != 0);
+        } else if (type == 3) {
+            double cx = 0, cy = 0, mx = 1, my = 0, ratio = 1, a0 = 0, a1 = 0;
+            int64_t ccw = 1;
+            c.take(10, cx), c.take(20, cy), c.take(11, mx), c.take(21, my), c.take(40, ratio), c.take(50, a0),
+                c.take(51, a1), c.takeInt(73, ccw);
+            sampleEllipse(loop, cx, cy, mx, my, ratio, a0 * kDeg, a1 * kDeg, ccw != 0);
+        } else if (type == 4) {
+            int64_t degree = 3, rational = 0, periodic = 0, nk = 0, nc = 0;
+            c.takeInt(94, degree), c.takeInt(73, rational), c.takeInt(74, periodic), c.takeInt(95, nk),
+                c.takeInt(96, nc);
+            rt::List<double> knots, weights;
+            rt::List<core::Point2> ctl, fit;
+            while (c.at(40)) knots.push(real(c.t, c.i++));
+            while (c.at(10)) {
+                double x = real(c.t, c.i++), y = 0;
+                c.take(20, y);
+                ctl.push(core::Point2{x, y});
+                double w;
+                if (c.take(42, w)) weights.push(w);
+            }
+            int64_t nf = 0;
+            if (c.takeInt(97, nf))
+                while (c.at(11)) {
+                    double x = real(c.t, c.i++), y = 0;
+                    c.take(21, y);
+                    fit.push(core::Point2{x, y});
+                }
+            double d;
+            while (c.at(12) || c.at(22) || c.at(13) || c.at(23)) c.take(c.t.code(c.i), d);
+            // A spline edge needs degree + 1 control points (or fit points to be fitted through).
+            if (degree < 1 || (ctl.size() < degree + 1 && fit.size() < 2)) {
+                noteHandle(state, "hatch spline edges with too few control points were left out");
+                continue;
+            }
+            auto curve = geom::prepareSpline(degree, false, periodic != 0, rational != 0, ctl, knots, weights, fit,
+                                             core::Point2{}, core::Point2{});
+            if (!curve) {
+                noteHandle(state, "hatch spline edges with too few control points were left out");
+                continue;
+            }
+            double u0 = geom::splineDomainStart(*curve), u1 = geom::splineDomainEnd(*curve);
+            for (int64_t s = 0; s < kEdgePoints; ++s) {
+                geom::PointDerivative pd = geom::splinePointDerivative(
+                    *curve, u0 + (u1 - u0) * static_cast<double>(s) / static_cast<double>(kEdgePoints));
+                loop.vertices.push(core::Point2{pd.x, pd.y});
+                loop.bulges.push(0.0);
+            }
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+void readHatch(const DxfTags& t, int64_t s, int64_t e, core::Entity& ent, DxfReadState& state) {
+    core::HatchData h;
+    h.patternName = findText(t, s, e, 2, "SOLID"_s);
+    h.solidFill = findInt(t, s, e, 70, 1) != 0;
+    h.associative = findInt(t, s, e, 71, 0) != 0;
+    int64_t at91 = s;
+    while (at91 < e && t.code(at91) != 91) ++at91;
+    Cursor c{t, at91, e};
+    int64_t loops = 0;
+    if (c.takeInt(91, loops)) {
+        for (int64_t k = 0; k < loops && c.i < c.end; ++k) {
+            int64_t flags = 0;
+            if (!c.takeInt(92, flags)) break;
+            core::HatchLoop loop;
+            if (flags & 2) {
+                int64_t hasBulge = 0, closed = 1, n = 0;
+                c.takeInt(72, hasBulge), c.takeInt(73, closed), c.takeInt(93, n);
+                loop.closed = closed != 0 || true;
+                while (c.at(10)) {
+                    double x = real(t, c.i++), y = 0, b = 0;
+                    c.take(20, y);
+                    c.take(42, b);
+                    loop.vertices.push(core::Point2{x, y});
+                    loop.bulges.push(b);
+                }
+            } else if (!readEdges(c, loop, state)) {
+                break;
+            }
+            int64_t sources = 0;
+            if (c.takeInt(97, sources))
+                while (c.at(330)) loop.sourceHandles.push(parseHandle(t.value(c.i++)));
+            bool allZero = true;
+            for (double b : loop.bulges)
+                if (b != 0) allZero = false;
+            if (allZero) loop.bulges = {};
+            if (loop.vertices.size() >= 2) h.loops.push(std::move(loop));
+        }
+    }
+    h.hatchStyle = std::clamp<int64_t>(findInt(t, c.i, e, 75, 0), 0, 2);
+    h.patternAngle = findReal(t, c.i, e, 52, 0.0) * kDeg;
+    h.patternScale = findReal(t, c.i, e, 41, 1.0);
+    h.patternDouble = findInt(t, c.i, e, 77, 0) != 0;
+    core::setPayload(ent, std::move(h));
+}
+
+void readPolylineVertices(const DxfTags& t, const std::vector<std::pair<int64_t, int64_t>>& vertices,
+                          core::PolylineData& p) {
+    bool anyBulge = false, anyWidth = false;
+    for (auto [vs, ve] : vertices) {
+        if (trim(t.value(vs)) != "VERTEX") continue;
+        int64_t flags = findInt(t, vs, ve, 70, 0);
+        if (flags & 16) continue; // a spline frame's control point, not a vertex of the curve
+        double b = findReal(t, vs, ve, 42, 0.0);
+        double w0 = findReal(t, vs, ve, 40, 0.0), w1 = findReal(t, vs, ve, 41, 0.0);
+        p.vertices.push(core::Point2{findReal(t, vs, ve, 10, 0.0), findReal(t, vs, ve, 20, 0.0)});
+        p.bulges.push(b);
+        p.widths.push(w0);
+        p.widths.push(w1);
+        anyBulge |= b != 0;
+        anyWidth |= w0 != 0 || w1 != 0;
+    }
+    if (!anyBulge) p.bulges = {};
+    if (!anyWidth) p.widths = {};
+}
+
+} // namespace
+
+void noteCount(DxfReadState& state, const std::string& message) { ++state.noteCounts[message]; }
+
+// Reads one record [s, e) (followers in `followers`) into `ent`; false when the kind is not read.
+static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector<std::pair<int64_t, int64_t>>& followers,
+                       core::Entity& ent, DxfReadState& state, bool& paper) {
+    std::string_view kind = trim(t.value(s));
+    Common common = readCommon(t, s, e, ent, state);
+    paper = common.paper;
+    bool mirror = mirrored(t, s, e);
+    double sx = mirror ? -1.0 : 1.0;
+    if (kind == "LINE") {
+        core::setPayload(ent, core::LineData{sx * findReal(t, s, e, 10, 0), findReal(t, s, e, 20, 0),
+                                             sx * findReal(t, s, e, 11, 0), findReal(t, s, e, 21, 0)});
+    } else if (kind == "POINT") {
+        double a = findReal(t, s, e, 50, 0) * kDeg;
+        core::setPayload(ent, core::PointData{sx * findReal(t, s, e, 10, 0), findReal(t, s, e, 20, 0),
+                                              mirror ? mirrorAngle(a) : a});
+    } else if (kind == "CIRCLE") {
+        core::setPayload(ent, core::CircleData{sx * findReal(t, s, e, 10, 0), findReal(t, s, e, 20, 0),
+                                               findReal(t, s, e, 40, 0)});
+    } else if (kind == "ARC") {
+        double a0 = findReal(t, s, e, 50, 0) * kDeg, a1 = findReal(t, s, e, 51, 0) * kDeg;
+        if (mirror) std::swap(a0, a1), a0 = mirrorAngle(a0), a1 = mirrorAngle(a1);
+        core::setPayload(ent, core::ArcData{sx * findReal(t, s, e, 10, 0), findReal(t, s, e, 20, 0),
+                                            findReal(t, s, e, 40, 0), a0, a1});
+    } else if (kind == "ELLIPSE") {
+        core::EllipseData d;
+        d.centerX = sx * findReal(t, s, e, 10, 0);
+        d.centerY = findReal(t, s, e, 20, 0);
+        d.majorX = sx * findReal(t, s, e, 11, 1);
+        d.majorY = findReal(t, s, e, 21, 0);
+        d.ratio = findReal(t, s, e, 40, 1);
+        d.startParam = findReal(t, s, e, 41, 0);
+        d.endParam = findReal(t, s, e, 42, 2 * std::numbers::pi);
+        core::setPayload(ent, d);
+    } else if (kind == "LWPOLYLINE") {
+        core::PolylineData p;
+        int64_t flags = findInt(t, s, e, 70, 0);
+        p.closed = (flags & 1) != 0;
+        p.constantWidth = findReal(t, s, e, 43, 0);
+        bool anyBulge = false, anyWidth = false;
+        // Vertices are as many as the file holds: the count group (90) is not trusted.
+        for (int64_t i = s + 1; i < e; ++i) {
+            int code = t.code(i);
+            if (code == 10) {
+                p.vertices.push(core::Point2{sx * real(t, i), 0.0});
+                p.bulges.push(0.0);
+                p.widths.push(0.0);
+                p.widths.push(0.0);
+            } else if (p.vertices.empty()) {
+                continue;
+            } else if (code == 20) {
+                p.vertices.update(p.vertices.size() - 1, [&](core::Point2& v) { v.y = real(t, i); });
+            } else if (code == 42) {
+                double b = real(t, i) * sx;
+                anyBulge |= b != 0;
+                p.bulges.set(p.bulges.size() - 1, b);
+            } else if (code == 40 || code == 41) {
+                double w = real(t, i);
+                anyWidth |= w != 0;
+                p.widths.set(p.widths.size() - (code == 40 ? 2 : 1), w);
+            } else if (code == 1001) {
+                break;
+            }
+        }
+        if (!anyBulge) p.bulges = {};
+        if (!anyWidth) p.widths = {};
+        core::setPayload(ent, std::move(p));
+    } else if (kind == "POLYLINE") {
+        core::PolylineData p;
+        p.closed = (findInt(t, s, e, 70, 0) & 1) != 0;
+        p.constantWidth = findReal(t, s, e, 40, 0);
+        readPolylineVertices(t, followers, p);
+        if (mirror) {
+            rt::List<core::Point2> v;
+            for (const core::Point2& q : p.vertices) v.push(core::Point2{-q.x, q.y});
+            p.vertices = v;
+            rt::List<double> b;
+            for (double x : p.bulges) b.push(-x);
+            p.bulges = b;
+        }
+        core::setPayload(ent, std::move(p));
+    } else if (kind == "SPLINE") {
+        core::SplineData d;
+        int64_t flags = findInt(t, s, e, 70, 0);
+        d.closed = (flags & 1) != 0;
+        d.periodic = (flags & 2) != 0;
+        d.rational = (flags & 4) != 0;
+        d.degree = std::clamp<int64_t>(findInt(t, s, e, 71, 3), 1, 25);
+        bool anyWeight = false;
+        for (int64_t i = s + 1; i < e; ++i) {
+            switch (t.code(i)) {
+            case 40: d.knots.push(real(t, i)); break;
+            case 10: d.controlPoints.push(core::Point2{real(t, i), i + 1 < e && t.code(i + 1) == 20 ? real(t, i + 1) : 0}); break;
+            case 41: {
+                double w = real(t, i, 1.0);
+                anyWeight |= w != 1.0;
+                d.weights.push(w);
+                break;
+            }
+            case 11: d.fitPoints.push(core::Point2{real(t, i), i + 1 < e && t.code(i + 1) == 21 ? real(t, i + 1) : 0}); break;
+            default: break;
+            }
+        }
+        if (!anyWeight) d.weights = {};
+        d.startTangentX = findReal(t, s, e, 12, 0), d.startTangentY = findReal(t, s, e, 22, 0);
+        d.endTangentX = findReal(t, s, e, 13, 0), d.endTangentY = findReal(t, s, e, 23, 0);
+        d.fitTolerance = findReal(t, s, e, 44, 0);
+        core::setPayload(ent, std::move(d));
+    } else if (kind == "TEXT") {
+        core::setPayload(ent, readText(t, s, e, 73));
+    } else if (kind == "MTEXT") {
+        core::MTextData d;
+        d.x = findReal(t, s, e, 10, 0);
+        d.y = findReal(t, s, e, 20, 0);
+        d.height = findReal(t, s, e, 40, 2.5);
+        std::string body;
+        for (int64_t i = s + 1; i < e; ++i)
+            if (t.code(i) == 3) body += t.value(i);
+        for (int64_t i = s + 1; i < e; ++i)
+            if (t.code(i) == 1) {
+                body += t.value(i);
+                break;
+            }
+        d.contents = decodeEscapes(body);
+        d.refWidth = findReal(t, s, e, 41, 0);
+        d.definedHeight = findReal(t, s, e, 46, 0);
+        double dx = findReal(t, s, e, 11, NAN), dy = findReal(t, s, e, 21, 0);
+        d.rotation = std::isnan(dx) ? findReal(t, s, e, 50, 0) * kDeg : std::atan2(dy, dx);
+        d.style = findText(t, s, e, 7, "Standard"_s);
+        d.attachment = std::clamp<int64_t>(findInt(t, s, e, 71, 1), 1, 9);
+        d.lineSpacingFactor = findReal(t, s, e, 44, 1.0);
+        d.backgroundFlags = findInt(t, s, e, 90, 0);
+        d.backgroundScale = findReal(t, s, e, 45, 1.5);
+        d.columnType = findInt(t, s, e, 75, 0);
+        d.columnCount = std::clamp<int64_t>(findInt(t, s, e, 76, 1), 1, kMaxColumns);
+        d.columnWidth = findReal(t, s, e, 48, 0);
+        d.columnGutter = findReal(t, s, e, 49, 0);
+        core::setPayload(ent, std::move(d));
+    } else if (kind == "INSERT") {
+        core::InsertData d;
+        d.blockName = findText(t, s, e, 2, rt::Str());
+        d.x = sx * findReal(t, s, e, 10, 0);
+        d.y = findReal(t, s, e, 20, 0);
+        d.scaleX = findReal(t, s, e, 41, 1);
+        d.scaleY = findReal(t, s, e, 42, 1);
+        d.scaleZ = findReal(t, s, e, 43, 1);
+        d.rotation = findReal(t, s, e, 50, 0) * kDeg;
+        d.columnCount = std::clamp<int64_t>(findInt(t, s, e, 70, 1), 1, kMaxRepeat);
+        d.rowCount = std::clamp<int64_t>(findInt(t, s, e, 71, 1), 1, kMaxRepeat);
+        d.columnSpacing = findReal(t, s, e, 44, 0);
+        d.rowSpacing = findReal(t, s, e, 45, 0);
+        for (auto [as, ae] : followers) {
+            if (trim(t.value(as)) != "ATTRIB") continue;
+            core::AttributeRecord a;
+            core::Entity holder;
+            readCommon(t, as, ae, holder, state);
+            a.layer = holder.layer;
+            a.color = holder.color;
+            a.linetype = holder.linetype;
+            a.lineweight = holder.lineweight;
+            a.linetypeScale = holder.linetypeScale;
+            a.transparency = holder.transparency;
+            a.visible = holder.visible;
+            a.tag = findText(t, as, ae, 2, rt::Str());
+            a.text = readText(t, as, ae, 74);
+            a.flags = findInt(t, as, ae, 70, 0) & 15;
+            d.attributes.push(std::move(a));
+        }
+        core::setPayload(ent, std::move(d));
+    } else if (kind == "SOLID" || kind == "TRACE") {
+        core::SolidData d;
+        for (int c = 0; c < 4; ++c) {
+            double x = findReal(t, s, e, 10 + c, NAN);
+            if (std::isnan(x)) break;
+            d.corners.push(core::Point2{sx * x, findReal(t, s, e, 20 + c, 0)});
+        }
+        if (d.corners.size() < 3) return false;
+        core::setPayload(ent, std::move(d));
+    } else if (kind == "HATCH") {
+        readHatch(t, s, e, ent, state);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::vector<core::Entity> groupEntities(const DxfTags& t, int64_t start, int64_t end, DxfReadState& state,
+                                        bool topLevel) {
+    std::vector<core::Entity> out;
+    std::vector<std::pair<int64_t, int64_t>> followers;
+    int64_t i = start;
+    while (i < end && t.code(i) != 0) ++i;
+    while (i < end) {
+        int64_t e = std::min(recordEnd(t, i), end);
+        std::string_view kind = trim(t.value(i));
+        followers.clear();
+        int64_t next = e;
+        if (kind == "SEQEND" || kind == "VERTEX" || kind == "ATTRIB") {
+            // Outside a POLYLINE or INSERT these belong to nothing.
+            seeHandle(state, findHandle(t, i, e, 5));
+            i = next;
+            continue;
+        }
+        if (kind == "POLYLINE" || kind == "INSERT") {
+            while (next < end && t.code(next) == 0 && (t.value(next) == "VERTEX" || t.value(next) == "ATTRIB")) {
+                int64_t fe = std::min(recordEnd(t, next), end);
+                followers.emplace_back(next, fe);
+                seeHandle(state, findHandle(t, next, fe, 5));
+                next = fe;
+            }
+            if (next < end && t.code(next) == 0 && t.value(next) == "SEQEND") {
+                int64_t se = std::min(recordEnd(t, next), end);
+                seeHandle(state, findHandle(t, next, se, 5));
+                next = se;
+            }
+        }
+        core::Entity ent;
+        bool paper = false;
+        if (readEntity(t, i, e, followers, ent, state, paper)) {
+            if (topLevel && paper) state.paperEntities.push_back(std::move(ent));
+            else out.push_back(std::move(ent));
+        } else {
+            seeHandle(state, findHandle(t, i, e, 5));
+            ++state.skipCounts[std::string(kind)];
+        }
+        i = next;
+    }
+    return out;
+}
+
+} // namespace zed::dxf

@@ -1,0 +1,42 @@
+// The working record of one DXF read, shared by the section readers and dropped at the end.
+// Internal to the reader.
+#pragma once
+
+#include "core/drawing_types.hpp"
+#include "dxf/tags.hpp"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zed::dxf {
+
+// Handles from this value up are renumbered: a counter above them would leave the 64-bit range.
+constexpr core::Handle kHandleLimit = core::Handle(1) << 62;
+
+struct DxfReadState {
+    int64_t versionNumber = 0;
+    std::string versionText;
+    core::Drawing drawing;
+    std::map<std::string, int64_t> skipCounts;
+    std::map<std::string, int64_t> noteCounts;
+    // The highest handle seen below kHandleLimit; larger ones are renumbered above it at the end.
+    core::Handle maxHandle = 0;
+    bool sawEntities = false;
+    std::vector<core::Entity> paperEntities;
+    std::vector<core::Block> paperBlocks;
+    rt::Str pendingPropertyTag;
+};
+
+// The entity records of [start, end) grouped (POLYLINE with its VERTEX records, INSERT with its
+// ATTRIB records) and read into entities; unknown kinds are counted in skipCounts.
+std::vector<core::Entity> groupEntities(const DxfTags& tags, int64_t start, int64_t end, DxfReadState& state,
+                                        bool topLevel);
+
+inline void seeHandle(DxfReadState& state, core::Handle h) {
+    if (h < kHandleLimit && h > state.maxHandle) state.maxHandle = h;
+}
+
+void noteCount(DxfReadState& state, const std::string& message);
+
+} // namespace zed::dxf

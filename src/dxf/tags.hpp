@@ -1,0 +1,72 @@
+// The groups of a DXF file, ASCII or binary, as one flat sequence of (code, value text) pairs, and
+// the small parsers and finders every reading step uses to pull numbers, texts and handles out of
+// an index range of it. Nothing here knows about sections or entities.
+//
+//     auto read = dxf::readTags(bytes);           // failure: "this binary DXF file is cut short", ...
+//     const dxf::DxfTags& t = read.value().tags;
+//     double x = dxf::findReal(t, start, dxf::recordEnd(t, start), 10, 0.0);
+#pragma once
+
+#include "core/basic_types.hpp"
+#include "rt/rt.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zed::dxf {
+
+// The groups of one file in file order. Values are kept as text (numbers of binary files are
+// turned into text when read) in one buffer, so a group costs no allocation of its own.
+struct DxfTags {
+    std::vector<int32_t> codes;
+    std::vector<uint64_t> ends; // end offset of each value in `text`
+    std::string text;
+
+    int64_t size() const { return static_cast<int64_t>(codes.size()); }
+    int32_t code(int64_t i) const { return codes[static_cast<size_t>(i)]; }
+    std::string_view value(int64_t i) const {
+        size_t b = i == 0 ? 0 : ends[static_cast<size_t>(i) - 1];
+        return std::string_view(text).substr(b, ends[static_cast<size_t>(i)] - b);
+    }
+};
+
+// Appends one group; codes outside the 32-bit range are kept as a code no reader asks for.
+void pushTag(DxfTags& tags, int64_t code, std::string_view text);
+
+struct TagsRead {
+    DxfTags tags;
+    rt::List<rt::Str> notes;
+};
+
+bool isBinaryDxf(std::string_view bytes);
+bool isDxf(std::string_view bytes);
+rt::Result<TagsRead> readTags(std::string_view bytes);
+
+// Text helpers.
+void appendUtf8(std::string& out, uint32_t codePoint);
+std::string decodeWindows1252(std::string_view bytes);
+rt::Str charFromCode(int64_t codePoint);
+bool validUtf8(std::string_view bytes);
+rt::Str decodeEscapes(std::string_view text);
+std::string_view trim(std::string_view text);
+
+// Value parsers: never fail, give 0 (or the default) for text that is not a number.
+int64_t parseInt(std::string_view text);
+core::Handle parseHandle(std::string_view text);
+int hexDigit(char c);
+std::optional<double> parseReal(std::string_view text);
+
+// Finders over [start, end): the first group with the code, or the default.
+double findReal(const DxfTags& tags, int64_t start, int64_t end, int code, double fallback);
+rt::Str findText(const DxfTags& tags, int64_t start, int64_t end, int code, const rt::Str& fallback);
+int64_t findInt(const DxfTags& tags, int64_t start, int64_t end, int code, int64_t fallback);
+core::Handle findHandle(const DxfTags& tags, int64_t start, int64_t end, int code);
+int64_t recordEnd(const DxfTags& tags, int64_t index);
+int64_t xdataStart(const DxfTags& tags, int64_t start, int64_t end);
+
+// The version number of "ACnnnn" (nnnn - 1000), else 0.
+int64_t versionNumber(std::string_view text);
+
+} // namespace zed::dxf
