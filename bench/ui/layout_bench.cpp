@@ -29,10 +29,11 @@ size_t countViews(const ui::ViewNode& n) {
 void buildWindow(int64_t groups) {
     split(true, [groups] {
         scroll([groups] {
-            vstack(4, 0, [groups] {
+            vstack(4, ui::StackAlignment::start, [groups] {
                 for (int64_t g = 0; g < groups; ++g) {
                     hstack(6, [g] {
-                        text(rt::interp("Layer ", g)).fontWeight(g % 3 == 0 ? 3 : 0);
+                        text(rt::interp("Layer ", g))
+                            .fontWeight(g % 3 == 0 ? ui::FontWeight::bold : ui::FontWeight::regular);
                         spacer();
                         text("visible"_s).foreground(ui::UiColor::theme(ui::kSecondary));
                         button("Edit"_s, [] {});
@@ -47,7 +48,7 @@ void buildWindow(int64_t groups) {
             .column(
                 "Elevation"_s,
                 [](int64_t r) { text(rt::Str::of(100.0 + static_cast<double>(r % 97) * 0.25)); },
-                std::nullopt, 2)
+                std::nullopt, ui::TextAlignment::trailing)
             .column("Note"_s, [](int64_t) { text("-"_s); })
             .build();
     });

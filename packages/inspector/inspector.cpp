@@ -36,10 +36,10 @@ void message(const rt::Str& line) {
 
 void groupHeader(const rt::Str& name, bool expanded, rt::Lens<rt::List<rt::Str>> collapsed) {
     idOf("group|"_s + name);
-    hstack(6, 1,
+    hstack(6, ui::StackAlignment::center,
            [&] {
                icon(expanded ? ui::Icon::chevronDown : ui::Icon::chevronRight).font(10).foreground(theme(ui::kSecondary));
-               text(name).font(13).fontWeight(2);
+               text(name).font(13).fontWeight(ui::FontWeight::semibold);
                spacer();
            })
         .padding(6, 10, 6, 10)
@@ -111,7 +111,7 @@ rt::List<InspectorProperty> visibleInGroup(const rt::List<InspectorProperty>& pr
 }
 
 void searchField(rt::Lens<rt::Str> binding) {
-    hstack(6, 1, [&] {
+    hstack(6, ui::StackAlignment::center, [&] {
         icon(ui::Icon::search).font(13).foreground(theme(ui::kSecondary));
         textField("Search properties"_s, binding).font(13);
         if (!binding().empty())
@@ -127,23 +127,23 @@ void label(const rt::Str& labelText, const rt::Str& help, double labelWidth,
     Modify m = text(labelText)
                    .font(13)
                    .foreground(theme(ui::kSecondary))
-                   .frame(Frame().width(labelWidth).alignment(0));
+                   .frame(Frame().width(labelWidth).alignment(ui::Alignment::leading));
     if (!help.empty())
         m.help(help);
     else if (draggable)
         m.help("Drag sideways to change"_s);
-    if (draggable) m.cursor(9).onDrag(std::move(onDrag));
+    if (draggable) m.cursor(ui::Cursor::resizeLeftRight).onDrag(std::move(onDrag));
 }
 
 void row(const rt::Str& labelText, const rt::Str& help, double labelWidth,
          rt::Fn<void(double, double)> onDrag, const std::function<void()>& content) {
-    hstack(8, 1,
+    hstack(8, ui::StackAlignment::center,
            [&] {
                label(labelText, help, labelWidth, std::move(onDrag));
                content();
            })
         .padding(3, 10, 3, 10)
-        .frame(Frame().maxWidth(INFINITY).minHeight(30).alignment(0));
+        .frame(Frame().maxWidth(INFINITY).minHeight(30).alignment(ui::Alignment::leading));
 }
 
 void buildPanel(const rt::List<InspectorProperty>& properties, double labelWidth, ChangeHandler onChange) {
@@ -153,13 +153,13 @@ void buildPanel(const rt::List<InspectorProperty>& properties, double labelWidth
         state.onChange = onChange;
         rt::Lens<rt::Str> query = rt::Lens<rt::Str>::of(state.query);
         rt::Lens<rt::List<rt::Str>> collapsed = rt::Lens<rt::List<rt::Str>>::of(state.collapsed);
-        vstack(0, 0, [&] {
+        vstack(0, ui::StackAlignment::start, [&] {
             if (!properties.empty()) {
                 searchField(query);
                 divider();
             }
-            scroll(0, [&] {
-                vstack(0, 0, [&] {
+            scroll(ui::ScrollAxis::vertical, [&] {
+                vstack(0, ui::StackAlignment::start, [&] {
                     rt::Str q = state.query;
                     if (properties.empty()) {
                         message("Nothing to change here"_s);

@@ -60,7 +60,7 @@ void textRow(const RowState& state) {
                 e.started = true;
             }
             rt::Lens<rt::Str> draft = rt::Lens<rt::Str>::of(e.draft);
-            hstack(6, 1, [&] {
+            hstack(6, ui::StackAlignment::center, [&] {
                 ChangeHandler onChange = state.onChange;
                 rt::Str key = p.key;
                 // Enter commits the text as it stands, changed or not.
@@ -85,7 +85,8 @@ void switchRow(const RowState& state) {
     const InspectorProperty& p = state.property;
     row(p.label, p.help, state.labelWidth, {}, [&] {
         bool on = p.flag && !p.mixed;
-        int32_t alignment = p.mixed ? 1 : (p.flag ? 2 : 0);
+        ui::Alignment alignment =
+            p.mixed ? ui::Alignment::center : (p.flag ? ui::Alignment::trailing : ui::Alignment::leading);
         Modify control =
             zstack(alignment,
                    [&] {
@@ -111,7 +112,7 @@ void choiceRow(RowState& state) {
     const InspectorProperty& p = state.property;
     rt::Lens<bool> open = rt::Lens<bool>::of(state.open);
     row(p.label, p.help, state.labelWidth, {}, [&] {
-        Modify button = hstack(6, 1,
+        Modify button = hstack(6, ui::StackAlignment::center,
                                [&] {
                                    text(p.mixed ? mixedText() : p.text)
                                        .font(13)
@@ -130,12 +131,12 @@ void choiceRow(RowState& state) {
             ChangeHandler onChange = state.onChange;
             rt::Str key = p.key;
             double height = std::min(26.0 * static_cast<double>(p.options.size()) + 4, 260.0);
-            scroll(0, [&] {
-                vstack(0, 0, [&] {
+            scroll(ui::ScrollAxis::vertical, [&] {
+                vstack(0, ui::StackAlignment::start, [&] {
                     for (const rt::Str& option : p.options) {
                         // Nothing is marked while the selection is mixed.
                         bool selected = !p.mixed && option == p.text;
-                        hstack(6, 1,
+                        hstack(6, ui::StackAlignment::center,
                                [&] {
                                    icon(ui::Icon::check).font(11).opacity(selected ? 1 : 0);
                                    text(option).font(13);
@@ -163,7 +164,7 @@ void colourRow(const RowState& state) {
         ui::UiColor colour = propertyColour(p);
         rt::Str colourText = colorText(colour);
         if (p.readOnly) {
-            hstack(8, 1, [&] {
+            hstack(8, ui::StackAlignment::center, [&] {
                 zstack([] {}).size(44, 24).fill(colour, 4).border(theme(ui::kBorderColor), 1, 4);
                 text(colourText).font(13).foreground(theme(ui::kSecondary));
                 spacer();
@@ -179,7 +180,7 @@ void colourRow(const RowState& state) {
             rt::Lens<ui::UiColor> well = rt::Lens<ui::UiColor>::of(e.colour);
             ChangeHandler onChange = state.onChange;
             rt::Str key = p.key;
-            hstack(8, 1, [&] {
+            hstack(8, ui::StackAlignment::center, [&] {
                 colorPicker(well, rt::fn(rt::borrow(well), onChange, key,
                                          [](rt::Lens<ui::UiColor> well, const ChangeHandler& onChange,
                                             const rt::Str& key) {
@@ -322,8 +323,8 @@ void numberRow(const rt::Str& label, double value, const rt::Str& unit, int64_t 
             rt::Lens<rt::Str> draft = rt::Lens<rt::Str>::of(e.draft);
             rt::Lens<rt::Str> error = rt::Lens<rt::Str>::of(e.error);
             rt::Lens<rt::Str> rejected = rt::Lens<rt::Str>::of(e.rejected);
-            vstack(2, 0, [&] {
-                hstack(6, 1, [&] {
+            vstack(2, ui::StackAlignment::start, [&] {
+                hstack(6, ui::StackAlignment::center, [&] {
                     textField(mixed ? mixedText() : rt::Str(), draft)
                         .font(13)
                         .onSubmit(rt::fn(rt::borrow(draft), rt::borrow(error), rt::borrow(rejected), unit,
@@ -360,7 +361,7 @@ void numberRow(const rt::Str& label, double value, const rt::Str& unit, int64_t 
             rt::Str stepText = units::formatNumber(step, 6);
             // The stepper starts from the stored value even while the row is mixed.
             double less = clampToRange(value - step, min, max), more = clampToRange(value + step, min, max);
-            hstack(2, 1, [&] {
+            hstack(2, ui::StackAlignment::center, [&] {
                 auto stepBy = [](const rt::Fn<void(double)>& commit, double to) { commit(to); };
                 stepButton(ui::Icon::minus, stepText + " less"_s, rt::fn(commit, less, stepBy));
                 stepButton(ui::Icon::plus, stepText + " more"_s, rt::fn(commit, more, stepBy));

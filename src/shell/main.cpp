@@ -16,7 +16,7 @@ namespace {
 // Until the application frame is in place the window shows its name and a short note.
 void frame() {
     using namespace ui::views;
-    vstack(8, 0, [] {
+    vstack(8, ui::StackAlignment::start, [] {
         // The name and version as the program's identity holds them.
         const rt::List<rt::Str> info = rt::appInfo();
         text(info[0]).font(17);

@@ -21,11 +21,12 @@
 #pragma once
 
 #include "rt/rt.hpp"
-#include "ui/view/controls.hpp"
 #include "ui/input/events.hpp"
 #include "ui/paint/icon_names.hpp"
+#include "ui/view/controls.hpp"
 #include "ui/view/mod.hpp"
 #include "ui/view/table.hpp"
+#include "ui/view/view_enums.hpp"
 
 #include <cmath>
 #include <new>
@@ -74,7 +75,7 @@ struct Frame {
     Frame& maxWidth(double v) { return maxWidth_ = v, *this; }
     Frame& minHeight(double v) { return minHeight_ = v, *this; }
     Frame& maxHeight(double v) { return maxHeight_ = v, *this; }
-    Frame& alignment(int32_t v) { return alignment_ = v, *this; }
+    Frame& alignment(Alignment v) { return alignment_ = static_cast<int32_t>(v), *this; }
 };
 
 // Modifiers of one view. Every view call returns a token for the view it added; a modifier used
@@ -134,9 +135,9 @@ public:
     }
     // Weight index: 0 regular (400), 1 medium, 2 semibold, 3 bold, 4 thin, 5 extra light, 6 light,
     // 7 heavy, 8 black.
-    Modify& fontWeight(int32_t index, std::source_location where = std::source_location::current()) {
+    Modify& fontWeight(FontWeight weight, std::source_location where = std::source_location::current()) {
         check(where);
-        ui_font(0, 0, index, 1, 0, 0, nullptr);
+        ui_font(0, 0, static_cast<int32_t>(weight), 1, 0, 0, nullptr);
         return *this;
     }
     Modify& italic(bool on = true, std::source_location where = std::source_location::current()) {
@@ -192,9 +193,9 @@ public:
         ui_disabled(detail::flag(on));
         return *this;
     }
-    Modify& cursor(int32_t shape, std::source_location where = std::source_location::current()) {
+    Modify& cursor(Cursor shape, std::source_location where = std::source_location::current()) {
         check(where);
-        ui_cursor(shape);
+        ui_cursor(static_cast<int32_t>(shape));
         return *this;
     }
     Modify& help(const rt::Str& text, std::source_location where = std::source_location::current()) {
@@ -218,9 +219,10 @@ public:
         ui_line_limit(lines);
         return *this;
     }
-    Modify& textAlignment(int32_t alignment, std::source_location where = std::source_location::current()) {
+    Modify& textAlignment(TextAlignment alignment,
+                          std::source_location where = std::source_location::current()) {
         check(where);
-        ui_text_alignment(alignment);
+        ui_text_alignment(static_cast<int32_t>(alignment));
         return *this;
     }
     Modify& autofocus(std::source_location where = std::source_location::current()) {
@@ -363,48 +365,48 @@ inline void id(uint64_t value) {
 
 // ---- containers ----
 
-template <class B> Modify vstack(double spacing, int32_t alignment, B&& body) {
-    ui_stack_begin(0, spacing, alignment);
+template <class B> Modify vstack(double spacing, StackAlignment alignment, B&& body) {
+    ui_stack_begin(0, spacing, static_cast<int32_t>(alignment));
     body();
     ui_end();
     return {};
 }
 template <class B> Modify vstack(double spacing, B&& body) {
-    return vstack(spacing, 1, std::forward<B>(body));
+    return vstack(spacing, StackAlignment::center, std::forward<B>(body));
 }
 template <class B> Modify vstack(B&& body) {
-    return vstack(8, 1, std::forward<B>(body));
+    return vstack(8, StackAlignment::center, std::forward<B>(body));
 }
-template <class B> Modify hstack(double spacing, int32_t alignment, B&& body) {
-    ui_stack_begin(1, spacing, alignment);
+template <class B> Modify hstack(double spacing, StackAlignment alignment, B&& body) {
+    ui_stack_begin(1, spacing, static_cast<int32_t>(alignment));
     body();
     ui_end();
     return {};
 }
 template <class B> Modify hstack(double spacing, B&& body) {
-    return hstack(spacing, 1, std::forward<B>(body));
+    return hstack(spacing, StackAlignment::center, std::forward<B>(body));
 }
 template <class B> Modify hstack(B&& body) {
-    return hstack(8, 1, std::forward<B>(body));
+    return hstack(8, StackAlignment::center, std::forward<B>(body));
 }
-template <class B> Modify zstack(int32_t alignment, B&& body) {
-    ui_stack_begin(2, 0, alignment);
+template <class B> Modify zstack(Alignment alignment, B&& body) {
+    ui_stack_begin(2, 0, static_cast<int32_t>(alignment));
     body();
     ui_end();
     return {};
 }
 template <class B> Modify zstack(B&& body) {
-    return zstack(1, std::forward<B>(body));
+    return zstack(Alignment::center, std::forward<B>(body));
 }
 // axis: 0 vertical, 1 horizontal, 2 both
-template <class B> Modify scroll(int32_t axis, B&& body) {
-    ui_stack_begin(3, 0, axis);
+template <class B> Modify scroll(ScrollAxis axis, B&& body) {
+    ui_stack_begin(3, 0, static_cast<int32_t>(axis));
     body();
     ui_end();
     return {};
 }
 template <class B> Modify scroll(B&& body) {
-    return scroll(0, std::forward<B>(body));
+    return scroll(ScrollAxis::vertical, std::forward<B>(body));
 }
 
 // A view with per-view state: the state lives as long as every frame builds this view in the same
@@ -429,9 +431,9 @@ template <class B> Modify component(uint64_t componentKey, B&& body) {
 
 // style: 0 segmented, 1 radio list, 2 pop-up menu; each option is tagged with its value.
 template <class T, class B>
-Modify picker(int32_t style, rt::Lens<T> selection, B&& body, rt::Fn<void()> onChange = {}) {
+Modify picker(PickerStyle style, rt::Lens<T> selection, B&& body, rt::Fn<void()> onChange = {}) {
     detail::Passed s = detail::bind(selection), c = detail::pass(std::move(onChange));
-    ui_picker(style, s.invoke, s.object, c.invoke, c.object);
+    ui_picker(static_cast<int32_t>(style), s.invoke, s.object, c.invoke, c.object);
     body();
     ui_end();
     return {};
@@ -451,8 +453,8 @@ template <class B> Modify split(bool sideBySide, B&& body, rt::Lens<double> posi
     return {};
 }
 template <class B>
-Modify grid(double horizontalSpacing, double verticalSpacing, int32_t alignment, B&& body) {
-    ui_grid_begin(horizontalSpacing, verticalSpacing, alignment);
+Modify grid(double horizontalSpacing, double verticalSpacing, Alignment alignment, B&& body) {
+    ui_grid_begin(horizontalSpacing, verticalSpacing, static_cast<int32_t>(alignment));
     body();
     ui_end();
     return {};
@@ -713,13 +715,13 @@ public:
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
 
-    // alignment: 0 leading, 1 centre, 2 trailing.
     Table& column(const rt::Str& title, rt::Fn<void(int64_t)> cell,
-                  std::optional<double> width = std::nullopt, int32_t alignment = 0,
+                  std::optional<double> width = std::nullopt,
+                  TextAlignment alignment = TextAlignment::leading,
                   rt::Fn<void(int64_t, rt::StringObject*)> onEdit = {}) {
         detail::Passed c = detail::pass(std::move(cell)), e = detail::pass(std::move(onEdit));
-        ui_table_column(title.raw(), detail::flag(width.has_value()), width.value_or(0), alignment, e.invoke,
-                        e.object, c.invoke, c.object);
+        ui_table_column(title.raw(), detail::flag(width.has_value()), width.value_or(0),
+                        static_cast<int32_t>(alignment), e.invoke, e.object, c.invoke, c.object);
         return *this;
     }
     Table& selection(rt::Lens<rt::List<int64_t>> rows, bool multiple = false) {
@@ -775,14 +777,15 @@ public:
     TreeView& operator=(const TreeView&) = delete;
 
     TreeView& column(const rt::Str& title, rt::Fn<void(TreePath)> cell,
-                     std::optional<double> width = std::nullopt, int32_t alignment = 0) {
+                     std::optional<double> width = std::nullopt,
+                     TextAlignment alignment = TextAlignment::leading) {
         rt::Fn<void(const uint64_t*, int64_t)> f =
             rt::fn(cell, [](const rt::Fn<void(TreePath)>& cell, const uint64_t* p, int64_t n) {
                 cell(TreePath(p, static_cast<size_t>(n)));
             });
         detail::Passed c = detail::pass(std::move(f));
-        ui_table_column(title.raw(), detail::flag(width.has_value()), width.value_or(0), alignment, nullptr,
-                        nullptr, c.invoke, c.object);
+        ui_table_column(title.raw(), detail::flag(width.has_value()), width.value_or(0),
+                        static_cast<int32_t>(alignment), nullptr, nullptr, c.invoke, c.object);
         return *this;
     }
     TreeView& children(rt::Fn<int64_t(TreePath)> count) {

@@ -236,7 +236,7 @@ TEST_F(Access, TabViewsGetOneNodePerTabAndShowTheSelectedContent) {
 TEST_F(Access, PickerOptionsAreNamedByTheirTextsAndMarkTheCurrentValue) {
     int64_t choice = 2;
     ui::WindowView w = windowOf([&] {
-        picker(1, rt::Lens<int64_t>::of(choice), [] {
+        picker(ui::PickerStyle::radioList, rt::Lens<int64_t>::of(choice), [] {
             text("Metres"_s).tag(int64_t{1});
             hstack([] {
                 text("Feet"_s);

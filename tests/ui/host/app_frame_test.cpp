@@ -191,7 +191,7 @@ void editableTable() {
     Table(5, 24)
         .column("Name"_s, [](int64_t r) { text(rt::interp("Row ", r)); })
         .column(
-            "Size"_s, [](int64_t r) { text(rt::Str::of(r * 10)); }, 120.0, 0,
+            "Size"_s, [](int64_t r) { text(rt::Str::of(r * 10)); }, 120.0, ui::TextAlignment::leading,
             [](int64_t row, rt::StringObject* t) {
                 rt::Str value = rt::Str::adopt(t);
                 gCells->commits.emplace_back(row, std::string(value.view()));

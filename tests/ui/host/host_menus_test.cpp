@@ -501,7 +501,7 @@ constinit int64_t gChoice = 2;
 TEST_F(HostMenusTest, AnOpenPickerListIsDrawnInItsPanelWithTheCurrentOptionChecked) {
     gChoice = 2;
     ui::ui_host_init(host, "Test"_s, 800, 600, 1, closureOf([] {
-                         picker(2, rt::Lens<int64_t>::of(gChoice), [] {
+                         picker(ui::PickerStyle::popUpMenu, rt::Lens<int64_t>::of(gChoice), [] {
                              text("One"_s).tag(int64_t{1});
                              text("Two"_s).tag(int64_t{2});
                              text("Untagged"_s);

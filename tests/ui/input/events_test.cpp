@@ -359,8 +359,8 @@ TEST_F(Events, MenuShortcutsAreCollectedThroughSubmenus) {
 TEST_F(Events, PointerShapeAtAPoint) {
     ui::HostWindow w = uitest::layoutOnce(300, 200, [] {
         vstack(0, [] {
-            text("resize"_s).size(100, 20).cursor(9);
-            text("odd"_s).size(100, 20).cursor(13);
+            text("resize"_s).size(100, 20).cursor(ui::Cursor::resizeLeftRight);
+            text("odd"_s).size(100, 20).cursor(static_cast<ui::Cursor>(13));
             textField("f"_s, {}).size(100, 20);
         });
     });
@@ -383,8 +383,8 @@ TEST_F(Events, PointerShapeAtAPoint) {
 TEST_F(Events, APopoverOverThePointTakesIt) {
     bool shown = true;
     ui::FrameResult f = ui::buildFrame([&] {
-        text("below"_s).cursor(1);
-        popover(rt::Lens<bool>::of(shown), 0, [] { text("inside"_s).cursor(2); });
+        text("below"_s).cursor(ui::Cursor::pointingHand);
+        popover(rt::Lens<bool>::of(shown), 0, [] { text("inside"_s).cursor(ui::Cursor::crosshair); });
     });
     ASSERT_EQ(f.root.children.size(), 2u);
     ViewNode& below = f.root.children[0];

@@ -24,7 +24,7 @@ protected:
         ui::ui_clock_set_virtual(0);
         ui::ui_host_init(host, "Test"_s, 300, 300, 1, closureOf([] {
                              scroll([] {
-                                 vstack(0, 0, [] {
+                                 vstack(0, ui::StackAlignment::start, [] {
                                      for (int i = 0; i < 20; ++i)
                                          text("Row"_s).frame(Frame().height(20));
                                  });

@@ -621,7 +621,7 @@ protected:
         gChoice = &choice;
         ui::ui_host_init(host, "Test"_s, 800, 600, 1, closureOf([] {
                              picker(
-                                 2, rt::Lens<int64_t>::of(gChoice->value),
+                                 ui::PickerStyle::popUpMenu, rt::Lens<int64_t>::of(gChoice->value),
                                  [] {
                                      text("One"_s).tag(int64_t{1});
                                      text("Two"_s).tag(int64_t{2});

@@ -104,7 +104,7 @@ rt::Fn<void(ui::PointerEvent&)> logPointer() {
 
 TEST_F(PointerTest, HitKindsFollowTheViewUnderThePoint) {
     start([] {
-        vstack(4, 0, [] {
+        vstack(4, ui::StackAlignment::start, [] {
             button("Go"_s, [] {});
             toggle("Lamp"_s, rt::Lens<bool>::of(gS->lamp));
             slider(rt::Lens<double>::of(gS->level), 0, 1).frame(Frame().width(100));
@@ -167,7 +167,7 @@ TEST_F(PointerTest, ModalPopoverTakesPointsOutsideIt) {
 
 TEST_F(PointerTest, ReleaseOverThePressedButtonClicksIt) {
     start([] {
-        vstack(20, 0, [] {
+        vstack(20, ui::StackAlignment::start, [] {
             button("One"_s, [] { note("one"); });
             button("Two"_s, [] { note("two"); });
         });
@@ -196,7 +196,7 @@ TEST_F(PointerTest, ClickOnToggleFlipsItsBinding) {
 TEST_F(PointerTest, ClickOnTextFieldFocusesItWithTheCaretAtTheEnd) {
     static rt::Str name = "abc"_s;
     start([] {
-        vstack(10, 0, [] {
+        vstack(10, ui::StackAlignment::start, [] {
             textField("Name"_s, rt::Lens<rt::Str>::of(name));
             button("Go"_s, [] {});
         });
@@ -216,7 +216,7 @@ TEST_F(PointerTest, ClickFocusesAFieldUnscrolledWhateverTheLastFocusedFieldLeft)
     longText = rt::Str(std::string(200, 'w'));
     shortText = "ab"_s;
     start([] {
-        vstack(10, 0, [] {
+        vstack(10, ui::StackAlignment::start, [] {
             textField("Long"_s, rt::Lens<rt::Str>::of(longText)).frame(Frame().width(100));
             textField("Short"_s, rt::Lens<rt::Str>::of(shortText)).frame(Frame().width(100));
             button("Go"_s, [] {});
@@ -384,7 +384,7 @@ TEST_F(PointerTest, SplitDragStopsAtThePaneMinimumAndStoresTheRoundedPosition) {
 
 TEST_F(PointerTest, DragAndDropDeliversThePayloadRelativeToTheTarget) {
     start([] {
-        vstack(10, 0, [] {
+        vstack(10, ui::StackAlignment::start, [] {
             text("Card"_s).frame(Frame().width(80).height(30)).draggable("card"_s).onTap([] { note("tap"); });
             text("Bin"_s)
                 .frame(Frame().width(80).height(30))
@@ -422,7 +422,7 @@ TEST_F(PointerTest, DragAndDropDeliversThePayloadRelativeToTheTarget) {
 
 TEST_F(PointerTest, CancelledDragClearsTheTargetAndDropsNothing) {
     start([] {
-        vstack(10, 0, [] {
+        vstack(10, ui::StackAlignment::start, [] {
             text("Card"_s).frame(Frame().width(80).height(30)).draggable("card"_s);
             text("Bin"_s)
                 .frame(Frame().width(80).height(30))
@@ -445,7 +445,7 @@ TEST_F(PointerTest, CancelledDragClearsTheTargetAndDropsNothing) {
 TEST_F(PointerTest, WheelNotchScrollsFortyPixelsAndStopsAtTheEnd) {
     start([] {
         scroll([] {
-            vstack(0, 0, [] {
+            vstack(0, ui::StackAlignment::start, [] {
                 for (int i = 0; i < 10; ++i)
                     text("Row"_s).frame(Frame().height(20));
             });
@@ -464,7 +464,7 @@ TEST_F(PointerTest, WheelNotchScrollsFortyPixelsAndStopsAtTheEnd) {
 
 TEST_F(PointerTest, VerticalWheelScrollsAHorizontalOnlyScrollSideways) {
     start([] {
-        scroll(1, [] {
+        scroll(ui::ScrollAxis::horizontal, [] {
             hstack(0, [] {
                 for (int i = 0; i < 10; ++i)
                     text("Column"_s).frame(Frame().width(100));
@@ -507,7 +507,7 @@ TEST_F(PointerTest, TooltipAppearsAfterTheRestAndIsPlacedInsideTheWindow) {
 
 TEST_F(PointerTest, HoverMovesBetweenPointerViewsWithLeaveEvents) {
     start([] {
-        vstack(10, 0, [] {
+        vstack(10, ui::StackAlignment::start, [] {
             text("A"_s).frame(Frame().width(100).height(30)).onPointer([](ui::PointerEvent& e) {
                 note("a " + std::to_string(e.phase));
             });
@@ -602,7 +602,7 @@ TEST_F(PointerTest, PickerOptionsSelectAndTheGapsBetweenThemAnswerNothing) {
     choice = 1;
     start([] {
         picker(
-            0, rt::Lens<int64_t>::of(choice),
+            ui::PickerStyle::segmented, rt::Lens<int64_t>::of(choice),
             [] {
                 text("Metres"_s).tag(int64_t{1});
                 text("Feet"_s).tag(int64_t{2});
@@ -624,8 +624,8 @@ TEST_F(PointerTest, DropDownPickerOpensItsListAndAClickElsewhereClosesIt) {
     static int64_t choice = 1;
     choice = 1;
     start([] {
-        vstack(0, 0, [] {
-            picker(2, rt::Lens<int64_t>::of(choice), [] {
+        vstack(0, ui::StackAlignment::start, [] {
+            picker(ui::PickerStyle::popUpMenu, rt::Lens<int64_t>::of(choice), [] {
                 text("Metres"_s).tag(int64_t{1});
                 text("Feet"_s).tag(int64_t{2});
             });
@@ -694,7 +694,7 @@ TEST_F(PointerTest, PointerViewInsideAPopoverKeepsItOpen) {
     static bool shown = true;
     shown = true;
     start([] {
-        vstack(0, 0, [] {
+        vstack(0, ui::StackAlignment::start, [] {
             text("Anchor"_s);
             popover(rt::Lens<bool>::of(shown), 0,
                     [] { text("Pad"_s).frame(Frame().width(80).height(40)).onPointer(logPointer()); });
@@ -767,7 +767,7 @@ void buildTable() {
     Table(20, 24)
         .column("Name"_s, [](int64_t r) { text(rt::interp("Row ", r)); })
         .column(
-            "Size"_s, [](int64_t r) { text(rt::Str::of(r)); }, 120.0, 0,
+            "Size"_s, [](int64_t r) { text(rt::Str::of(r)); }, 120.0, ui::TextAlignment::leading,
             [](int64_t, rt::StringObject* t) { rt::Str::adopt(t); })
         .sort(rt::Lens<int64_t>::of(gT->sortColumn), rt::Lens<bool>::of(gT->ascending),
               [] { gT->sorts += 1; })
@@ -863,7 +863,7 @@ TEST_F(TablePointerTest, DoubleClickOnAnEditableColumnStartsACellEdit) {
 TEST_F(PointerTest, PressingAScrollBarTrackCentresTheThumbOnThePointer) {
     start([] {
         scroll([] {
-            vstack(0, 0, [] {
+            vstack(0, ui::StackAlignment::start, [] {
                 for (int i = 0; i < 40; ++i)
                     text("Row"_s).frame(Frame().height(20));
             });
@@ -887,7 +887,7 @@ TEST_F(PointerTest, PressOnNothingClosesAPopoverAnchoredToTheFocusedField) {
     static rt::Str name;
     shown = false;
     start([] {
-        vstack(0, 0, [] {
+        vstack(0, ui::StackAlignment::start, [] {
             textField("Name"_s, rt::Lens<rt::Str>::of(name)).frame(Frame().width(100));
             popover(rt::Lens<bool>::of(shown), 0, [] { text("Hints"_s); });
             spacer();
@@ -974,7 +974,7 @@ TEST_F(ShellPointerTest, PixelDeltasAreDividedByTheScaleFactor) {
     ops.scaleFactor = [](ui::NativeWindow*) { return 1.5; };
     start([] {
         scroll([] {
-            vstack(0, 0, [] {
+            vstack(0, ui::StackAlignment::start, [] {
                 for (int i = 0; i < 10; ++i)
                     text("Row"_s).frame(Frame().height(20));
             });
@@ -1005,7 +1005,7 @@ TEST_F(PointerTest, ShortTouchIsATapReleasedOnTheNextIdleStep) {
 TEST_F(PointerTest, TouchThatMovesOverEightPixelsScrollsAndPressesNothing) {
     start([] {
         scroll([] {
-            vstack(0, 0, [] {
+            vstack(0, ui::StackAlignment::start, [] {
                 for (int i = 0; i < 20; ++i)
                     button("Row"_s, [] { note("row"); }).frame(Frame().height(20));
             });

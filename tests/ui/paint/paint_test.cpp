@@ -343,7 +343,7 @@ TEST_F(PaintTest, SliderKnobIsClampedToTheTrack) {
 
 TEST_F(PaintTest, ScrollCullsChildrenFarOutsideItsView) {
     ui::HostWindow w = laidOut(200, 100, [] {
-        scroll(0, [] {
+        scroll(ui::ScrollAxis::vertical, [] {
             vstack(0, [] {
                 for (int i = 0; i < 40; ++i)
                     divider().frame(Frame().width(100).height(20));
@@ -409,7 +409,7 @@ namespace {
 
 ui::ScrollBars scrollBarsOf(double height, double contentHeight, int32_t axis = 0, double contentWidth = 10) {
     ui::HostWindow w = laidOut(400, 400, [&] {
-        scroll(axis, [&] {
+        scroll(static_cast<ui::ScrollAxis>(axis), [&] {
             divider().frame(Frame().width(contentWidth).height(contentHeight));
         }).frame(Frame().width(200).height(height));
     });
@@ -581,10 +581,10 @@ TEST_F(PaintTest, EveryLayerIsClosedWhateverIsPainted) {
                     });
                 });
             });
-            scroll(2, [&] {
+            scroll(ui::ScrollAxis::both, [&] {
                 vstack([&] {
                     for (int32_t style : {0, 1, 2})
-                        picker(style, rt::Lens<int64_t>::of(choice), [] {
+                        picker(static_cast<ui::PickerStyle>(style), rt::Lens<int64_t>::of(choice), [] {
                             text("One"_s).tag(int64_t{1});
                             text("Two"_s).tag(int64_t{2});
                         });

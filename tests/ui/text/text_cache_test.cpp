@@ -34,9 +34,10 @@ TEST(TextLayoutCache, AnUnchangedWindowLaysOutNoTextAgain) {
     ui::HostWindow window;
     window.text = &cache.service();
     auto frame = [] {
-        vstack(4, 0, [] {
+        vstack(4, ui::StackAlignment::start, [] {
             for (int i = 0; i < 20; ++i)
-                text(rt::interp("Row ", i)).fontWeight(i % 2 ? 3 : 0);
+                text(rt::interp("Row ", i))
+                    .fontWeight(i % 2 ? ui::FontWeight::bold : ui::FontWeight::regular);
             button("Save"_s, [] {});
         });
     };
@@ -51,9 +52,10 @@ TEST(TextLayoutCache, AnUnchangedWindowLaysOutNoTextAgain) {
 
     // One text changes: that one alone is laid out again.
     ui::frameStep(window, [] {
-        vstack(4, 0, [] {
+        vstack(4, ui::StackAlignment::start, [] {
             for (int i = 0; i < 20; ++i)
-                text(i == 7 ? "Changed"_s : rt::interp("Row ", i)).fontWeight(i % 2 ? 3 : 0);
+                text(i == 7 ? "Changed"_s : rt::interp("Row ", i))
+                    .fontWeight(i % 2 ? ui::FontWeight::bold : ui::FontWeight::regular);
             button("Save"_s, [] {});
         });
     });

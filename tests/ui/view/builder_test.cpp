@@ -247,7 +247,7 @@ TEST_F(ViewBuilder, ComponentStateFollowsItsPlace) {
 
 TEST_F(ViewBuilder, ComponentOfGridRowsIsSplicedIntoTheGrid) {
     ui::FrameResult f = ui::buildFrame([] {
-        grid(8, 8, 1, [] {
+        grid(8, 8, ui::Alignment::center, [] {
             component(1, [] {
                 gridRow([] { text("a"_s); }).padding(1);
                 gridRow([] { text("b"_s); });
@@ -317,7 +317,7 @@ TEST_F(ViewBuilder, RibbonIconsAreKeptByName) {
 
 TEST_F(ViewBuilder, EmptyComponentWithDutiesStaysInPlace) {
     ui::FrameResult f = ui::buildFrame([] {
-        grid(8, 8, 1, [] {
+        grid(8, 8, ui::Alignment::center, [] {
             component(1, [] {});
             component(2, [] {});
             statusBar([] { text("ready"_s); });

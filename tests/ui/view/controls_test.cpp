@@ -128,7 +128,7 @@ TEST_F(Controls, PickerParts) {
     int64_t selection = 2;
     for (const PickerCase& c : cases) {
         auto build = [&] {
-            picker(c.style, rt::Lens<int64_t>::of(selection), [] {
+            picker(static_cast<ui::PickerStyle>(c.style), rt::Lens<int64_t>::of(selection), [] {
                 text("ab"_s).tag(int64_t(1));
                 text("abcd"_s).tag(int64_t(2));
             });

@@ -110,12 +110,12 @@ TEST_F(Layout, Stacks) {
          400,
          300,
          [] {
-             vstack(0, 0, [] {
+             vstack(0, ui::StackAlignment::start, [] {
                  text("ab"_s);
                  text("abcd"_s);
              });
              ui_offset(0, 0);
-             hstack(0, 4, [] {
+             hstack(0, static_cast<ui::StackAlignment>(4), [] {
                  text("ab"_s).font(28);
                  text("ab"_s);
              });
@@ -145,9 +145,9 @@ TEST_F(Layout, Stacks) {
          400,
          300,
          [] {
-             vstack(0, [] {
-                 text("ab"_s);
-             }).frame(Frame().maxWidth(INFINITY).maxHeight(INFINITY).alignment(8));
+             vstack(0, [] { text("ab"_s); })
+                 .frame(
+                     Frame().maxWidth(INFINITY).maxHeight(INFINITY).alignment(ui::Alignment::bottomTrailing));
          },
          {{{0}, {0, 0, 400, 300}}, {{0, 0}, {386, 283, 14, 17}}}},
     };
@@ -169,7 +169,7 @@ TEST_F(Layout, Overlays) {
          400,
          300,
          [] {
-             zstack(8, [] {
+             zstack(ui::Alignment::bottomTrailing, [] {
                  text("abcd"_s);
                  text("ab"_s);
              });
@@ -358,7 +358,7 @@ TEST_F(Layout, ScrollOffsetsAreClampedToTheContent) {
 
 TEST_F(Layout, HorizontalScrollStillStacksVertically) {
     ui::HostWindow w = uitest::layoutOnce(400, 300, [] {
-        scroll(1, [] {
+        scroll(ui::ScrollAxis::horizontal, [] {
             text("ab"_s);
             text("abcdefgh"_s);
         });
@@ -481,7 +481,7 @@ TEST_F(Layout, TabButtonsAndSelectedChild) {
 TEST_F(Layout, GridColumnsShareTheWidth) {
     auto build = [](int32_t alignment) {
         return [alignment] {
-            grid(8, 8, alignment, [] {
+            grid(8, 8, static_cast<ui::Alignment>(alignment), [] {
                 gridRow([] {
                     text("a"_s).width(50);
                     text("b"_s).width(70);

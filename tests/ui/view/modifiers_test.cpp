@@ -80,7 +80,7 @@ TEST_F(ViewModifiers, ColoursResolveByTheTable) {
 TEST_F(ViewModifiers, FontWeightIndexOutsideTheTableIsClamped) {
     const std::pair<int32_t, float> cases[] = {{0, 400}, {3, 700}, {4, 100}, {8, 900}, {12, 900}, {-1, 400}};
     for (auto [index, weight] : cases) {
-        ViewNode n = only([&] { text("x"_s).fontWeight(index); });
+        ViewNode n = only([&] { text("x"_s).fontWeight(static_cast<ui::FontWeight>(index)); });
         EXPECT_EQ(n.fontWeight, std::optional<float>(weight)) << index;
     }
     ViewNode n = only([] { text("x"_s).font(20).italic().fontFamily("monospaced"_s); });
@@ -94,7 +94,7 @@ TEST_F(ViewModifiers, SmallModifiers) {
         text("x"_s)
             .help("Zoom"_s)
             .help(""_s)
-            .cursor(40)
+            .cursor(static_cast<ui::Cursor>(40))
             .opacity(3)
             .clipped()
             .disabled()

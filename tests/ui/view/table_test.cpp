@@ -37,7 +37,7 @@ struct TableApp {
                         text(rt::Str::of(r));
                     });
                 },
-                100.0, sizeAlignment)
+                100.0, static_cast<ui::TextAlignment>(sizeAlignment))
             .selection(rt::Lens<rt::List<int64_t>>::of(selection), true)
             .build();
     }

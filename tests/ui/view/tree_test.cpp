@@ -119,7 +119,7 @@ TEST_F(TreeQueries, FocusOrderSkipsDisabledViewsAndTheColourPanel) {
 TEST_F(TreeQueries, DeepestViewUnderThePointAnswers) {
     ui::HostWindow w = uitest::layoutOnce(400, 300, [] {
         vstack(0, [] {
-            text("inner"_s).help("Text help"_s).cursor(2);
+            text("inner"_s).help("Text help"_s).cursor(ui::Cursor::crosshair);
             giveHandler(ui::kOnKey);
             text("plain"_s);
         }).help("Stack help"_s);
@@ -146,8 +146,8 @@ TEST_F(TreeQueries, PointerTargetsAndScrollDirections) {
     rt::Str s;
     ui::HostWindow w = uitest::layoutOnce(400, 300, [&] {
         hstack(0, [&] {
-            scroll(0, [] { text("v"_s); });
-            scroll(1, [] { text("h"_s); });
+            scroll(ui::ScrollAxis::vertical, [] { text("v"_s); });
+            scroll(ui::ScrollAxis::horizontal, [] { text("h"_s); });
             textField("notes"_s, rt::Lens<rt::Str>::of(s), 3);
         });
     });
