@@ -54,8 +54,8 @@ Common readCommon(const DxfTags& t, int64_t start, int64_t end, core::Entity& e,
     for (int64_t i = start + 1; i < xd; ++i) {
         switch (t.code(i)) {
         case 5: e.handle = parseHandle(t.value(i)); break;
-        case 8: e.layer = decodeEscapes(t.value(i)); break;
-        case 6: e.linetype = decodeEscapes(t.value(i)); break;
+        case 8: e.layer = internName(state, t.value(i)); break;
+        case 6: e.linetype = internName(state, t.value(i)); break;
         case 62:
             if (!trueColor) e.color = colorOf(parseInt(t.value(i)));
             break;

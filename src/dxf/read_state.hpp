@@ -6,6 +6,7 @@
 #include "dxf/tags.hpp"
 
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,23 @@ struct DxfReadState {
     std::vector<core::Entity> paperEntities;
     std::vector<core::Block> paperBlocks;
     rt::Str pendingPropertyTag;
+    // Layer and linetype names as entities give them, so that entities of one layer share one text.
+    std::unordered_map<std::string, rt::Str> names;
 };
 
 // The entity records of [start, end) grouped (POLYLINE with its VERTEX records, INSERT with its
 // ATTRIB records) and read into entities; unknown kinds are counted in skipCounts.
 std::vector<core::Entity> groupEntities(const DxfTags& tags, int64_t start, int64_t end, DxfReadState& state,
                                         bool topLevel);
+
+// The decoded name for a value text, shared between the entities that give the same text.
+inline rt::Str internName(DxfReadState& state, std::string_view value) {
+    auto it = state.names.find(std::string(value));
+    if (it != state.names.end()) return it->second;
+    rt::Str name = decodeEscapes(value);
+    if (state.names.size() < 4096) state.names.emplace(std::string(value), name);
+    return name;
+}
 
 inline void seeHandle(DxfReadState& state, core::Handle h) {
     if (h < kHandleLimit && h > state.maxHandle) state.maxHandle = h;
