@@ -218,8 +218,7 @@ void readBlocks(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
         std::string lower = b.name.lowercased().str();
         bool modelSpace = lower.starts_with("*model_space") || lower.starts_with("$model_space");
         if (!modelSpace) {
-            std::vector<core::Entity> ents = groupEntities(t, be, j, st, false);
-            for (core::Entity& en : ents) b.entities.push(std::move(en));
+            groupEntities(t, be, j, st, false, b.entities);
         }
         int64_t next = e;
         if (j < e) {
@@ -371,10 +370,8 @@ rt::Result<core::Drawing> readDrawing(std::string_view bytes) {
         else if (name == "BLOCKS") readBlocks(st, t, s, e);
         else if (name == "ENTITIES") {
             st.paperEntities.clear();
-            std::vector<core::Entity> ents = groupEntities(t, s, e, st, true);
-            core::EntityList list;
-            for (core::Entity& en : ents) list.push(std::move(en));
-            st.drawing.entities = std::move(list);
+            st.drawing.entities = core::EntityList();
+            groupEntities(t, s, e, st, true, st.drawing.entities);
             st.sawEntities = true;
         }
         i = (e < t.size() && t.value(e) == "ENDSEC") ? e + 1 : e;

@@ -498,9 +498,8 @@ static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector
     return true;
 }
 
-std::vector<core::Entity> groupEntities(const DxfTags& t, int64_t start, int64_t end, DxfReadState& state,
-                                        bool topLevel) {
-    std::vector<core::Entity> out;
+void groupEntities(const DxfTags& t, int64_t start, int64_t end, DxfReadState& state, bool topLevel,
+                   core::EntityList& out) {
     std::vector<std::pair<int64_t, int64_t>> followers;
     int64_t i = start;
     while (i < end && t.code(i) != 0) ++i;
@@ -532,14 +531,13 @@ std::vector<core::Entity> groupEntities(const DxfTags& t, int64_t start, int64_t
         bool paper = false;
         if (readEntity(t, i, e, followers, ent, state, paper)) {
             if (topLevel && paper) state.paperEntities.push_back(std::move(ent));
-            else out.push_back(std::move(ent));
+            else out.push(std::move(ent));
         } else {
             seeHandle(state, findHandle(t, i, e, 5));
             ++state.skipCounts[std::string(kind)];
         }
         i = next;
     }
-    return out;
 }
 
 } // namespace zed::dxf

@@ -33,8 +33,9 @@ struct DxfReadState {
 
 // The entity records of [start, end) grouped (POLYLINE with its VERTEX records, INSERT with its
 // ATTRIB records) and read into entities; unknown kinds are counted in skipCounts.
-std::vector<core::Entity> groupEntities(const DxfTags& tags, int64_t start, int64_t end, DxfReadState& state,
-                                        bool topLevel);
+// Entities are appended to `out` as they are read, so that no second copy of a large section is held.
+void groupEntities(const DxfTags& tags, int64_t start, int64_t end, DxfReadState& state, bool topLevel,
+                   core::EntityList& out);
 
 // The decoded name for a value text, shared between the entities that give the same text.
 inline rt::Str internName(DxfReadState& state, std::string_view value) {

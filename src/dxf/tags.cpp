@@ -419,8 +419,16 @@ rt::Result<TagsRead> readTags(std::string_view bytes) {
     int64_t line = 0; // index of the next line
     if (n > DxfTags::kMaxOffset) return rt::Result<TagsRead>::fail("this DXF file is too large to open");
     out.tags.source = bytes;
-    out.tags.codes.reserve(n / 14);
-    out.tags.spans.reserve(n / 14);
+    // One group per two lines: counting them first keeps the lists at their final size.
+    size_t lines = 1;
+    for (size_t at = 0; at < n;) {
+        const void* nl = std::memchr(bytes.data() + at, '\n', n - at);
+        if (!nl) break;
+        ++lines;
+        at = static_cast<size_t>(static_cast<const char*>(nl) - bytes.data()) + 1;
+    }
+    out.tags.codes.reserve(lines / 2 + 1);
+    out.tags.spans.reserve(lines / 2 + 1);
     std::string scratch;
     std::optional<int64_t> damagedAt;
     auto nextLine = [&](std::string_view& l) {
