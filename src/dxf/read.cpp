@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <cstdio>
 #include <set>
 
 namespace zed::dxf {
@@ -324,10 +325,25 @@ void noteSelfInsertingBlocks(DxfReadState& st) {
 }
 
 void assembleDrawing(DxfReadState& st) {
-    for (auto& [kind, n] : st.skipCounts)
-        st.drawing.importNotes.push(rt::Str(std::to_string(n) + " " + kind + " " + (n == 1 ? "entity was" : "entities were") +
-                                            " skipped"));
-    for (auto& [message, n] : st.noteCounts) st.drawing.importNotes.push(rt::Str(std::to_string(n) + " " + message));
+    for (const std::string& kind : st.skipOrder) {
+        int64_t n = st.skipCounts[kind];
+        st.drawing.importNotes.push(
+            rt::Str(std::to_string(n) + " " + kind + " " + (n == 1 ? "entity" : "entities") + " skipped"));
+    }
+    for (auto& [message, handles] : st.notes) {
+        std::string note = std::to_string(st.noteCounts[message]) + " " + message;
+        if (!handles.empty()) {
+            std::sort(handles.begin(), handles.end());
+            note += handles.size() == 1 ? " (handle " : " (handles ";
+            for (size_t i = 0; i < handles.size() && i < 50; ++i) {
+                char buf[24];
+                std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(handles[i]));
+                note += (i ? ", " : "") + std::string(buf);
+            }
+            note += handles.size() > 50 ? ", …)" : ")";
+        }
+        st.drawing.importNotes.push(rt::Str(note));
+    }
     placePaperSpace(st);
     noteSelfInsertingBlocks(st);
     settleHandles(st);

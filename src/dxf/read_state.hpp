@@ -21,6 +21,9 @@ struct DxfReadState {
     core::Drawing drawing;
     std::map<std::string, int64_t> skipCounts;
     std::map<std::string, int64_t> noteCounts;
+    // In the order first counted: skipped names, and note messages with the handles they concern.
+    std::vector<std::string> skipOrder;
+    std::vector<std::pair<std::string, std::vector<core::Handle>>> notes;
     // The highest handle seen below kHandleLimit; larger ones are renumbered above it at the end.
     core::Handle maxHandle = 0;
     bool sawEntities = false;
@@ -50,6 +53,9 @@ inline void seeHandle(DxfReadState& state, core::Handle h) {
     if (h < kHandleLimit && h > state.maxHandle) state.maxHandle = h;
 }
 
-void noteCount(DxfReadState& state, const std::string& message);
+// Counts a note message, with the handle of the entity it concerns (0: none).
+void noteCount(DxfReadState& state, const std::string& message, core::Handle handle);
+// Counts a skipped entity name.
+void noteSkipped(DxfReadState& state, const std::string& name);
 
 } // namespace zed::dxf

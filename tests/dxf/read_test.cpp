@@ -139,7 +139,7 @@ TEST(DxfRead, EntityKinds) {
     for (const char* file : {"kinds.dxf", "kinds_crlf.dxf"}) {
         SCOPED_TRACE(file);
         core::Drawing d = open(file);
-        EXPECT_EQ(d.entities.size(), 13);
+        EXPECT_EQ(d.entities.size(), 14);
         struct Case {
             core::Handle handle;
             core::EntityKind kind;
@@ -151,7 +151,7 @@ TEST(DxfRead, EntityKinds) {
             {0x106, core::EntityKind::LWPOLYLINE}, {0x10A, core::EntityKind::SPLINE},
             {0x10B, core::EntityKind::TEXT},   {0x10C, core::EntityKind::MTEXT},
             {0x10D, core::EntityKind::INSERT}, {0x110, core::EntityKind::SOLID},
-            {0x111, core::EntityKind::HATCH},
+            {0x111, core::EntityKind::HATCH}, {0x112, core::EntityKind::LWPOLYLINE},
         };
         for (const Case& c : kinds) {
             const core::Entity* e = byHandle(d, c.handle);
@@ -183,7 +183,7 @@ TEST(DxfRead, EntityKinds) {
         ASSERT_EQ(h.loops.size(), 2);
         EXPECT_EQ(h.loops[0].vertices.size(), 3);
         EXPECT_EQ(h.loops[1].vertices.size(), 2);
-        EXPECT_TRUE(hasNote(d, "1 3DFACE entity was skipped")) << notes(d);
+        EXPECT_TRUE(hasNote(d, "1 3D faces read as closed polylines (handle 112)")) << notes(d);
     }
 }
 
@@ -255,4 +255,29 @@ TEST(DxfRead, GroupingBlocksAndPaperSpace) {
     EXPECT_EQ(d.nextHandle, 0x37);
     ASSERT_EQ(d.customProperties.size(), 1);
     EXPECT_EQ(d.customProperties[0], (core::CustomProperty{"Client"_s, "ACME"_s}));
+}
+
+TEST(DxfRead, SkippedKindsMeshesAndMirroredExtrusions) {
+    std::string file = "0\nSECTION\n2\nENTITIES\n"
+                       "0\nWIDGET\n5\nA\n0\nWIDGET\n5\nB\n"
+                       "0\nPOLYLINE\n5\nC\n70\n64\n0\nVERTEX\n10\n1\n20\n1\n0\nSEQEND\n"
+                       "0\nARC\n5\nD\n10\n2\n20\n3\n30\n4\n40\n1\n50\n0\n51\n90\n230\n-1\n"
+                       "0\nLINE\n5\nE\n10\n2\n20\n3\n11\n4\n21\n5\n230\n-1\n"
+                       "0\nCIRCLE\n5\nF\n40\n1\n210\n0.6\n220\n0\n230\n0.8\n"
+                       "0\nENDSEC\n0\nEOF\n";
+    auto r = dxf::readDrawing(file);
+    ASSERT_TRUE(r);
+    const core::Drawing& d = *r;
+    EXPECT_TRUE(hasNote(d, "2 WIDGET entities skipped")) << notes(d);
+    EXPECT_TRUE(hasNote(d, "1 polyface mesh entity skipped")) << notes(d);
+    EXPECT_TRUE(hasNote(d, "1 entities in a tilted plane kept in their plane (handle F)")) << notes(d);
+    ASSERT_EQ(d.entities.size(), 3);
+    const auto& arc = core::payloadOf<core::ArcData>(d.entities[0]);
+    EXPECT_EQ(arc.centerX, -2.0);
+    EXPECT_NEAR(arc.startAngle, std::numbers::pi / 2, 1e-12);
+    EXPECT_NEAR(arc.endAngle, std::numbers::pi, 1e-12);
+    EXPECT_EQ(d.entities[0].elevation, -4.0);
+    EXPECT_EQ(d.entities[0].normal, (core::Point3{0, 0, 1}));
+    EXPECT_EQ(core::payloadOf<core::LineData>(d.entities[1]).startX, 2.0); // world coordinates
+    EXPECT_EQ(d.entities[2].normal, (core::Point3{0.6, 0, 0.8}));
 }
