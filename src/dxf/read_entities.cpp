@@ -228,7 +228,7 @@ bool readEdges(Cursor& c, core::HatchLoop& loop, DxfReadState& state) {
             double d;
             while (c.at(12) || c.at(22) || c.at(13) || c.at(23)) c.take(c.t.code(c.i), d);
             // A spline edge needs degree + 1 control points (or fit points to be fitted through).
-            if (degree < 1 || (ctl.size() < degree + 1 && fit.size() < 2)) {
+            if (degree < 1 || degree > 25 || (ctl.size() < degree + 1 && fit.size() < 2)) {
                 noteHandle(state, "hatch spline edges with too few control points were left out");
                 continue;
             }

@@ -281,3 +281,13 @@ TEST(DxfRead, SkippedKindsMeshesAndMirroredExtrusions) {
     EXPECT_EQ(core::payloadOf<core::LineData>(d.entities[1]).startX, 2.0); // world coordinates
     EXPECT_EQ(d.entities[2].normal, (core::Point3{0.6, 0, 0.8}));
 }
+
+// Inputs the fuzzer found; each must read (or fail with a message) without a fault.
+TEST(DxfRead, FuzzFindings) {
+    for (const char* file : {"fuzz_hatch_spline_degree.dxf"}) {
+        auto r = dxf::readDrawing(fixture(file));
+        if (!r) {
+            EXPECT_FALSE(r.error().empty()) << file;
+        }
+    }
+}
