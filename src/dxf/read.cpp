@@ -156,44 +156,66 @@ void readTables(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
             i = re;
             continue;
         }
+        int64_t own = xdataStart(t, i, re);
         if (kind == "LAYER" && !hasName(d.layers, name)) {
             core::Layer l;
             l.name = name;
             l.handle = h;
-            int64_t c = findInt(t, i, re, 62, 7);
+            int64_t c = findInt(t, i, own, 62, 7);
             l.on = c >= 0;
-            int64_t m = c < 0 ? (c <= -256 ? 7 : -c) : c;
+            int64_t m = c < 0 ? (c < -255 ? 7 : -c) : c; // never negates the most negative integer
             l.color = (m >= 1 && m <= 255) ? core::Color::index(m) : core::Color::index(7);
-            int64_t rgb = findInt(t, i, re, 420, -1);
-            if (rgb >= 0) l.color = core::Color::rgb(rgb & 0xFFFFFF);
-            l.linetype = findText(t, i, re, 6, "Continuous"_s);
-            l.lineweight = std::clamp<int64_t>(findInt(t, i, re, 370, -3), -3, 211);
-            int64_t flags = findInt(t, i, re, 70, 0);
+            for (int64_t k = i; k < own; ++k)
+                if (t.code(k) == 420) {
+                    l.color = core::Color::rgb(parseInt(t.value(k)) & 0xFFFFFF);
+                    break;
+                }
+            l.linetype = findText(t, i, own, 6, "Continuous"_s);
+            l.lineweight = findInt(t, i, own, 370, -3);
+            l.plot = findInt(t, i, own, 290, 1) != 0;
+            int64_t flags = findInt(t, i, own, 70, 0);
             l.frozen = (flags & 1) != 0;
+            l.vpFrozenDefault = (flags & 2) != 0;
             l.locked = (flags & 4) != 0;
-            l.plot = findInt(t, i, re, 290, 1) != 0;
+            std::string_view app;
+            for (int64_t k = own; k < re; ++k) {
+                if (t.code(k) == 1001) {
+                    app = t.value(k);
+                } else if (app == "AcAecLayerStandard" && t.code(k) == 1000) {
+                    rt::Str text = decodeEscapes(t.value(k));
+                    if (!text.empty()) l.description = text;
+                } else if (app == "AcCmTransparency" && t.code(k) == 1071) {
+                    int64_t v = parseInt(t.value(k));
+                    int64_t pct = (v & 0x2000000)
+                                      ? std::llround(static_cast<double>(255 - (v & 0xFF)) * 100.0 / 255.0)
+                                      : 0;
+                    l.transparency = pct < 1 ? 0 : pct;
+                }
+            }
             d.layers.push(std::move(l));
         } else if (kind == "LTYPE" && !hasName(d.linetypes, name)) {
             core::Linetype l;
             l.name = name;
             l.handle = h;
-            l.description = findText(t, i, re, 3, rt::Str());
-            for (int64_t k = i; k < re; ++k)
+            l.description = findText(t, i, own, 3, rt::Str());
+            for (int64_t k = i; k < own; ++k) {
                 if (t.code(k) == 49) l.dashes.push(parseReal(t.value(k)).value_or(0.0));
+                if (t.code(k) == 74 && parseInt(t.value(k)) != 0) l.flag = true;
+            }
             d.linetypes.push(std::move(l));
-        } else if (kind == "STYLE" && !hasName(d.textStyles, name)) {
+        } else if (kind == "STYLE" && (findInt(t, i, own, 70, 0) & 1) == 0 && !hasName(d.textStyles, name)) {
             core::TextStyle ts;
             ts.name = name;
             ts.handle = h;
-            ts.font = findText(t, i, re, 3, rt::Str());
-            ts.bigFont = findText(t, i, re, 4, rt::Str());
-            ts.height = findReal(t, i, re, 40, 0);
-            ts.widthFactor = findReal(t, i, re, 41, 1);
-            ts.oblique = findReal(t, i, re, 50, 0) * std::numbers::pi / 180.0;
-            int64_t flags = findInt(t, i, re, 71, 0);
+            ts.font = findText(t, i, own, 3, "txt"_s);
+            ts.bigFont = findText(t, i, own, 4, rt::Str());
+            ts.height = findReal(t, i, own, 40, 0);
+            ts.widthFactor = findReal(t, i, own, 41, 1);
+            ts.oblique = findReal(t, i, own, 50, 0) * std::numbers::pi / 180.0;
+            int64_t flags = findInt(t, i, own, 71, 0);
             ts.backward = (flags & 2) != 0;
             ts.upsideDown = (flags & 4) != 0;
-            ts.vertical = (findInt(t, i, re, 70, 0) & 4) != 0;
+            ts.vertical = (findInt(t, i, own, 70, 0) & 4) != 0;
             d.textStyles.push(std::move(ts));
         }
         i = re;

@@ -291,3 +291,23 @@ TEST(DxfRead, FuzzFindings) {
         }
     }
 }
+
+TEST(DxfRead, LayerExtendedDataAndExtremeColours) {
+    std::string file = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n"
+                       "0\nLAYER\n5\n10\n2\nA\n62\n-9223372036854775808\n70\n2\n"
+                       "1001\nAcAecLayerStandard\n1000\n\n1000\nOuter walls\n"
+                       "1001\nAcCmTransparency\n1071\n33554559\n"
+                       "0\nLAYER\n5\n11\n2\nB\n62\n9223372036854775807\n"
+                       "0\nENDTAB\n0\nENDSEC\n0\nEOF\n";
+    auto r = dxf::readDrawing(file);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->layers.size(), 2);
+    const core::Layer& a = r->layers[0];
+    EXPECT_FALSE(a.on);
+    EXPECT_EQ(a.color, core::Color::index(7));
+    EXPECT_TRUE(a.vpFrozenDefault);
+    EXPECT_EQ(a.description.str(), "Outer walls");
+    EXPECT_EQ(a.transparency, 50); // alpha 127 of 255
+    EXPECT_TRUE(r->layers[1].on);
+    EXPECT_EQ(r->layers[1].color, core::Color::index(7));
+}
