@@ -309,7 +309,7 @@ void settleHandles(DxfReadState& st) {
         if (d.layers[l].handle >= kHandleLimit) d.layers.update(l, [&](core::Layer& x) { ++renumbered, x.handle = ++top; });
     if (renumbered > 0)
         d.importNotes.push(rt::Str(plural(renumbered, "handle") + " too large to count on from were renumbered"));
-    d.nextHandle = top + 1;
+    d.nextHandle = std::max<core::Handle>(top + 1, 32);
 }
 
 // Blocks that insert themselves, directly or through others, are kept as the file has them (the
@@ -346,7 +346,74 @@ void noteSelfInsertingBlocks(DxfReadState& st) {
                                         " insert themselves (" + list + ")"));
 }
 
+// The records every drawing has, each added only when the file lacks it, and a layer for every
+// layer name that model-space entities use without the table defining it.
+void addStandardRecords(DxfReadState& st) {
+    core::Drawing& d = st.drawing;
+    if (!hasName(d.layers, "0"_s)) {
+        core::Layer zero;
+        zero.name = "0"_s;
+        d.layers.insert(0, zero);
+    }
+    for (const char* name : {"ByBlock", "ByLayer", "Continuous"}) {
+        rt::Str n(name);
+        if (hasName(d.linetypes, n)) continue;
+        core::Linetype lt;
+        lt.name = n;
+        if (n == "Continuous"_s) lt.description = "Solid line"_s;
+        d.linetypes.push(std::move(lt));
+    }
+    if (!hasName(d.textStyles, "Standard"_s)) {
+        core::TextStyle ts;
+        ts.name = "Standard"_s;
+        ts.font = "txt"_s;
+        d.textStyles.push(std::move(ts));
+    }
+    std::set<std::string> known;
+    for (const core::Layer& l : d.layers) known.insert(l.name.lowercased().str());
+    for (const core::Entity& e : d.entities) {
+        if (!known.insert(e.layer.lowercased().str()).second) continue;
+        core::Layer l;
+        l.name = e.layer;
+        d.layers.push(std::move(l));
+    }
+}
+
+// An associative hatch keeps only the boundary sources that exist in its own list; one left with
+// none stops being associative.
+void pruneHatchSources(core::EntityList& list) {
+    std::set<core::Handle> handles;
+    for (const core::Entity& e : list) handles.insert(e.handle);
+    for (int64_t i = 0; i < list.size(); ++i) {
+        const core::HatchData* h = core::payloadIf<core::HatchData>(list[i]);
+        if (!h) continue;
+        bool anySources = false, anyKept = false;
+        for (const core::HatchLoop& loop : h->loops) anySources |= !loop.sourceHandles.empty();
+        if (!anySources) continue;
+        core::Entity e = list[i];
+        core::HatchData& hd = core::payloadMut<core::HatchData>(e);
+        rt::List<core::HatchLoop> loops;
+        for (core::HatchLoop loop : hd.loops) {
+            rt::List<core::Handle> kept;
+            if (hd.associative)
+                for (core::Handle s : loop.sourceHandles)
+                    if (handles.count(s) && !kept.contains(s)) kept.push(s);
+            anyKept |= !kept.empty();
+            loop.sourceHandles = kept;
+            loops.push(std::move(loop));
+        }
+        hd.loops = loops;
+        if (!anyKept) hd.associative = false;
+        list.set(i, std::move(e));
+    }
+}
+
 void assembleDrawing(DxfReadState& st) {
+    addStandardRecords(st);
+    pruneHatchSources(st.drawing.entities);
+    for (int64_t b = 0; b < st.drawing.blocks.size(); ++b)
+        st.drawing.blocks.update(b, [](core::Block& blk) { pruneHatchSources(blk.entities); });
+    st.drawing.sourceFormat = rt::Str("DXF " + (st.versionText.empty() ? std::string("AC1009") : st.versionText));
     for (const std::string& kind : st.skipOrder) {
         int64_t n = st.skipCounts[kind];
         st.drawing.importNotes.push(
@@ -391,7 +458,6 @@ rt::Result<core::Drawing> readDrawing(std::string_view bytes) {
     h.textSize = 0.2;
     h.dimStyle = "Standard"_s;
     h.limMax = core::Point2{12.0, 9.0};
-    st.drawing.sourceFormat = "DXF"_s;
     for (const rt::Str& n : read.value().notes) st.drawing.importNotes.push(n);
 
     for (int64_t i = 0; i < t.size();) {

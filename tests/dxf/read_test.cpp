@@ -99,16 +99,17 @@ TEST(DxfRead, Header) {
 
 TEST(DxfRead, Tables) {
     core::Drawing d = open("kinds.dxf");
-    ASSERT_EQ(d.layers.size(), 1); // "walls" repeats "Walls": the first of a name wins
-    const core::Layer& l = d.layers[0];
+    // Layer "0" is added in front; "walls" repeats "Walls": the first of a name wins.
+    ASSERT_EQ(d.layers.size(), 2);
+    const core::Layer& l = d.layers[1];
     EXPECT_EQ(l.name.str(), "Walls");
     EXPECT_FALSE(l.on);
     EXPECT_TRUE(l.frozen);
     EXPECT_EQ(l.color, core::Color::index(3));
     EXPECT_EQ(l.lineweight, 25);
-    ASSERT_EQ(d.linetypes.size(), 1);
+    ASSERT_EQ(d.linetypes.size(), 4); // DASHED, then the three every drawing has
     EXPECT_EQ(d.linetypes[0].dashes, (rt::List<double>{0.5, -0.25}));
-    ASSERT_EQ(d.textStyles.size(), 1);
+    ASSERT_EQ(d.textStyles.size(), 2);
     EXPECT_EQ(d.textStyles[0].widthFactor, 0.8);
 }
 
@@ -301,13 +302,27 @@ TEST(DxfRead, LayerExtendedDataAndExtremeColours) {
                        "0\nENDTAB\n0\nENDSEC\n0\nEOF\n";
     auto r = dxf::readDrawing(file);
     ASSERT_TRUE(r);
-    ASSERT_EQ(r->layers.size(), 2);
-    const core::Layer& a = r->layers[0];
+    ASSERT_EQ(r->layers.size(), 3);
+    const core::Layer& a = r->layers[1];
     EXPECT_FALSE(a.on);
     EXPECT_EQ(a.color, core::Color::index(7));
     EXPECT_TRUE(a.vpFrozenDefault);
     EXPECT_EQ(a.description.str(), "Outer walls");
     EXPECT_EQ(a.transparency, 50); // alpha 127 of 255
-    EXPECT_TRUE(r->layers[1].on);
-    EXPECT_EQ(r->layers[1].color, core::Color::index(7));
+    EXPECT_TRUE(r->layers[2].on);
+    EXPECT_EQ(r->layers[2].color, core::Color::index(7));
+}
+
+TEST(DxfRead, AssemblyAddsStandardRecordsAndMissingLayers) {
+    core::Drawing d = open("comments.dxf"); // one LINE on layer "0", no tables
+    ASSERT_GE(d.layers.size(), 1);
+    EXPECT_EQ(d.layers[0].name.str(), "0");
+    EXPECT_EQ(d.linetypes.size(), 3);
+    EXPECT_EQ(d.textStyles[0].font.str(), "txt");
+    EXPECT_EQ(d.sourceFormat.str(), "DXF AC1009");
+    EXPECT_EQ(d.nextHandle, 32);
+    core::Drawing k = open("kinds.dxf");
+    EXPECT_EQ(k.sourceFormat.str(), "DXF AC1015");
+    EXPECT_EQ(k.layers[0].name.str(), "0");
+    EXPECT_EQ(k.layers[1].name.str(), "Walls");
 }
