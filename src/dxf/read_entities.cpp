@@ -25,11 +25,15 @@ double real(const DxfTags& t, int64_t i, double fallback = 0.0) { return parseRe
 
 void noteHandle(DxfReadState& state, const std::string& message) { noteCount(state, message, 0); }
 
-double reduceAngle(double a) {
+} // namespace
+
+static double reduceAngle(double a) {
     double r = a - 2 * std::numbers::pi * std::floor(a / (2 * std::numbers::pi));
     if (r >= 2 * std::numbers::pi) r -= 2 * std::numbers::pi;
     return r < 0 || !std::isfinite(r) ? 0.0 : r;
 }
+
+namespace {
 
 core::Color colorOf(int64_t aci) {
     if (aci == 0) return core::Color::byBlock();
@@ -112,7 +116,8 @@ bool mirrored(const DxfTags& t, int64_t start, int64_t end) {
 
 double mirrorAngle(double a) { return std::numbers::pi - a; }
 
-core::TextData readText(const DxfTags& t, int64_t s, int64_t e, int vAlignCode) {
+
+core::TextData readText(const DxfTags& t, int64_t s, int64_t e, int vAlignCode, bool mirror) {
     core::TextData d;
     d.x = findReal(t, s, e, 10, 0.0);
     d.y = findReal(t, s, e, 20, 0.0);
@@ -129,6 +134,12 @@ core::TextData readText(const DxfTags& t, int64_t s, int64_t e, int vAlignCode) 
     d.vAlign = static_cast<int32_t>(std::clamp<int64_t>(findInt(t, s, e, vAlignCode, 0), 0, 3));
     d.alignX = findReal(t, s, e, 11, d.x);
     d.alignY = findReal(t, s, e, 21, d.y);
+    if (mirror) {
+        // A text in a mirrored plane reads backwards unless the file already marked it so.
+        d.x = -d.x, d.alignX = -d.alignX;
+        d.rotation = reduceAngle(-d.rotation);
+        d.backward = !d.backward;
+    }
     return d;
 }
 
@@ -465,7 +476,7 @@ static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector
         d.fitTolerance = findReal(t, s, e, 44, 0);
         core::setPayload(ent, std::move(d));
     } else if (kind == "TEXT") {
-        core::setPayload(ent, readText(t, s, e, 73));
+        core::setPayload(ent, readText(t, s, e, 73, mirror));
     } else if (kind == "MTEXT") {
         core::MTextData d;
         d.x = findReal(t, s, e, 10, 0);
@@ -503,9 +514,13 @@ static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector
         d.scaleY = findReal(t, s, e, 42, 1);
         d.scaleZ = findReal(t, s, e, 43, 1);
         d.rotation = findReal(t, s, e, 50, 0) * kDeg;
+        if (mirror) {
+            d.scaleX = -d.scaleX;
+            d.rotation = reduceAngle(-d.rotation);
+        }
         d.columnCount = std::clamp<int64_t>(findInt(t, s, e, 70, 1), 1, kMaxRepeat);
         d.rowCount = std::clamp<int64_t>(findInt(t, s, e, 71, 1), 1, kMaxRepeat);
-        d.columnSpacing = findReal(t, s, e, 44, 0);
+        d.columnSpacing = sx * findReal(t, s, e, 44, 0);
         d.rowSpacing = findReal(t, s, e, 45, 0);
         for (auto [as, ae] : followers) {
             if (trim(t.value(as)) != "ATTRIB") continue;
@@ -520,7 +535,8 @@ static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector
             a.transparency = holder.transparency;
             a.visible = holder.visible;
             a.tag = findText(t, as, ae, 2, rt::Str());
-            a.text = readText(t, as, ae, 74);
+            // An attribute's own extrusion decides its mirroring, not the insert's.
+            a.text = readText(t, as, ae, 74, mirrored(t, as, xdataStart(t, as, ae)));
             a.flags = findInt(t, as, ae, 70, 0) & 15;
             d.attributes.push(std::move(a));
         }

@@ -326,3 +326,26 @@ TEST(DxfRead, AssemblyAddsStandardRecordsAndMissingLayers) {
     EXPECT_EQ(k.layers[0].name.str(), "0");
     EXPECT_EQ(k.layers[1].name.str(), "Walls");
 }
+
+TEST(DxfRead, MirroredTextAndInsert) {
+    std::string file = "0\nSECTION\n2\nENTITIES\n"
+                       "0\nTEXT\n5\nA\n10\n2\n20\n3\n1\nx\n50\n30\n230\n-1\n"
+                       "0\nTEXT\n5\nB\n10\n2\n20\n3\n1\nx\n50\n400\n"
+                       "0\nINSERT\n5\nC\n2\nD\n10\n2\n20\n3\n41\n1.5\n50\n90\n230\n-1\n"
+                       "0\nATTRIB\n5\nD\n2\nT\n1\nv\n10\n2\n20\n3\n0\nSEQEND\n"
+                       "0\nENDSEC\n0\nEOF\n";
+    auto r = dxf::readDrawing(file);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->entities.size(), 3);
+    const auto& a = core::payloadOf<core::TextData>(r->entities[0]);
+    EXPECT_EQ(a.x, -2.0);
+    EXPECT_NEAR(a.rotation, 330 * std::numbers::pi / 180, 1e-12);
+    EXPECT_TRUE(a.backward);
+    EXPECT_NEAR(core::payloadOf<core::TextData>(r->entities[1]).rotation, 400 * std::numbers::pi / 180, 1e-12);
+    const auto& ins = core::payloadOf<core::InsertData>(r->entities[2]);
+    EXPECT_EQ(ins.x, -2.0);
+    EXPECT_EQ(ins.scaleX, -1.5);
+    EXPECT_NEAR(ins.rotation, 3 * std::numbers::pi / 2, 1e-12);
+    ASSERT_EQ(ins.attributes.size(), 1);
+    EXPECT_EQ(ins.attributes[0].text.x, 2.0); // the attribute's own extrusion decides
+}
