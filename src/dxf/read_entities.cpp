@@ -493,12 +493,27 @@ static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector
         d.contents = decodeEscapes(body);
         d.refWidth = findReal(t, s, e, 41, 0);
         d.definedHeight = findReal(t, s, e, 46, 0);
-        double dx = findReal(t, s, e, 11, NAN), dy = findReal(t, s, e, 21, 0);
-        d.rotation = std::isnan(dx) ? findReal(t, s, e, 50, 0) * kDeg : std::atan2(dy, dx);
+        bool hasDirection = false, hasRgb = false, hasIndex = false;
+        for (int64_t i = s + 1; i < e; ++i) {
+            hasDirection |= t.code(i) == 11;
+            hasRgb |= t.code(i) == 421;
+            hasIndex |= t.code(i) == 63;
+        }
+        if (hasDirection) {
+            double dx = findReal(t, s, e, 11, 0), dy = findReal(t, s, e, 21, 0);
+            d.rotation = std::hypot(dx, dy) <= 1e-12 ? 0.0 : reduceAngle(std::atan2(dy, dx));
+        } else {
+            d.rotation = reduceAngle(findReal(t, s, e, 50, 0) * kDeg);
+        }
         d.style = findText(t, s, e, 7, "Standard"_s);
-        d.attachment = std::clamp<int64_t>(findInt(t, s, e, 71, 1), 1, 9);
+        int64_t a = findInt(t, s, e, 71, 1);
+        d.attachment = a >= 1 && a <= 9 ? a : 1;
         d.lineSpacingFactor = findReal(t, s, e, 44, 1.0);
-        d.backgroundFlags = findInt(t, s, e, 90, 0);
+        int64_t f = findInt(t, s, e, 90, 0);
+        // A fill with the drawing's window colour is a fill too.
+        d.backgroundFlags = (f & 0x13) | ((f & 3) == 2 ? 1 : 0);
+        if (hasRgb) d.backgroundColor = core::Color::rgb(findInt(t, s, e, 421, 0) & 0xFFFFFF);
+        else if (hasIndex) d.backgroundColor = colorOf(findInt(t, s, e, 63, 7) < 0 ? 256 : findInt(t, s, e, 63, 7));
         d.backgroundScale = findReal(t, s, e, 45, 1.5);
         d.columnType = findInt(t, s, e, 75, 0);
         d.columnCount = std::clamp<int64_t>(findInt(t, s, e, 76, 1), 1, kMaxColumns);

@@ -349,3 +349,29 @@ TEST(DxfRead, MirroredTextAndInsert) {
     ASSERT_EQ(ins.attributes.size(), 1);
     EXPECT_EQ(ins.attributes[0].text.x, 2.0); // the attribute's own extrusion decides
 }
+
+TEST(DxfRead, MTextDirectionAndBackground) {
+    struct Case {
+        const char* groups;
+        double rotation;
+        int64_t flags;
+        core::Color background;
+    };
+    const Case cases[] = {
+        {"11\n0\n21\n-1\n50\n45\n", 3 * std::numbers::pi / 2, 0, core::Color::index(7)},
+        {"11\n0\n21\n0\n", 0.0, 0, core::Color::index(7)},
+        {"50\n-90\n90\n2\n63\n3\n", 3 * std::numbers::pi / 2, 3, core::Color::index(3)},
+        {"90\n16\n421\n16711935\n63\n3\n", 0.0, 16, core::Color::rgb(0xFF00FF)},
+        {"63\n-9223372036854775808\n", 0.0, 0, core::Color::byLayer()},
+    };
+    for (const Case& c : cases) {
+        std::string file = std::string("0\nSECTION\n2\nENTITIES\n0\nMTEXT\n5\nA\n1\nx\n") + c.groups +
+                           "0\nENDSEC\n0\nEOF\n";
+        auto r = dxf::readDrawing(file);
+        ASSERT_TRUE(r) << c.groups;
+        const auto& m = core::payloadOf<core::MTextData>(r->entities[0]);
+        EXPECT_NEAR(m.rotation, c.rotation, 1e-12) << c.groups;
+        EXPECT_EQ(m.backgroundFlags, c.flags) << c.groups;
+        EXPECT_EQ(m.backgroundColor, c.background) << c.groups;
+    }
+}
