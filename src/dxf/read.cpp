@@ -8,6 +8,7 @@
 #include <numbers>
 #include <cstdio>
 #include <set>
+#include <unordered_set>
 
 namespace zed::dxf {
 
@@ -371,7 +372,11 @@ void addStandardRecords(DxfReadState& st) {
     }
     std::set<std::string> known;
     for (const core::Layer& l : d.layers) known.insert(l.name.lowercased().str());
-    for (const core::Entity& e : d.entities) {
+    // Entities share their layer texts, so most are settled by the exact text without lower-casing.
+    std::unordered_set<std::string_view> settled;
+    const core::EntityList model = d.entities; // keeps the texts that `settled` views alive
+    for (const core::Entity& e : model) {
+        if (!settled.insert(e.layer.view()).second) continue;
         if (!known.insert(e.layer.lowercased().str()).second) continue;
         core::Layer l;
         l.name = e.layer;
