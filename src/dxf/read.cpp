@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <cstdio>
 #include <set>
+#include <unordered_set>
 
 namespace zed::dxf {
 
@@ -155,44 +157,66 @@ void readTables(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
             i = re;
             continue;
         }
+        int64_t own = xdataStart(t, i, re);
         if (kind == "LAYER" && !hasName(d.layers, name)) {
             core::Layer l;
             l.name = name;
             l.handle = h;
-            int64_t c = findInt(t, i, re, 62, 7);
+            int64_t c = findInt(t, i, own, 62, 7);
             l.on = c >= 0;
-            int64_t m = c < 0 ? (c <= -256 ? 7 : -c) : c;
+            int64_t m = c < 0 ? (c < -255 ? 7 : -c) : c; // never negates the most negative integer
             l.color = (m >= 1 && m <= 255) ? core::Color::index(m) : core::Color::index(7);
-            int64_t rgb = findInt(t, i, re, 420, -1);
-            if (rgb >= 0) l.color = core::Color::rgb(rgb & 0xFFFFFF);
-            l.linetype = findText(t, i, re, 6, "Continuous"_s);
-            l.lineweight = std::clamp<int64_t>(findInt(t, i, re, 370, -3), -3, 211);
-            int64_t flags = findInt(t, i, re, 70, 0);
+            for (int64_t k = i; k < own; ++k)
+                if (t.code(k) == 420) {
+                    l.color = core::Color::rgb(parseInt(t.value(k)) & 0xFFFFFF);
+                    break;
+                }
+            l.linetype = findText(t, i, own, 6, "Continuous"_s);
+            l.lineweight = findInt(t, i, own, 370, -3);
+            l.plot = findInt(t, i, own, 290, 1) != 0;
+            int64_t flags = findInt(t, i, own, 70, 0);
             l.frozen = (flags & 1) != 0;
+            l.vpFrozenDefault = (flags & 2) != 0;
             l.locked = (flags & 4) != 0;
-            l.plot = findInt(t, i, re, 290, 1) != 0;
+            std::string_view app;
+            for (int64_t k = own; k < re; ++k) {
+                if (t.code(k) == 1001) {
+                    app = t.value(k);
+                } else if (app == "AcAecLayerStandard" && t.code(k) == 1000) {
+                    rt::Str text = decodeEscapes(t.value(k));
+                    if (!text.empty()) l.description = text;
+                } else if (app == "AcCmTransparency" && t.code(k) == 1071) {
+                    int64_t v = parseInt(t.value(k));
+                    int64_t pct = (v & 0x2000000)
+                                      ? std::llround(static_cast<double>(255 - (v & 0xFF)) * 100.0 / 255.0)
+                                      : 0;
+                    l.transparency = pct < 1 ? 0 : pct;
+                }
+            }
             d.layers.push(std::move(l));
         } else if (kind == "LTYPE" && !hasName(d.linetypes, name)) {
             core::Linetype l;
             l.name = name;
             l.handle = h;
-            l.description = findText(t, i, re, 3, rt::Str());
-            for (int64_t k = i; k < re; ++k)
+            l.description = findText(t, i, own, 3, rt::Str());
+            for (int64_t k = i; k < own; ++k) {
                 if (t.code(k) == 49) l.dashes.push(parseReal(t.value(k)).value_or(0.0));
+                if (t.code(k) == 74 && parseInt(t.value(k)) != 0) l.flag = true;
+            }
             d.linetypes.push(std::move(l));
-        } else if (kind == "STYLE" && !hasName(d.textStyles, name)) {
+        } else if (kind == "STYLE" && (findInt(t, i, own, 70, 0) & 1) == 0 && !hasName(d.textStyles, name)) {
             core::TextStyle ts;
             ts.name = name;
             ts.handle = h;
-            ts.font = findText(t, i, re, 3, rt::Str());
-            ts.bigFont = findText(t, i, re, 4, rt::Str());
-            ts.height = findReal(t, i, re, 40, 0);
-            ts.widthFactor = findReal(t, i, re, 41, 1);
-            ts.oblique = findReal(t, i, re, 50, 0) * std::numbers::pi / 180.0;
-            int64_t flags = findInt(t, i, re, 71, 0);
+            ts.font = findText(t, i, own, 3, "txt"_s);
+            ts.bigFont = findText(t, i, own, 4, rt::Str());
+            ts.height = findReal(t, i, own, 40, 0);
+            ts.widthFactor = findReal(t, i, own, 41, 1);
+            ts.oblique = findReal(t, i, own, 50, 0) * std::numbers::pi / 180.0;
+            int64_t flags = findInt(t, i, own, 71, 0);
             ts.backward = (flags & 2) != 0;
             ts.upsideDown = (flags & 4) != 0;
-            ts.vertical = (findInt(t, i, re, 70, 0) & 4) != 0;
+            ts.vertical = (findInt(t, i, own, 70, 0) & 4) != 0;
             d.textStyles.push(std::move(ts));
         }
         i = re;
@@ -218,8 +242,7 @@ void readBlocks(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
         std::string lower = b.name.lowercased().str();
         bool modelSpace = lower.starts_with("*model_space") || lower.starts_with("$model_space");
         if (!modelSpace) {
-            std::vector<core::Entity> ents = groupEntities(t, be, j, st, false);
-            for (core::Entity& en : ents) b.entities.push(std::move(en));
+            groupEntities(t, be, j, st, false, b.entities);
         }
         int64_t next = e;
         if (j < e) {
@@ -287,7 +310,7 @@ void settleHandles(DxfReadState& st) {
         if (d.layers[l].handle >= kHandleLimit) d.layers.update(l, [&](core::Layer& x) { ++renumbered, x.handle = ++top; });
     if (renumbered > 0)
         d.importNotes.push(rt::Str(plural(renumbered, "handle") + " too large to count on from were renumbered"));
-    d.nextHandle = top + 1;
+    d.nextHandle = std::max<core::Handle>(top + 1, 32);
 }
 
 // Blocks that insert themselves, directly or through others, are kept as the file has them (the
@@ -324,11 +347,97 @@ void noteSelfInsertingBlocks(DxfReadState& st) {
                                         " insert themselves (" + list + ")"));
 }
 
+// The records every drawing has, each added only when the file lacks it, and a layer for every
+// layer name that model-space entities use without the table defining it.
+void addStandardRecords(DxfReadState& st) {
+    core::Drawing& d = st.drawing;
+    if (!hasName(d.layers, "0"_s)) {
+        core::Layer zero;
+        zero.name = "0"_s;
+        d.layers.insert(0, zero);
+    }
+    for (const char* name : {"ByBlock", "ByLayer", "Continuous"}) {
+        rt::Str n(name);
+        if (hasName(d.linetypes, n)) continue;
+        core::Linetype lt;
+        lt.name = n;
+        if (n == "Continuous"_s) lt.description = "Solid line"_s;
+        d.linetypes.push(std::move(lt));
+    }
+    if (!hasName(d.textStyles, "Standard"_s)) {
+        core::TextStyle ts;
+        ts.name = "Standard"_s;
+        ts.font = "txt"_s;
+        d.textStyles.push(std::move(ts));
+    }
+    std::set<std::string> known;
+    for (const core::Layer& l : d.layers) known.insert(l.name.lowercased().str());
+    // Entities share their layer texts, so most are settled by the exact text without lower-casing.
+    std::unordered_set<std::string_view> settled;
+    const core::EntityList model = d.entities; // keeps the texts that `settled` views alive
+    for (const core::Entity& e : model) {
+        if (!settled.insert(e.layer.view()).second) continue;
+        if (!known.insert(e.layer.lowercased().str()).second) continue;
+        core::Layer l;
+        l.name = e.layer;
+        d.layers.push(std::move(l));
+    }
+}
+
+// An associative hatch keeps only the boundary sources that exist in its own list; one left with
+// none stops being associative.
+void pruneHatchSources(core::EntityList& list) {
+    std::set<core::Handle> handles;
+    for (const core::Entity& e : list) handles.insert(e.handle);
+    for (int64_t i = 0; i < list.size(); ++i) {
+        const core::HatchData* h = core::payloadIf<core::HatchData>(list[i]);
+        if (!h) continue;
+        bool anySources = false, anyKept = false;
+        for (const core::HatchLoop& loop : h->loops) anySources |= !loop.sourceHandles.empty();
+        if (!anySources) continue;
+        core::Entity e = list[i];
+        core::HatchData& hd = core::payloadMut<core::HatchData>(e);
+        rt::List<core::HatchLoop> loops;
+        for (core::HatchLoop loop : hd.loops) {
+            rt::List<core::Handle> kept;
+            if (hd.associative)
+                for (core::Handle s : loop.sourceHandles)
+                    if (handles.count(s) && !kept.contains(s)) kept.push(s);
+            anyKept |= !kept.empty();
+            loop.sourceHandles = kept;
+            loops.push(std::move(loop));
+        }
+        hd.loops = loops;
+        if (!anyKept) hd.associative = false;
+        list.set(i, std::move(e));
+    }
+}
+
 void assembleDrawing(DxfReadState& st) {
-    for (auto& [kind, n] : st.skipCounts)
-        st.drawing.importNotes.push(rt::Str(std::to_string(n) + " " + kind + " " + (n == 1 ? "entity was" : "entities were") +
-                                            " skipped"));
-    for (auto& [message, n] : st.noteCounts) st.drawing.importNotes.push(rt::Str(std::to_string(n) + " " + message));
+    addStandardRecords(st);
+    pruneHatchSources(st.drawing.entities);
+    for (int64_t b = 0; b < st.drawing.blocks.size(); ++b)
+        st.drawing.blocks.update(b, [](core::Block& blk) { pruneHatchSources(blk.entities); });
+    st.drawing.sourceFormat = rt::Str("DXF " + (st.versionText.empty() ? std::string("AC1009") : st.versionText));
+    for (const std::string& kind : st.skipOrder) {
+        int64_t n = st.skipCounts[kind];
+        st.drawing.importNotes.push(
+            rt::Str(std::to_string(n) + " " + kind + " " + (n == 1 ? "entity" : "entities") + " skipped"));
+    }
+    for (auto& [message, handles] : st.notes) {
+        std::string note = std::to_string(st.noteCounts[message]) + " " + message;
+        if (!handles.empty()) {
+            std::sort(handles.begin(), handles.end());
+            note += handles.size() == 1 ? " (handle " : " (handles ";
+            for (size_t i = 0; i < handles.size() && i < 50; ++i) {
+                char buf[24];
+                std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(handles[i]));
+                note += (i ? ", " : "") + std::string(buf);
+            }
+            note += handles.size() > 50 ? ", …)" : ")";
+        }
+        st.drawing.importNotes.push(rt::Str(note));
+    }
     placePaperSpace(st);
     noteSelfInsertingBlocks(st);
     settleHandles(st);
@@ -354,7 +463,6 @@ rt::Result<core::Drawing> readDrawing(std::string_view bytes) {
     h.textSize = 0.2;
     h.dimStyle = "Standard"_s;
     h.limMax = core::Point2{12.0, 9.0};
-    st.drawing.sourceFormat = "DXF"_s;
     for (const rt::Str& n : read.value().notes) st.drawing.importNotes.push(n);
 
     for (int64_t i = 0; i < t.size();) {
@@ -371,10 +479,8 @@ rt::Result<core::Drawing> readDrawing(std::string_view bytes) {
         else if (name == "BLOCKS") readBlocks(st, t, s, e);
         else if (name == "ENTITIES") {
             st.paperEntities.clear();
-            std::vector<core::Entity> ents = groupEntities(t, s, e, st, true);
-            core::EntityList list;
-            for (core::Entity& en : ents) list.push(std::move(en));
-            st.drawing.entities = std::move(list);
+            st.drawing.entities = core::EntityList();
+            groupEntities(t, s, e, st, true, st.drawing.entities);
             st.sawEntities = true;
         }
         i = (e < t.size() && t.value(e) == "ENDSEC") ? e + 1 : e;

@@ -23,7 +23,17 @@ constexpr int64_t kEdgePoints = 64;
 
 double real(const DxfTags& t, int64_t i, double fallback = 0.0) { return parseReal(t.value(i)).value_or(fallback); }
 
-void noteHandle(DxfReadState& state, const std::string& message) { noteCount(state, message); }
+void noteHandle(DxfReadState& state, const std::string& message) { noteCount(state, message, 0); }
+
+} // namespace
+
+static double reduceAngle(double a) {
+    double r = a - 2 * std::numbers::pi * std::floor(a / (2 * std::numbers::pi));
+    if (r >= 2 * std::numbers::pi) r -= 2 * std::numbers::pi;
+    return r < 0 || !std::isfinite(r) ? 0.0 : r;
+}
+
+namespace {
 
 core::Color colorOf(int64_t aci) {
     if (aci == 0) return core::Color::byBlock();
@@ -54,8 +64,8 @@ Common readCommon(const DxfTags& t, int64_t start, int64_t end, core::Entity& e,
     for (int64_t i = start + 1; i < xd; ++i) {
         switch (t.code(i)) {
         case 5: e.handle = parseHandle(t.value(i)); break;
-        case 8: e.layer = decodeEscapes(t.value(i)); break;
-        case 6: e.linetype = decodeEscapes(t.value(i)); break;
+        case 8: e.layer = internName(state, t.value(i)); break;
+        case 6: e.linetype = internName(state, t.value(i)); break;
         case 62:
             if (!trueColor) e.color = colorOf(parseInt(t.value(i)));
             break;
@@ -67,7 +77,6 @@ Common readCommon(const DxfTags& t, int64_t start, int64_t end, core::Entity& e,
         case 48: e.linetypeScale = real(t, i, 1.0); break;
         case 60: e.visible = parseInt(t.value(i)) == 0; break;
         case 39: e.thickness = real(t, i); break;
-        case 38: e.elevation = real(t, i); break;
         case 210: nx = real(t, i); break;
         case 220: ny = real(t, i); break;
         case 230: nz = real(t, i, 1.0); break;
@@ -76,7 +85,10 @@ Common readCommon(const DxfTags& t, int64_t start, int64_t end, core::Entity& e,
         default: break;
         }
     }
-    if (std::abs(nx) > 1e-9 || std::abs(ny) > 1e-9) e.normal = core::Point3{nx, ny, nz};
+    if (std::abs(nx) >= 1e-9 || std::abs(ny) >= 1e-9 || nz == 0) {
+        e.normal = core::Point3{nx, ny, nz};
+        noteCount(state, "entities in a tilted plane kept in their plane", e.handle);
+    }
     seeHandle(state, e.handle);
     // Extended data: one text per application, the groups joined as "code=value" lines.
     for (int64_t i = xd; i < end;) {
@@ -99,12 +111,13 @@ Common readCommon(const DxfTags& t, int64_t start, int64_t end, core::Entity& e,
 bool mirrored(const DxfTags& t, int64_t start, int64_t end) {
     double nx = findReal(t, start, end, 210, 0.0), ny = findReal(t, start, end, 220, 0.0),
            nz = findReal(t, start, end, 230, 1.0);
-    return std::abs(nx) <= 1e-9 && std::abs(ny) <= 1e-9 && nz < 0;
+    return std::abs(nx) < 1e-9 && std::abs(ny) < 1e-9 && nz < 0;
 }
 
 double mirrorAngle(double a) { return std::numbers::pi - a; }
 
-core::TextData readText(const DxfTags& t, int64_t s, int64_t e, int vAlignCode) {
+
+core::TextData readText(const DxfTags& t, int64_t s, int64_t e, int vAlignCode, bool mirror) {
     core::TextData d;
     d.x = findReal(t, s, e, 10, 0.0);
     d.y = findReal(t, s, e, 20, 0.0);
@@ -121,6 +134,12 @@ core::TextData readText(const DxfTags& t, int64_t s, int64_t e, int vAlignCode) 
     d.vAlign = static_cast<int32_t>(std::clamp<int64_t>(findInt(t, s, e, vAlignCode, 0), 0, 3));
     d.alignX = findReal(t, s, e, 11, d.x);
     d.alignY = findReal(t, s, e, 21, d.y);
+    if (mirror) {
+        // A text in a mirrored plane reads backwards unless the file already marked it so.
+        d.x = -d.x, d.alignX = -d.alignX;
+        d.rotation = reduceAngle(-d.rotation);
+        d.backward = !d.backward;
+    }
     return d;
 }
 
@@ -220,7 +239,7 @@ bool readEdges(Cursor& c, core::HatchLoop& loop, DxfReadState& state) {
             double d;
             while (c.at(12) || c.at(22) || c.at(13) || c.at(23)) c.take(c.t.code(c.i), d);
             // A spline edge needs degree + 1 control points (or fit points to be fitted through).
-            if (degree < 1 || (ctl.size() < degree + 1 && fit.size() < 2)) {
+            if (degree < 1 || degree > 25 || (ctl.size() < degree + 1 && fit.size() < 2)) {
                 noteHandle(state, "hatch spline edges with too few control points were left out");
                 continue;
             }
@@ -311,7 +330,19 @@ void readPolylineVertices(const DxfTags& t, const std::vector<std::pair<int64_t,
 
 } // namespace
 
-void noteCount(DxfReadState& state, const std::string& message) { ++state.noteCounts[message]; }
+void noteCount(DxfReadState& state, const std::string& message, core::Handle handle) {
+    auto it = std::find_if(state.notes.begin(), state.notes.end(), [&](const auto& n) { return n.first == message; });
+    if (it == state.notes.end()) {
+        state.notes.emplace_back(message, std::vector<core::Handle>{});
+        it = state.notes.end() - 1;
+    }
+    ++state.noteCounts[message];
+    if (handle != 0) it->second.push_back(handle);
+}
+
+void noteSkipped(DxfReadState& state, const std::string& name) {
+    if (state.skipCounts[name]++ == 0) state.skipOrder.push_back(name);
+}
 
 // Reads one record [s, e) (followers in `followers`) into `ent`; false when the kind is not read.
 static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector<std::pair<int64_t, int64_t>>& followers,
@@ -322,29 +353,39 @@ static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector
     bool mirror = mirrored(t, s, e);
     double sx = mirror ? -1.0 : 1.0;
     if (kind == "LINE") {
-        core::setPayload(ent, core::LineData{sx * findReal(t, s, e, 10, 0), findReal(t, s, e, 20, 0),
-                                             sx * findReal(t, s, e, 11, 0), findReal(t, s, e, 21, 0)});
+        // A LINE's points are world coordinates whatever its extrusion.
+        core::setPayload(ent, core::LineData{findReal(t, s, e, 10, 0), findReal(t, s, e, 20, 0),
+                                             findReal(t, s, e, 11, 0), findReal(t, s, e, 21, 0)});
     } else if (kind == "POINT") {
-        double a = findReal(t, s, e, 50, 0) * kDeg;
-        core::setPayload(ent, core::PointData{sx * findReal(t, s, e, 10, 0), findReal(t, s, e, 20, 0),
-                                              mirror ? mirrorAngle(a) : a});
+        core::setPayload(ent, core::PointData{findReal(t, s, e, 10, 0), findReal(t, s, e, 20, 0),
+                                              findReal(t, s, e, 50, 0) * kDeg});
     } else if (kind == "CIRCLE") {
         core::setPayload(ent, core::CircleData{sx * findReal(t, s, e, 10, 0), findReal(t, s, e, 20, 0),
                                                findReal(t, s, e, 40, 0)});
     } else if (kind == "ARC") {
-        double a0 = findReal(t, s, e, 50, 0) * kDeg, a1 = findReal(t, s, e, 51, 0) * kDeg;
+        double a0 = findReal(t, s, e, 50, 0) * kDeg, a1 = findReal(t, s, e, 51, 360) * kDeg;
         if (mirror) std::swap(a0, a1), a0 = mirrorAngle(a0), a1 = mirrorAngle(a1);
+        a0 = reduceAngle(a0), a1 = reduceAngle(a1);
         core::setPayload(ent, core::ArcData{sx * findReal(t, s, e, 10, 0), findReal(t, s, e, 20, 0),
                                             findReal(t, s, e, 40, 0), a0, a1});
     } else if (kind == "ELLIPSE") {
         core::EllipseData d;
-        d.centerX = sx * findReal(t, s, e, 10, 0);
+        // Centre and axis are world coordinates; only the parameters turn with the extrusion.
+        d.centerX = findReal(t, s, e, 10, 0);
         d.centerY = findReal(t, s, e, 20, 0);
-        d.majorX = sx * findReal(t, s, e, 11, 1);
+        d.majorX = findReal(t, s, e, 11, 1);
         d.majorY = findReal(t, s, e, 21, 0);
         d.ratio = findReal(t, s, e, 40, 1);
-        d.startParam = findReal(t, s, e, 41, 0);
-        d.endParam = findReal(t, s, e, 42, 2 * std::numbers::pi);
+        double p0 = findReal(t, s, e, 41, 0), p1 = findReal(t, s, e, 42, 2 * std::numbers::pi), dp = p1 - p0;
+        if (std::abs(dp) < 1e-12 || std::abs(dp - 2 * std::numbers::pi) < 1e-9) {
+            p0 = 0, p1 = 2 * std::numbers::pi;
+        } else if (mirror) {
+            double n0 = reduceAngle(-p1), n1 = reduceAngle(-p0);
+            if (!(n1 > n0)) n1 += 2 * std::numbers::pi;
+            p0 = n0, p1 = n1;
+        }
+        d.startParam = p0;
+        d.endParam = p1;
         core::setPayload(ent, d);
     } else if (kind == "LWPOLYLINE") {
         core::PolylineData p;
@@ -380,6 +421,20 @@ static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector
         if (!anyWidth) p.widths = {};
         core::setPayload(ent, std::move(p));
     } else if (kind == "POLYLINE") {
+        int64_t f = findInt(t, s, e, 70, 0);
+        if (f & 64) {
+            noteSkipped(state, "polyface mesh");
+            return false;
+        }
+        if (f & 16) {
+            noteSkipped(state, "polygon mesh");
+            return false;
+        }
+        if (f & 8) {
+            noteCount(state, "3D polylines flattened to 2D", ent.handle);
+            mirror = false;
+            ent.normal = core::Point3{0, 0, 1};
+        }
         core::PolylineData p;
         p.closed = (findInt(t, s, e, 70, 0) & 1) != 0;
         p.constantWidth = findReal(t, s, e, 40, 0);
@@ -421,7 +476,7 @@ static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector
         d.fitTolerance = findReal(t, s, e, 44, 0);
         core::setPayload(ent, std::move(d));
     } else if (kind == "TEXT") {
-        core::setPayload(ent, readText(t, s, e, 73));
+        core::setPayload(ent, readText(t, s, e, 73, mirror));
     } else if (kind == "MTEXT") {
         core::MTextData d;
         d.x = findReal(t, s, e, 10, 0);
@@ -438,12 +493,27 @@ static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector
         d.contents = decodeEscapes(body);
         d.refWidth = findReal(t, s, e, 41, 0);
         d.definedHeight = findReal(t, s, e, 46, 0);
-        double dx = findReal(t, s, e, 11, NAN), dy = findReal(t, s, e, 21, 0);
-        d.rotation = std::isnan(dx) ? findReal(t, s, e, 50, 0) * kDeg : std::atan2(dy, dx);
+        bool hasDirection = false, hasRgb = false, hasIndex = false;
+        for (int64_t i = s + 1; i < e; ++i) {
+            hasDirection |= t.code(i) == 11;
+            hasRgb |= t.code(i) == 421;
+            hasIndex |= t.code(i) == 63;
+        }
+        if (hasDirection) {
+            double dx = findReal(t, s, e, 11, 0), dy = findReal(t, s, e, 21, 0);
+            d.rotation = std::hypot(dx, dy) <= 1e-12 ? 0.0 : reduceAngle(std::atan2(dy, dx));
+        } else {
+            d.rotation = reduceAngle(findReal(t, s, e, 50, 0) * kDeg);
+        }
         d.style = findText(t, s, e, 7, "Standard"_s);
-        d.attachment = std::clamp<int64_t>(findInt(t, s, e, 71, 1), 1, 9);
+        int64_t a = findInt(t, s, e, 71, 1);
+        d.attachment = a >= 1 && a <= 9 ? a : 1;
         d.lineSpacingFactor = findReal(t, s, e, 44, 1.0);
-        d.backgroundFlags = findInt(t, s, e, 90, 0);
+        int64_t f = findInt(t, s, e, 90, 0);
+        // A fill with the drawing's window colour is a fill too.
+        d.backgroundFlags = (f & 0x13) | ((f & 3) == 2 ? 1 : 0);
+        if (hasRgb) d.backgroundColor = core::Color::rgb(findInt(t, s, e, 421, 0) & 0xFFFFFF);
+        else if (hasIndex) d.backgroundColor = colorOf(findInt(t, s, e, 63, 7) < 0 ? 256 : findInt(t, s, e, 63, 7));
         d.backgroundScale = findReal(t, s, e, 45, 1.5);
         d.columnType = findInt(t, s, e, 75, 0);
         d.columnCount = std::clamp<int64_t>(findInt(t, s, e, 76, 1), 1, kMaxColumns);
@@ -459,9 +529,13 @@ static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector
         d.scaleY = findReal(t, s, e, 42, 1);
         d.scaleZ = findReal(t, s, e, 43, 1);
         d.rotation = findReal(t, s, e, 50, 0) * kDeg;
+        if (mirror) {
+            d.scaleX = -d.scaleX;
+            d.rotation = reduceAngle(-d.rotation);
+        }
         d.columnCount = std::clamp<int64_t>(findInt(t, s, e, 70, 1), 1, kMaxRepeat);
         d.rowCount = std::clamp<int64_t>(findInt(t, s, e, 71, 1), 1, kMaxRepeat);
-        d.columnSpacing = findReal(t, s, e, 44, 0);
+        d.columnSpacing = sx * findReal(t, s, e, 44, 0);
         d.rowSpacing = findReal(t, s, e, 45, 0);
         for (auto [as, ae] : followers) {
             if (trim(t.value(as)) != "ATTRIB") continue;
@@ -476,31 +550,64 @@ static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector
             a.transparency = holder.transparency;
             a.visible = holder.visible;
             a.tag = findText(t, as, ae, 2, rt::Str());
-            a.text = readText(t, as, ae, 74);
+            // An attribute's own extrusion decides its mirroring, not the insert's.
+            a.text = readText(t, as, ae, 74, mirrored(t, as, xdataStart(t, as, ae)));
             a.flags = findInt(t, as, ae, 70, 0) & 15;
             d.attributes.push(std::move(a));
         }
         core::setPayload(ent, std::move(d));
     } else if (kind == "SOLID" || kind == "TRACE") {
         core::SolidData d;
-        for (int c = 0; c < 4; ++c) {
-            double x = findReal(t, s, e, 10 + c, NAN);
-            if (std::isnan(x)) break;
-            d.corners.push(core::Point2{sx * x, findReal(t, s, e, 20 + c, 0)});
-        }
-        if (d.corners.size() < 3) return false;
+        for (int c = 0; c < 3; ++c)
+            d.corners.push(core::Point2{sx * findReal(t, s, e, 10 + c, 0), findReal(t, s, e, 20 + c, 0)});
+        bool has13 = false;
+        for (int64_t i = s + 1; i < e && !has13; ++i) has13 = t.code(i) == 13;
+        d.corners.push(has13 ? core::Point2{sx * findReal(t, s, e, 13, 0), findReal(t, s, e, 23, 0)} : d.corners[2]);
         core::setPayload(ent, std::move(d));
+    } else if (kind == "3DFACE") {
+        core::PolylineData p;
+        for (int c = 0; c < 3; ++c)
+            p.vertices.push(core::Point2{findReal(t, s, e, 10 + c, 0), findReal(t, s, e, 20 + c, 0)});
+        core::Point2 fourth{findReal(t, s, e, 13, 0), findReal(t, s, e, 23, 0)};
+        if (std::abs(fourth.x - p.vertices[2].x) > 1e-9 || std::abs(fourth.y - p.vertices[2].y) > 1e-9)
+            p.vertices.push(fourth);
+        p.closed = true;
+        core::setPayload(ent, std::move(p));
+        noteCount(state, "3D faces read as closed polylines", ent.handle);
     } else if (kind == "HATCH") {
         readHatch(t, s, e, ent, state);
     } else {
+        noteSkipped(state, std::string(kind));
         return false;
+    }
+    // Elevation: the group that holds it for the kind, negated for the kinds given in the
+    // extrusion's coordinates when those are mirrored; the kinds in world coordinates lie in plan.
+    struct Elev {
+        std::string_view kind;
+        int code;
+        bool negated;
+        bool plan;
+    };
+    static constexpr Elev kElev[] = {
+        {"LINE", 30, false, true},  {"CIRCLE", 30, true, false}, {"ARC", 30, true, false},
+        {"ELLIPSE", 30, false, false}, {"POINT", 30, false, true}, {"TEXT", 30, true, false},
+        {"MTEXT", 30, false, false}, {"INSERT", 30, true, false}, {"LWPOLYLINE", 38, true, false},
+        {"POLYLINE", 30, true, false}, {"SPLINE", 0, false, false}, {"SOLID", 30, true, false},
+        {"TRACE", 30, true, false}, {"3DFACE", 0, false, true},   {"HATCH", 30, false, false},
+    };
+    for (const Elev& el : kElev) {
+        if (el.kind != kind) continue;
+        if (el.code != 0) {
+            double z = findReal(t, s, e, el.code, 0);
+            ent.elevation = el.negated && mirror ? -z : z;
+        }
+        if (el.plan) ent.normal = core::Point3{0, 0, 1};
     }
     return true;
 }
 
-std::vector<core::Entity> groupEntities(const DxfTags& t, int64_t start, int64_t end, DxfReadState& state,
-                                        bool topLevel) {
-    std::vector<core::Entity> out;
+void groupEntities(const DxfTags& t, int64_t start, int64_t end, DxfReadState& state, bool topLevel,
+                   core::EntityList& out) {
     std::vector<std::pair<int64_t, int64_t>> followers;
     int64_t i = start;
     while (i < end && t.code(i) != 0) ++i;
@@ -532,14 +639,12 @@ std::vector<core::Entity> groupEntities(const DxfTags& t, int64_t start, int64_t
         bool paper = false;
         if (readEntity(t, i, e, followers, ent, state, paper)) {
             if (topLevel && paper) state.paperEntities.push_back(std::move(ent));
-            else out.push_back(std::move(ent));
+            else out.push(std::move(ent));
         } else {
             seeHandle(state, findHandle(t, i, e, 5));
-            ++state.skipCounts[std::string(kind)];
         }
         i = next;
     }
-    return out;
 }
 
 } // namespace zed::dxf

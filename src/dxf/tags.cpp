@@ -33,13 +33,27 @@ std::optional<int64_t> strictInt(std::string_view s) {
 
 } // namespace
 
+namespace {
+
+int32_t narrowCode(int64_t code) {
+    return (code < std::numeric_limits<int32_t>::min() || code > std::numeric_limits<int32_t>::max())
+               ? std::numeric_limits<int32_t>::min()
+               : static_cast<int32_t>(code);
+}
+
+} // namespace
+
+// Callers keep lengths within kMaxValueBytes and offsets within kMaxOffset (readTags refuses larger).
 void pushTag(DxfTags& tags, int64_t code, std::string_view text) {
-    int32_t c = (code < std::numeric_limits<int32_t>::min() || code > std::numeric_limits<int32_t>::max())
-                    ? std::numeric_limits<int32_t>::min()
-                    : static_cast<int32_t>(code);
-    tags.codes.push_back(c);
-    tags.text.append(text);
-    tags.ends.push_back(tags.text.size());
+    uint64_t offset = tags.extra.size();
+    tags.extra.append(text);
+    tags.codes.push_back(narrowCode(code));
+    tags.spans.push_back(offset << 25 | std::min<uint64_t>(text.size(), DxfTags::kMaxValueBytes) << 1 | 1);
+}
+
+void pushSourceTag(DxfTags& tags, int64_t code, uint64_t offset, uint64_t length) {
+    tags.codes.push_back(narrowCode(code));
+    tags.spans.push_back(offset << 25 | std::min<uint64_t>(length, DxfTags::kMaxValueBytes) << 1);
 }
 
 std::string_view trim(std::string_view s) {
@@ -307,9 +321,11 @@ rt::Result<TagsRead> readBinary(std::string_view bytes) {
     if (n < 23) return out;
     bool wide = n > 24 && p[22] == 0 && p[23] == 0;
     auto cut = [] { return rt::Result<TagsRead>::fail("this binary DXF file is cut short"); };
+    auto tooLong = [] { return rt::Result<TagsRead>::fail("this DXF file holds a value longer than 16 MB"); };
+    if (n > DxfTags::kMaxOffset) return rt::Result<TagsRead>::fail("this DXF file is too large to open");
+    out.tags.source = bytes;
     out.tags.codes.reserve(n / 12);
-    out.tags.ends.reserve(n / 12);
-    out.tags.text.reserve(n);
+    out.tags.spans.reserve(n / 12);
     char num[32];
     while (at < n) {
         int64_t code;
@@ -367,12 +383,17 @@ rt::Result<TagsRead> readBinary(std::string_view bytes) {
             const void* z = std::memchr(p + at, 0, n - at);
             if (!z) return cut();
             size_t len = static_cast<size_t>(static_cast<const unsigned char*>(z) - (p + at));
+            if (len > DxfTags::kMaxValueBytes) return tooLong();
             value = bytes.substr(at, len);
-            if (!validUtf8(value)) {
-                scratch = decodeWindows1252(value);
-                value = scratch;
-            }
             at += len + 1;
+            if (validUtf8(value)) {
+                pushSourceTag(out.tags, code, static_cast<uint64_t>(value.data() - bytes.data()), len);
+                if (code == 0 && value == "EOF") return out;
+                continue;
+            }
+            scratch = decodeWindows1252(value);
+            value = scratch;
+            if (value.size() > DxfTags::kMaxValueBytes) return tooLong();
             break;
         }
         }
@@ -396,9 +417,18 @@ rt::Result<TagsRead> readTags(std::string_view bytes) {
     bool anyWindows1252 = false;
     size_t pos = 0, n = bytes.size();
     int64_t line = 0; // index of the next line
-    out.tags.codes.reserve(n / 16);
-    out.tags.ends.reserve(n / 16);
-    out.tags.text.reserve(n / 2);
+    if (n > DxfTags::kMaxOffset) return rt::Result<TagsRead>::fail("this DXF file is too large to open");
+    out.tags.source = bytes;
+    // One group per two lines: counting them first keeps the lists at their final size.
+    size_t lines = 1;
+    for (size_t at = 0; at < n;) {
+        const void* nl = std::memchr(bytes.data() + at, '\n', n - at);
+        if (!nl) break;
+        ++lines;
+        at = static_cast<size_t>(static_cast<const char*>(nl) - bytes.data()) + 1;
+    }
+    out.tags.codes.reserve(lines / 2 + 1);
+    out.tags.spans.reserve(lines / 2 + 1);
     std::string scratch;
     std::optional<int64_t> damagedAt;
     auto nextLine = [&](std::string_view& l) {
@@ -435,12 +465,18 @@ rt::Result<TagsRead> readTags(std::string_view bytes) {
                 ascii = false;
                 break;
             }
+        if (valueLine.size() > DxfTags::kMaxValueBytes)
+            return rt::Result<TagsRead>::fail(rt::Str("this DXF file is damaged: line " + std::to_string(saveLine + 2) +
+                                                      " is longer than 16 MB"));
         if (!ascii && !validUtf8(valueLine)) {
             anyWindows1252 = true;
             scratch = decodeWindows1252(valueLine);
+            if (scratch.size() > DxfTags::kMaxValueBytes)
+                return rt::Result<TagsRead>::fail(rt::Str("this DXF file is damaged: line " +
+                                                          std::to_string(saveLine + 2) + " is longer than 16 MB"));
             pushTag(out.tags, *code, scratch);
         } else {
-            pushTag(out.tags, *code, valueLine);
+            pushSourceTag(out.tags, *code, static_cast<uint64_t>(valueLine.data() - bytes.data()), valueLine.size());
         }
         if (*code == 0 && valueLine == "EOF") break;
     }

@@ -17,23 +17,33 @@
 
 namespace zed::dxf {
 
-// The groups of one file in file order. Values are kept as text (numbers of binary files are
-// turned into text when read) in one buffer, so a group costs no allocation of its own.
+// The groups of one file in file order. Values are kept as text: a value that needs no decoding is
+// a view into the file's own bytes (`source`, which must outlive the tags); the others (numbers of
+// binary files, text decoded from windows-1252) live in `extra`. A group costs 12 bytes.
 struct DxfTags {
+    std::string_view source;
+    std::string extra;
     std::vector<int32_t> codes;
-    std::vector<uint64_t> ends; // end offset of each value in `text`
-    std::string text;
+    // offset << 25 | length << 1 | (1 when in `extra`)
+    std::vector<uint64_t> spans;
+
+    static constexpr uint64_t kMaxValueBytes = (uint64_t(1) << 24) - 1;
+    static constexpr uint64_t kMaxOffset = (uint64_t(1) << 39) - 1;
 
     int64_t size() const { return static_cast<int64_t>(codes.size()); }
     int32_t code(int64_t i) const { return codes[static_cast<size_t>(i)]; }
     std::string_view value(int64_t i) const {
-        size_t b = i == 0 ? 0 : ends[static_cast<size_t>(i) - 1];
-        return std::string_view(text).substr(b, ends[static_cast<size_t>(i)] - b);
+        uint64_t s = spans[static_cast<size_t>(i)];
+        std::string_view from = (s & 1) ? std::string_view(extra) : source;
+        return from.substr(s >> 25, (s >> 1) & kMaxValueBytes);
     }
 };
 
-// Appends one group; codes outside the 32-bit range are kept as a code no reader asks for.
+// Appends one group, its value copied into `extra`; codes outside the 32-bit range are kept as a
+// code no reader asks for.
 void pushTag(DxfTags& tags, int64_t code, std::string_view text);
+// Appends one group whose value is bytes [offset, offset + length) of `source`.
+void pushSourceTag(DxfTags& tags, int64_t code, uint64_t offset, uint64_t length);
 
 struct TagsRead {
     DxfTags tags;

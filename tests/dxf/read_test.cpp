@@ -99,16 +99,17 @@ TEST(DxfRead, Header) {
 
 TEST(DxfRead, Tables) {
     core::Drawing d = open("kinds.dxf");
-    ASSERT_EQ(d.layers.size(), 1); // "walls" repeats "Walls": the first of a name wins
-    const core::Layer& l = d.layers[0];
+    // Layer "0" is added in front; "walls" repeats "Walls": the first of a name wins.
+    ASSERT_EQ(d.layers.size(), 2);
+    const core::Layer& l = d.layers[1];
     EXPECT_EQ(l.name.str(), "Walls");
     EXPECT_FALSE(l.on);
     EXPECT_TRUE(l.frozen);
     EXPECT_EQ(l.color, core::Color::index(3));
     EXPECT_EQ(l.lineweight, 25);
-    ASSERT_EQ(d.linetypes.size(), 1);
+    ASSERT_EQ(d.linetypes.size(), 4); // DASHED, then the three every drawing has
     EXPECT_EQ(d.linetypes[0].dashes, (rt::List<double>{0.5, -0.25}));
-    ASSERT_EQ(d.textStyles.size(), 1);
+    ASSERT_EQ(d.textStyles.size(), 2);
     EXPECT_EQ(d.textStyles[0].widthFactor, 0.8);
 }
 
@@ -139,7 +140,7 @@ TEST(DxfRead, EntityKinds) {
     for (const char* file : {"kinds.dxf", "kinds_crlf.dxf"}) {
         SCOPED_TRACE(file);
         core::Drawing d = open(file);
-        EXPECT_EQ(d.entities.size(), 13);
+        EXPECT_EQ(d.entities.size(), 14);
         struct Case {
             core::Handle handle;
             core::EntityKind kind;
@@ -151,7 +152,7 @@ TEST(DxfRead, EntityKinds) {
             {0x106, core::EntityKind::LWPOLYLINE}, {0x10A, core::EntityKind::SPLINE},
             {0x10B, core::EntityKind::TEXT},   {0x10C, core::EntityKind::MTEXT},
             {0x10D, core::EntityKind::INSERT}, {0x110, core::EntityKind::SOLID},
-            {0x111, core::EntityKind::HATCH},
+            {0x111, core::EntityKind::HATCH}, {0x112, core::EntityKind::LWPOLYLINE},
         };
         for (const Case& c : kinds) {
             const core::Entity* e = byHandle(d, c.handle);
@@ -183,7 +184,7 @@ TEST(DxfRead, EntityKinds) {
         ASSERT_EQ(h.loops.size(), 2);
         EXPECT_EQ(h.loops[0].vertices.size(), 3);
         EXPECT_EQ(h.loops[1].vertices.size(), 2);
-        EXPECT_TRUE(hasNote(d, "1 3DFACE entity was skipped")) << notes(d);
+        EXPECT_TRUE(hasNote(d, "1 3D faces read as closed polylines (handle 112)")) << notes(d);
     }
 }
 
@@ -255,4 +256,122 @@ TEST(DxfRead, GroupingBlocksAndPaperSpace) {
     EXPECT_EQ(d.nextHandle, 0x37);
     ASSERT_EQ(d.customProperties.size(), 1);
     EXPECT_EQ(d.customProperties[0], (core::CustomProperty{"Client"_s, "ACME"_s}));
+}
+
+TEST(DxfRead, SkippedKindsMeshesAndMirroredExtrusions) {
+    std::string file = "0\nSECTION\n2\nENTITIES\n"
+                       "0\nWIDGET\n5\nA\n0\nWIDGET\n5\nB\n"
+                       "0\nPOLYLINE\n5\nC\n70\n64\n0\nVERTEX\n10\n1\n20\n1\n0\nSEQEND\n"
+                       "0\nARC\n5\nD\n10\n2\n20\n3\n30\n4\n40\n1\n50\n0\n51\n90\n230\n-1\n"
+                       "0\nLINE\n5\nE\n10\n2\n20\n3\n11\n4\n21\n5\n230\n-1\n"
+                       "0\nCIRCLE\n5\nF\n40\n1\n210\n0.6\n220\n0\n230\n0.8\n"
+                       "0\nENDSEC\n0\nEOF\n";
+    auto r = dxf::readDrawing(file);
+    ASSERT_TRUE(r);
+    const core::Drawing& d = *r;
+    EXPECT_TRUE(hasNote(d, "2 WIDGET entities skipped")) << notes(d);
+    EXPECT_TRUE(hasNote(d, "1 polyface mesh entity skipped")) << notes(d);
+    EXPECT_TRUE(hasNote(d, "1 entities in a tilted plane kept in their plane (handle F)")) << notes(d);
+    ASSERT_EQ(d.entities.size(), 3);
+    const auto& arc = core::payloadOf<core::ArcData>(d.entities[0]);
+    EXPECT_EQ(arc.centerX, -2.0);
+    EXPECT_NEAR(arc.startAngle, std::numbers::pi / 2, 1e-12);
+    EXPECT_NEAR(arc.endAngle, std::numbers::pi, 1e-12);
+    EXPECT_EQ(d.entities[0].elevation, -4.0);
+    EXPECT_EQ(d.entities[0].normal, (core::Point3{0, 0, 1}));
+    EXPECT_EQ(core::payloadOf<core::LineData>(d.entities[1]).startX, 2.0); // world coordinates
+    EXPECT_EQ(d.entities[2].normal, (core::Point3{0.6, 0, 0.8}));
+}
+
+// Inputs the fuzzer found; each must read (or fail with a message) without a fault.
+TEST(DxfRead, FuzzFindings) {
+    for (const char* file : {"fuzz_hatch_spline_degree.dxf"}) {
+        auto r = dxf::readDrawing(fixture(file));
+        if (!r) {
+            EXPECT_FALSE(r.error().empty()) << file;
+        }
+    }
+}
+
+TEST(DxfRead, LayerExtendedDataAndExtremeColours) {
+    std::string file = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n"
+                       "0\nLAYER\n5\n10\n2\nA\n62\n-9223372036854775808\n70\n2\n"
+                       "1001\nAcAecLayerStandard\n1000\n\n1000\nOuter walls\n"
+                       "1001\nAcCmTransparency\n1071\n33554559\n"
+                       "0\nLAYER\n5\n11\n2\nB\n62\n9223372036854775807\n"
+                       "0\nENDTAB\n0\nENDSEC\n0\nEOF\n";
+    auto r = dxf::readDrawing(file);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->layers.size(), 3);
+    const core::Layer& a = r->layers[1];
+    EXPECT_FALSE(a.on);
+    EXPECT_EQ(a.color, core::Color::index(7));
+    EXPECT_TRUE(a.vpFrozenDefault);
+    EXPECT_EQ(a.description.str(), "Outer walls");
+    EXPECT_EQ(a.transparency, 50); // alpha 127 of 255
+    EXPECT_TRUE(r->layers[2].on);
+    EXPECT_EQ(r->layers[2].color, core::Color::index(7));
+}
+
+TEST(DxfRead, AssemblyAddsStandardRecordsAndMissingLayers) {
+    core::Drawing d = open("comments.dxf"); // one LINE on layer "0", no tables
+    ASSERT_GE(d.layers.size(), 1);
+    EXPECT_EQ(d.layers[0].name.str(), "0");
+    EXPECT_EQ(d.linetypes.size(), 3);
+    EXPECT_EQ(d.textStyles[0].font.str(), "txt");
+    EXPECT_EQ(d.sourceFormat.str(), "DXF AC1009");
+    EXPECT_EQ(d.nextHandle, 32);
+    core::Drawing k = open("kinds.dxf");
+    EXPECT_EQ(k.sourceFormat.str(), "DXF AC1015");
+    EXPECT_EQ(k.layers[0].name.str(), "0");
+    EXPECT_EQ(k.layers[1].name.str(), "Walls");
+}
+
+TEST(DxfRead, MirroredTextAndInsert) {
+    std::string file = "0\nSECTION\n2\nENTITIES\n"
+                       "0\nTEXT\n5\nA\n10\n2\n20\n3\n1\nx\n50\n30\n230\n-1\n"
+                       "0\nTEXT\n5\nB\n10\n2\n20\n3\n1\nx\n50\n400\n"
+                       "0\nINSERT\n5\nC\n2\nD\n10\n2\n20\n3\n41\n1.5\n50\n90\n230\n-1\n"
+                       "0\nATTRIB\n5\nD\n2\nT\n1\nv\n10\n2\n20\n3\n0\nSEQEND\n"
+                       "0\nENDSEC\n0\nEOF\n";
+    auto r = dxf::readDrawing(file);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->entities.size(), 3);
+    const auto& a = core::payloadOf<core::TextData>(r->entities[0]);
+    EXPECT_EQ(a.x, -2.0);
+    EXPECT_NEAR(a.rotation, 330 * std::numbers::pi / 180, 1e-12);
+    EXPECT_TRUE(a.backward);
+    EXPECT_NEAR(core::payloadOf<core::TextData>(r->entities[1]).rotation, 400 * std::numbers::pi / 180, 1e-12);
+    const auto& ins = core::payloadOf<core::InsertData>(r->entities[2]);
+    EXPECT_EQ(ins.x, -2.0);
+    EXPECT_EQ(ins.scaleX, -1.5);
+    EXPECT_NEAR(ins.rotation, 3 * std::numbers::pi / 2, 1e-12);
+    ASSERT_EQ(ins.attributes.size(), 1);
+    EXPECT_EQ(ins.attributes[0].text.x, 2.0); // the attribute's own extrusion decides
+}
+
+TEST(DxfRead, MTextDirectionAndBackground) {
+    struct Case {
+        const char* groups;
+        double rotation;
+        int64_t flags;
+        core::Color background;
+    };
+    const Case cases[] = {
+        {"11\n0\n21\n-1\n50\n45\n", 3 * std::numbers::pi / 2, 0, core::Color::index(7)},
+        {"11\n0\n21\n0\n", 0.0, 0, core::Color::index(7)},
+        {"50\n-90\n90\n2\n63\n3\n", 3 * std::numbers::pi / 2, 3, core::Color::index(3)},
+        {"90\n16\n421\n16711935\n63\n3\n", 0.0, 16, core::Color::rgb(0xFF00FF)},
+        {"63\n-9223372036854775808\n", 0.0, 0, core::Color::byLayer()},
+    };
+    for (const Case& c : cases) {
+        std::string file = std::string("0\nSECTION\n2\nENTITIES\n0\nMTEXT\n5\nA\n1\nx\n") + c.groups +
+                           "0\nENDSEC\n0\nEOF\n";
+        auto r = dxf::readDrawing(file);
+        ASSERT_TRUE(r) << c.groups;
+        const auto& m = core::payloadOf<core::MTextData>(r->entities[0]);
+        EXPECT_NEAR(m.rotation, c.rotation, 1e-12) << c.groups;
+        EXPECT_EQ(m.backgroundFlags, c.flags) << c.groups;
+        EXPECT_EQ(m.backgroundColor, c.background) << c.groups;
+    }
 }
