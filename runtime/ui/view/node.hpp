@@ -8,6 +8,7 @@
 
 #include "rt/rt.hpp"
 #include "ui/host/services.hpp"
+#include "ui/paint/canvas_ref.hpp"
 
 #include <array>
 #include <cstdint>
