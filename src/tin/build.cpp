@@ -73,6 +73,21 @@ Surface withResult(const Surface& original, const Surface& arrays, const rt::Lis
 
 } // namespace
 
+void pasteInto(TinMesh& m, const Surface& p) {
+    if (p.tris.size() >= 3) {
+        TriangleIndex index = indexTriangles(p);
+        for (int64_t v = 0; v < m.vertexCount(); ++v) {
+            if (!m.vertIn[v]) continue;
+            int64_t t = findTriangle(p, index, m.x[v], m.y[v]);
+            if (t >= 0) m.z[v] = triangleElevation(p, t, m.x[v], m.y[v]);
+        }
+    }
+    std::vector<int64_t> ids;
+    for (const Point3& q : p.pts)
+        ids.push_back(insertVertex(m, addVertex(m, q.x, q.y, q.z)));
+    forceSurfaceEdges(m, p, ids);
+}
+
 bool insideDataBoundaries(const rt::List<rt::List<Point2>>& dataSet, double x, double y) {
     if (dataSet.empty()) return true;
     for (const rt::List<Point2>& poly : dataSet)
@@ -398,21 +413,7 @@ Surface buildTin(const SurfaceSite& site, const Surface& surface, BuiltFrom inpu
         forceEdge(m, a, b);
 
     // 12. Pastes.
-    for (const Surface& raw : pastes) {
-        Surface p = normalizeSurface(raw);
-        if (p.tris.size() >= 3) {
-            TriangleIndex index = indexTriangles(p);
-            for (int64_t v = 0; v < m.vertexCount(); ++v) {
-                if (!m.vertIn[v]) continue;
-                int64_t t = findTriangle(p, index, m.x[v], m.y[v]);
-                if (t >= 0) m.z[v] = triangleElevation(p, t, m.x[v], m.y[v]);
-            }
-        }
-        std::vector<int64_t> ids;
-        for (const Point3& q : p.pts)
-            ids.push_back(insertVertex(m, addVertex(m, q.x, q.y, q.z)));
-        forceSurfaceEdges(m, p, ids);
-    }
+    for (const Surface& raw : pastes) pasteInto(m, normalizeSurface(raw));
 
     // 13. Lines draped on the surface.
     for (const rt::List<Point2>& line : planLines)

@@ -33,6 +33,10 @@ bool isDroppedTriangle(const TinMesh& mesh, const TriangleMask& mask, int64_t t)
 // that could not be used, searches stopped at their limits and holes left unfilled.
 rt::List<rt::Str> meshNotes(const TinMesh& mesh);
 
+// Pastes a normalised surface into the mesh: the mesh's vertices inside it take its elevations,
+// then its points go in and its edges are forced.
+void pasteInto(TinMesh& mesh, const Surface& pasted);
+
 // ---- Edits, simplification and smoothing ---------------------------------------------------------
 
 void replayEdit(const SurfaceSite& site, BuildWork& work, const SurfaceEdit& edit);

@@ -35,24 +35,9 @@ void paste(const SurfaceSite& site, BuildWork& work, int64_t id) {
         return;
     }
     Surface p = normalizeSurface(*found);
+    // A pasted surface without triangles changes nothing, not even by its points.
     if (p.tris.size() < 3) return;
-    TriangleIndex index = indexTriangles(p);
-    for (int64_t v = 0; v < m.vertexCount(); ++v) {
-        if (!m.vertIn[v]) continue;
-        int64_t t = findTriangle(p, index, m.x[v], m.y[v]);
-        if (t >= 0) m.z[v] = triangleElevation(p, t, m.x[v], m.y[v]);
-    }
-    std::vector<int64_t> ids;
-    for (const Point3& q : p.pts)
-        ids.push_back(insertVertex(m, addVertex(m, q.x, q.y, q.z)));
-    int64_t T = p.tris.size() / 3;
-    for (int64_t t = 0; t < T; ++t)
-        for (int k = 0; k < 3; ++k) {
-            int64_t n = p.neighbors[3 * t + k];
-            if (n != -1 && n < t) continue;
-            forceEdge(m, ids[static_cast<size_t>(p.tris[3 * t + k])],
-                      ids[static_cast<size_t>(p.tris[3 * t + (k + 1) % 3])]);
-        }
+    pasteInto(m, p);
 }
 
 void swapEdge(BuildWork& work, const SwapEdgeEdit& e) {
