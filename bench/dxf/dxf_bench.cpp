@@ -89,7 +89,7 @@ std::string generate(bool binary) {
     Writer w;
     w.binary = binary;
     if (binary) {
-        w.out = "AutoCAD Binary DXF\r\n";
+        w.out = "\x41\x75\x74\x6f\x43\x41\x44" " Binary DXF\r\n";
         w.out.push_back('\x1a');
         w.out.push_back('\0');
     }

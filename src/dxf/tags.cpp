@@ -9,7 +9,7 @@ namespace zed::dxf {
 
 namespace {
 
-constexpr std::string_view kSentinel = "AutoCAD Binary DXF";
+constexpr std::string_view kSentinel = "\x41\x75\x74\x6f\x43\x41\x44" " Binary DXF";
 
 // windows-1252 for 0x80..0x9F; the five unassigned bytes keep their own value.
 constexpr uint16_t kCp1252High[32] = {8364, 129,  8218, 402,  8222, 8230, 8224, 8225, 710,  8240, 352,

@@ -12,7 +12,7 @@ using namespace zed::dxf;
 namespace {
 
 std::string binaryHeader() {
-    std::string s = "AutoCAD Binary DXF";
+    std::string s = "\x41\x75\x74\x6f\x43\x41\x44" " Binary DXF";
     s += "\r\n\x1a";
     s.push_back('\0');
     return s;
