@@ -350,7 +350,9 @@ TEST(SegmentPairs, DegenerateSegmentsGiveFiniteHitsOnly) {
                 EXPECT_TRUE(std::isfinite(h.x) && std::isfinite(h.y) && std::isfinite(h.u1) &&
                             std::isfinite(h.u2))
                     << i << " x " << j << ": " << h.x << ", " << h.y << " at " << h.u1 << ", " << h.u2;
-            if (i == 0 || j == 0) EXPECT_TRUE(hits.empty()) << i << " x " << j;
+            if (i == 0 || j == 0) {
+                EXPECT_TRUE(hits.empty()) << i << " x " << j;
+            }
         }
 }
 

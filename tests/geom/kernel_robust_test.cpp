@@ -140,7 +140,9 @@ TEST(KernelRobustness, EntityOperationsOnHostileShapes) {
         }
         for (double d : {-1.0, 0.0, 0.5, 3.0, kNaN, 1e300, kInf, -kInf}) {
             const rt::List<core::Entity> out = geom::offsetEntity(a, d, 1.0, 2.0);
-            if (!(d > 0) || !std::isfinite(d)) EXPECT_TRUE(out.empty()) << name << " at " << d;
+            if (!(d > 0) || !std::isfinite(d)) {
+                EXPECT_TRUE(out.empty()) << name << " at " << d;
+            }
             EXPECT_LE(out.size(), 64) << name;
             for (const core::Entity& e : out)
                 EXPECT_TRUE(finiteCurve(e.kind(), e.payload)) << name << " at " << d;
@@ -148,9 +150,12 @@ TEST(KernelRobustness, EntityOperationsOnHostileShapes) {
         for (auto [from, to] :
              {std::pair{0.0, 1.0}, {-5.0, 1e300}, {kNaN, 2.0}, {3.0, -3.0}, {kInf, -kInf}}) {
             const std::optional<geom::Primitive> piece = geom::subCurve(a.kind(), a.payload, from, to);
-            if (piece)
+            if (piece) {
                 EXPECT_TRUE(finiteCurve(piece->kind, piece->payload)) << name << " " << from << ".." << to;
-            if (std::isnan(from)) EXPECT_FALSE(piece) << name;
+            }
+            if (std::isnan(from)) {
+                EXPECT_FALSE(piece) << name;
+            }
         }
         const rt::List<geom::Primitive> parts =
             geom::splitAtDistances(a.kind(), a.payload, {0.5, kNaN, kInf, -kInf, 1e300, -1, 2, 2});
@@ -211,7 +216,9 @@ TEST(KernelRobustness, PolygonsHatchesAndDashes) {
             const rt::List<double> fine = geom::hatchLines(finiteLoops, p, scale, 0.3, 0, 0, 0);
             EXPECT_EQ(fine.size() % 4, 0) << p.name.str();
             EXPECT_TRUE(allFinite(fine)) << p.name.str() << " at scale " << scale;
-            if (!std::isfinite(scale)) EXPECT_TRUE(fine.empty()) << p.name.str();
+            if (!std::isfinite(scale)) {
+                EXPECT_TRUE(fine.empty()) << p.name.str();
+            }
         }
     }
     for (const rt::List<double>& dashes :

@@ -84,10 +84,6 @@ struct Scene {
     }
 };
 
-cmd::LayerFlagSets noFlags() {
-    return {};
-}
-
 } // namespace
 
 TEST(PickPrimitives, PieceBoundsAndEdges) {

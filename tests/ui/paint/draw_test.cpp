@@ -64,8 +64,9 @@ TEST(Draw, RecordsTheSameCommandsAsTheFlatCalls) {
     for (int64_t i = 0; i < through.commands.size(); ++i) {
         EXPECT_EQ(through.commands[i].kind(), flat.commands[i].kind()) << i;
         texts += through.commands[i].kind() == ui::CanvasCommandKind::DrawText;
-        if (through.commands[i].kind() != ui::CanvasCommandKind::DrawText)
+        if (through.commands[i].kind() != ui::CanvasCommandKind::DrawText) {
             EXPECT_EQ(through.commands[i], flat.commands[i]) << i;
+        }
     }
     EXPECT_EQ(texts, 1);
 }
