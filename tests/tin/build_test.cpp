@@ -448,7 +448,9 @@ TEST(TinBuild, DecimationKeepsBreaklinesAndSmoothingStaysInItsRegion) {
         EXPECT_NEAR(elevationAt(smooth, si, p.x, p.y).second, p.z, 1e-12);
     for (const Point3& p : smooth.pts) {
         bool inside = p.x >= 2 && p.x <= 5 && p.y >= 2 && p.y <= 5;
-        if (!inside) EXPECT_NEAR(p.z, elevationAt(plain, pi, p.x, p.y).second, 1e-12) << p.x << " " << p.y;
+        if (!inside) {
+            EXPECT_NEAR(p.z, elevationAt(plain, pi, p.x, p.y).second, 1e-12) << p.x << " " << p.y;
+        }
     }
 }
 
