@@ -24,8 +24,7 @@ namespace {
 
 size_t meshBytes(const TinMesh& m) {
     return m.q.capacity() * 16 + m.x.capacity() * 8 * 3 + m.vertTri.capacity() * 4 + m.vertIn.capacity() +
-           m.vertAlias.capacity() * 4 + m.triVerts.capacity() * 4 + m.triNbrs.capacity() * 4 +
-           m.edgeFixed.capacity() + m.triDead.capacity();
+           m.vertAlias.capacity() * 4 + m.tri.capacity() * sizeof(MeshTriangle);
 }
 
 void triangulate(benchmark::State& state, const rt::List<Point3>& pts) {

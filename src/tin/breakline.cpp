@@ -33,10 +33,10 @@ bool isLive(const TinMesh& m, int64_t v) {
 void fixEdge(TinMesh& m, int64_t a, int64_t b) {
     auto [t, s] = findEdge(m, a, b);
     if (t < 0) return;
-    m.edgeFixed[3 * t + s] = 1;
+    m.tri[t].fixed[s] = 1;
     int64_t n = nbr(m, t, s);
     int j = edgeSlot(m, n, b, a);
-    if (j >= 0) m.edgeFixed[3 * n + j] = 1;
+    if (j >= 0) m.tri[n].fixed[j] = 1;
 }
 
 void recoverEdge(TinMesh& m, int64_t a, int64_t b, std::vector<int64_t> queue) {
@@ -96,9 +96,9 @@ void recoverEdge(TinMesh& m, int64_t a, int64_t b, std::vector<int64_t> queue) {
             int64_t u = created[i], w = created[i + 1];
             if ((u == a && w == b) || (u == b && w == a)) continue;
             auto [t, s] = findEdge(m, u, w);
-            if (t < 0 || m.edgeFixed[3 * t + s]) continue;
+            if (t < 0 || m.tri[t].fixed[s]) continue;
             int64_t nb = nbr(m, t, s);
-            if (ghost(m, t) || ghost(m, nb) || m.triDead[t] != m.triDead[nb]) continue;
+            if (ghost(m, t) || ghost(m, nb) || m.tri[t].dead != m.tri[nb].dead) continue;
             int64_t c = corner(m, t, (s + 2) % 3);
             if (inCircumcircle(m, nb, m.q[c].x, m.q[c].y)) {
                 int j = edgeSlot(m, nb, w, u);
@@ -189,7 +189,7 @@ void forceEdge(TinMesh& m, int64_t a0, int64_t b0) {
                 ended = true;
                 break;
             }
-            if (m.edgeFixed[3 * t + e]) {
+            if (m.tri[t].fixed[e]) {
                 // Step 3: the segment crosses a constrained edge s -> c: a vertex at the crossing.
                 int64_t s = p, c = q;
                 double D = cross2(m.x[b] - m.x[a], m.y[b] - m.y[a], m.x[c] - m.x[s], m.y[c] - m.y[s]);

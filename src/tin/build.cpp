@@ -96,8 +96,8 @@ bool insideDataBoundaries(const rt::List<rt::List<Point2>>& dataSet, double x, d
 }
 
 bool isDroppedTriangle(const TinMesh& m, const TriangleMask& mask, int64_t t) {
-    const int32_t* c = &m.triVerts[3 * t];
-    if (c[0] < 0 || c[1] < 0 || c[2] < 0 || m.triDead[t]) return true;
+    const int32_t* c = m.tri[t].v;
+    if (c[0] < 0 || c[1] < 0 || c[2] < 0 || m.tri[t].dead) return true;
     return static_cast<size_t>(t) < mask.size() && mask[static_cast<size_t>(t)];
 }
 
@@ -123,7 +123,7 @@ TriangleMask applyBoundaries(TinMesh& m, const rt::List<SurfaceBoundary>& bounda
         polys.push_back(std::move(p));
     }
     for (int64_t t = 0; t < m.triangleCount(); ++t) {
-        const int32_t* c = &m.triVerts[3 * t];
+        const int32_t* c = m.tri[t].v;
         if (mask[static_cast<size_t>(t)] || c[0] < 0 || c[1] < 0 || c[2] < 0) continue;
         double cx = (m.x[c[0]] + m.x[c[1]] + m.x[c[2]]) / 3, cy = (m.y[c[0]] + m.y[c[1]] + m.y[c[2]]) / 3;
         bool inside = !hasArea, hidden = false;
@@ -139,7 +139,7 @@ TriangleMask applyBoundaries(TinMesh& m, const rt::List<SurfaceBoundary>& bounda
         if (!inside || hidden) mask[static_cast<size_t>(t)] = 1;
     }
     for (int64_t t = 0; t < m.triangleCount(); ++t)
-        if (mask[static_cast<size_t>(t)]) m.triDead[t] = 1;
+        if (mask[static_cast<size_t>(t)]) m.tri[t].dead = 1;
     return mask;
 }
 
@@ -147,7 +147,7 @@ TriangleMask longEdgeMask(const TinMesh& m, TriangleMask mask, double length, bo
     mask.resize(static_cast<size_t>(m.triangleCount()), 0);
     double L2 = length * length;
     auto edgeLong = [&](int64_t t, int k) {
-        int32_t a = m.triVerts[3 * t + k], b = m.triVerts[3 * t + (k + 1) % 3];
+        int32_t a = m.tri[t].v[k], b = m.tri[t].v[(k + 1) % 3];
         double dx = m.x[b] - m.x[a], dy = m.y[b] - m.y[a];
         return dx * dx + dy * dy > L2;
     };
@@ -167,13 +167,13 @@ TriangleMask longEdgeMask(const TinMesh& m, TriangleMask mask, double length, bo
         if (isDroppedTriangle(m, mask, t)) continue;
         bool peel = false;
         for (int k = 0; k < 3 && !peel; ++k) {
-            int64_t n = m.triNbrs[3 * t + k];
+            int64_t n = m.tri[t].n[k];
             if ((n < 0 || isDroppedTriangle(m, mask, n)) && edgeLong(t, k)) peel = true;
         }
         if (!peel) continue;
         mask[static_cast<size_t>(t)] = 1;
         for (int k = 0; k < 3; ++k) {
-            int64_t n = m.triNbrs[3 * t + k];
+            int64_t n = m.tri[t].n[k];
             if (n >= 0 && !isDroppedTriangle(m, mask, n)) stack.push_back(n);
         }
     }
@@ -515,7 +515,7 @@ Surface buildGrid(const SurfaceSite& site, const Surface& surface, BuiltFrom inp
     TriangleIndex index = indexTriangles(grid);
     TriangleMask mask(static_cast<size_t>(m.triangleCount()), 0);
     for (int64_t t = 0; t < m.triangleCount(); ++t) {
-        const int32_t* c = &m.triVerts[3 * t];
+        const int32_t* c = m.tri[t].v;
         if (c[0] < 0 || c[1] < 0 || c[2] < 0) continue;
         double cx = (m.x[c[0]] + m.x[c[1]] + m.x[c[2]]) / 3, cy = (m.y[c[0]] + m.y[c[1]] + m.y[c[2]]) / 3;
         if (findTriangle(grid, index, cx, cy) < 0) mask[static_cast<size_t>(t)] = 1;
@@ -560,7 +560,7 @@ Surface buildVolumeSurface(const SurfaceSite& site, const Surface& surface, Buil
         if (!vm.counted[t]) continue;
         mask[t] = 0;
         for (int k = 0; k < 3; ++k) {
-            int32_t v = m.triVerts[3 * t + k];
+            int32_t v = m.tri[t].v[k];
             if (given[static_cast<size_t>(v)]) continue;
             given[static_cast<size_t>(v)] = 1;
             m.z[v] = triangleElevation(c, vm.compareTriangle[t], m.x[v], m.y[v]) -

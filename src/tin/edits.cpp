@@ -15,7 +15,7 @@ using namespace detail;
 void trimLongEdgesEdit(BuildWork& work, double length, bool everywhere) {
     TriangleMask mask = longEdgeMask(work.mesh, {}, length, everywhere);
     for (size_t t = 0; t < mask.size(); ++t)
-        if (mask[t]) work.mesh.triDead[t] = 1;
+        if (mask[t]) work.mesh.tri[t].dead = 1;
 }
 
 namespace {
@@ -53,12 +53,12 @@ void swapEdge(BuildWork& work, const SwapEdgeEdit& e) {
     int ns = edgeSlot(m, n, j, i);
     int64_t d = ns >= 0 ? corner(m, n, (ns + 2) % 3) : -1;
     bool convex = c >= 0 && d >= 0 && orientQ(m, c, d, i) * orientQ(m, c, d, j) < 0;
-    if (ghost(m, t) || ghost(m, n) || m.triDead[t] || !convex || m.triDead[n]) {
+    if (ghost(m, t) || ghost(m, n) || m.tri[t].dead || !convex || m.tri[n].dead) {
         work.messages.push(rt::interp("swap edge: the edge at ", formatXy(e.a.x, e.a.y),
                                       " can't be swapped (not inside a convex pair of triangles)"));
         return;
     }
-    if (m.edgeFixed[3 * t + s]) {
+    if (m.tri[t].fixed[s]) {
         work.messages.push(rt::interp("swap edge: the edge at ", formatXy(e.a.x, e.a.y), " is a breakline"));
         return;
     }
@@ -110,8 +110,8 @@ void replayEdit(const SurfaceSite& site, BuildWork& work, const SurfaceEdit& edi
                     return;
                 }
                 int64_t n = nbr(m, t, s);
-                if (!ghost(m, t)) m.triDead[t] = 1;
-                if (n >= 0 && !ghost(m, n)) m.triDead[n] = 1;
+                if (!ghost(m, t)) m.tri[t].dead = 1;
+                if (n >= 0 && !ghost(m, n)) m.tri[n].dead = 1;
             } else if constexpr (std::is_same_v<E, SwapEdgeEdit>) {
                 swapEdge(work, e);
             } else if constexpr (std::is_same_v<E, RaiseLowerEdit>) {

@@ -106,19 +106,15 @@ std::vector<int64_t> addVertices(TinMesh& m, const rt::List<Point3>& pts) {
 int64_t newTriangle(TinMesh& m) {
     int64_t t = m.triangleCount();
     if (t >= kMaxIndex) rt::raise("the terrain mesh has more triangles than it can number");
-    size_t n = static_cast<size_t>(3 * t + 3);
-    m.triVerts.resize(n, -1);
-    m.triNbrs.resize(n, -1);
-    m.edgeFixed.resize(n, 0);
-    m.triDead.push_back(0);
+    m.tri.emplace_back();
     return t;
 }
 
 void setTriangle(TinMesh& m, int64_t t, int64_t a, int64_t b, int64_t c, int64_t na, int64_t nb, int64_t nc,
                  int fa, int fb, int fc) {
-    int32_t* v = &m.triVerts[3 * t];
-    int32_t* n = &m.triNbrs[3 * t];
-    uint8_t* f = &m.edgeFixed[3 * t];
+    int32_t* v = m.tri[t].v;
+    int32_t* n = m.tri[t].n;
+    uint8_t* f = m.tri[t].fixed;
     v[0] = static_cast<int32_t>(a);
     v[1] = static_cast<int32_t>(b);
     v[2] = static_cast<int32_t>(c);
@@ -135,10 +131,10 @@ void setTriangle(TinMesh& m, int64_t t, int64_t a, int64_t b, int64_t c, int64_t
 
 void setNeighbour(TinMesh& m, int64_t t, int64_t a, int64_t b, int64_t n) {
     if (t < 0) return;
-    int32_t* v = &m.triVerts[3 * t];
+    int32_t* v = m.tri[t].v;
     for (int j = 0; j < 3; ++j) {
         if (v[j] == a && v[j == 2 ? 0 : j + 1] == b) {
-            m.triNbrs[3 * t + j] = static_cast<int32_t>(n);
+            m.tri[t].n[j] = static_cast<int32_t>(n);
             return;
         }
     }
@@ -146,7 +142,7 @@ void setNeighbour(TinMesh& m, int64_t t, int64_t a, int64_t b, int64_t n) {
 
 int edgeSlot(const TinMesh& m, int64_t t, int64_t a, int64_t b) {
     if (t < 0 || t >= m.triangleCount()) return -1;
-    const int32_t* v = &m.triVerts[3 * t];
+    const int32_t* v = m.tri[t].v;
     for (int j = 0; j < 3; ++j)
         if (v[j] == a && v[j == 2 ? 0 : j + 1] == b) return j;
     return -1;
@@ -166,17 +162,17 @@ void splitEdgeInto(TinMesh& m, int64_t t, int e, int64_t v, std::vector<int64_t>
     int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
     int64_t d = corner(m, u, j2);
     int64_t nbc = nbr(m, t, e1), nca = nbr(m, t, e2);
-    int fbc = m.edgeFixed[3 * t + e1], fca = m.edgeFixed[3 * t + e2], fab = m.edgeFixed[3 * t + e];
+    int fbc = m.tri[t].fixed[e1], fca = m.tri[t].fixed[e2], fab = m.tri[t].fixed[e];
     int64_t nad = nbr(m, u, j1), ndb = nbr(m, u, j2);
-    int fad = m.edgeFixed[3 * u + j1], fdb = m.edgeFixed[3 * u + j2];
-    uint8_t deadT = m.triDead[t], deadU = m.triDead[u];
+    int fad = m.tri[u].fixed[j1], fdb = m.tri[u].fixed[j2];
+    uint8_t deadT = m.tri[t].dead, deadU = m.tri[u].dead;
     int64_t t1 = newTriangle(m), t2 = newTriangle(m);
     setTriangle(m, t, a, v, c, t2, t1, nca, fab, 0, fca);
     setTriangle(m, t1, v, b, c, u, nbc, t, fab, fbc, 0);
     setTriangle(m, u, b, v, d, t1, t2, ndb, fab, 0, fdb);
     setTriangle(m, t2, v, a, d, t, nad, u, fab, fad, 0);
-    m.triDead[t1] = deadT;
-    m.triDead[t2] = deadU;
+    m.tri[t1].dead = deadT;
+    m.tri[t2].dead = deadU;
     setNeighbour(m, nbc, c, b, t1);
     setNeighbour(m, nad, d, a, t2);
     m.vertTri[v] = static_cast<int32_t>(t);
@@ -197,14 +193,14 @@ std::vector<int64_t> splitEdge(TinMesh& m, int64_t t, int e, int64_t v) {
 
 void flipEdge(TinMesh& m, int64_t t, int e) {
     int e1 = (e + 1) % 3, e2 = (e + 2) % 3;
-    int32_t* tv = &m.triVerts[3 * t];
-    int32_t* tn = &m.triNbrs[3 * t];
-    uint8_t* tf = &m.edgeFixed[3 * t];
+    int32_t* tv = m.tri[t].v;
+    int32_t* tn = m.tri[t].n;
+    uint8_t* tf = m.tri[t].fixed;
     int32_t a = tv[e], b = tv[e1], c = tv[e2];
     int32_t u = tn[e];
-    int32_t* uv = &m.triVerts[3 * static_cast<int64_t>(u)];
-    int32_t* un = &m.triNbrs[3 * static_cast<int64_t>(u)];
-    uint8_t* uf = &m.edgeFixed[3 * static_cast<int64_t>(u)];
+    int32_t* uv = m.tri[static_cast<int64_t>(u)].v;
+    int32_t* un = m.tri[static_cast<int64_t>(u)].n;
+    uint8_t* uf = m.tri[static_cast<int64_t>(u)].fixed;
     int j = uv[0] == b ? 0 : (uv[1] == b ? 1 : 2);
     int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
     int32_t d = uv[j2];
@@ -226,7 +222,7 @@ void flipEdge(TinMesh& m, int64_t t, int e) {
 namespace {
 
 inline bool inCircumcircleInline(const TinMesh& m, int64_t t, double px, double py) {
-    const int32_t* c = &m.triVerts[3 * t];
+    const int32_t* c = m.tri[t].v;
     if (__builtin_expect(c[0] < 0 || c[1] < 0 || c[2] < 0, 0)) {
         int s = ghostEdgeSlot(m, t);
         int64_t a = c[s], b = c[(s + 1) % 3];
@@ -263,9 +259,9 @@ void flipAround(TinMesh& m, int64_t v, std::vector<int64_t>& stack, bool hullOnl
         if (k < 0) continue;
         if (hullOnly && !ghost(m, t)) continue;
         int e = (k + 1) % 3;
-        if (m.edgeFixed[3 * t + e]) continue;
+        if (m.tri[t].fixed[e]) continue;
         int64_t n = nbr(m, t, e);
-        if (n < 0 || m.triDead[t] != m.triDead[n]) continue;
+        if (n < 0 || m.tri[t].dead != m.tri[n].dead) continue;
         if (inCircumcircleInline(m, n, px, py)) {
             if (++flips > cap) {
                 ++m.limitCount;
@@ -335,7 +331,7 @@ LocateResult locate(TinMesh& m, double px, double py) {
     int64_t t = (m.lastTri >= 0 && m.lastTri < nt) ? m.lastTri : 0;
     int64_t limit = 3 * nt + 1000;
     for (int64_t step = 0; step < limit; ++step) {
-        const int32_t* c = &m.triVerts[3 * t];
+        const int32_t* c = m.tri[t].v;
         if (c[0] == -2) break;
         if (c[0] < 0 || c[1] < 0 || c[2] < 0) {
             int s = ghostEdgeSlot(m, t);
@@ -395,13 +391,13 @@ int64_t insertOrMerge(TinMesh& m, int64_t v) {
     int64_t t = r.tri;
     int64_t a = corner(m, t, 0), b = corner(m, t, 1), c = corner(m, t, 2);
     int64_t na = nbr(m, t, 0), nb = nbr(m, t, 1), nc = nbr(m, t, 2);
-    int fa = m.edgeFixed[3 * t], fb = m.edgeFixed[3 * t + 1], fc = m.edgeFixed[3 * t + 2];
+    int fa = m.tri[t].fixed[0], fb = m.tri[t].fixed[1], fc = m.tri[t].fixed[2];
     int64_t t1 = newTriangle(m), t2 = newTriangle(m);
     auto put = [&m](int64_t tri, int64_t p, int64_t q, int64_t r, int64_t np, int64_t nq, int64_t nr,
                     int fp) {
-        int32_t* tv = &m.triVerts[3 * tri];
-        int32_t* tn = &m.triNbrs[3 * tri];
-        uint8_t* tf = &m.edgeFixed[3 * tri];
+        int32_t* tv = m.tri[tri].v;
+        int32_t* tn = m.tri[tri].n;
+        uint8_t* tf = m.tri[tri].fixed;
         tv[0] = static_cast<int32_t>(p), tv[1] = static_cast<int32_t>(q), tv[2] = static_cast<int32_t>(r);
         tn[0] = static_cast<int32_t>(np), tn[1] = static_cast<int32_t>(nq), tn[2] = static_cast<int32_t>(nr);
         tf[0] = static_cast<uint8_t>(fp), tf[1] = 0, tf[2] = 0;
@@ -409,8 +405,8 @@ int64_t insertOrMerge(TinMesh& m, int64_t v) {
     put(t, a, b, v, na, t1, t2, fa);
     put(t1, b, c, v, nb, t2, t, fb);
     put(t2, c, a, v, nc, t, t1, fc);
-    m.triDead[t1] = m.triDead[t];
-    m.triDead[t2] = m.triDead[t];
+    m.tri[t1].dead = m.tri[t].dead;
+    m.tri[t2].dead = m.tri[t].dead;
     setNeighbour(m, nb, c, b, t1);
     setNeighbour(m, nc, a, c, t2);
     // a and b stay corners of t; only c left it.
@@ -537,11 +533,7 @@ bool triangulateAll(TinMesh& m) {
         m.hasTris = true;
         m.lastTri = T0;
     }
-    size_t expected = m.triVerts.size() + 6 * order.size();
-    m.triVerts.reserve(expected);
-    m.triNbrs.reserve(expected);
-    m.edgeFixed.reserve(expected);
-    m.triDead.reserve(expected / 3);
+    m.tri.reserve(m.tri.size() + 2 * order.size() + 8);
     // The order jumps about the vertex lists; fetching a few vertices ahead hides most of the wait.
     const size_t ahead = 16;
     for (size_t i = 0; i < order.size(); ++i) {
@@ -646,7 +638,7 @@ std::string checkMesh(const TinMesh& m, bool delaunay) {
             if (n < 0 || n >= nt) return "a triangle edge has no neighbour" + at(t);
             int j = edgeSlot(m, n, b, a);
             if (j < 0 || nbr(m, n, j) != t) return "neighbours are not symmetric" + at(t);
-            if (m.edgeFixed[3 * t + k] != m.edgeFixed[3 * n + j])
+            if (m.tri[t].fixed[k] != m.tri[n].fixed[j])
                 return "a constrained flag differs across its edge" + at(t);
         }
         if (!ghost(m, t)) {
@@ -655,7 +647,7 @@ std::string checkMesh(const TinMesh& m, bool delaunay) {
             if (delaunay) {
                 for (int k = 0; k < 3; ++k) {
                     int64_t n = nbr(m, t, k);
-                    if (m.edgeFixed[3 * t + k] || ghost(m, n) || m.triDead[n] != m.triDead[t]) continue;
+                    if (m.tri[t].fixed[k] || ghost(m, n) || m.tri[n].dead != m.tri[t].dead) continue;
                     int j = edgeSlot(m, n, corner(m, t, (k + 1) % 3), corner(m, t, k));
                     int64_t d = corner(m, n, (j + 2) % 3);
                     int64_t a = corner(m, t, 0), b = corner(m, t, 1), c = corner(m, t, 2);

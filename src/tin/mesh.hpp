@@ -32,13 +32,19 @@ struct QPoint {
     double y = 0.0;
 };
 
+// One triangle slot. Its corners, neighbours and flags share one cache line, since every step of
+// a walk or a flip reads them together.
+struct alignas(32) MeshTriangle {
+    int32_t v[3] = {-1, -1, -1};  // corners, counter-clockwise; -1 the ghost vertex, -2 a freed slot
+    int32_t n[3] = {-1, -1, -1};  // slot i: the triangle across corner i -> corner i + 1
+    uint8_t fixed[3] = {0, 0, 0}; // slot i: 1 when that edge is constrained (a breakline)
+    uint8_t dead = 0;             // the triangle no longer belongs to the surface
+};
+
 struct TinMesh {
     std::vector<QPoint> q;          // quantised coordinates, kept together for locality
     std::vector<double> x, y, z;    // coordinates and elevation as supplied
-    std::vector<int32_t> triVerts;  // three per triangle; -1 ghost vertex, -2 freed slot
-    std::vector<int32_t> triNbrs;   // slot i: the triangle across corner i -> corner i+1
-    std::vector<uint8_t> edgeFixed; // slot i: 1 when that edge is constrained
-    std::vector<uint8_t> triDead;   // per triangle
+    std::vector<MeshTriangle> tri;  // the triangles, ghosts and freed slots
     std::vector<int32_t> vertTri;   // per vertex: one triangle with it as a corner, or -1
     std::vector<uint8_t> vertIn;    // per vertex: part of the triangulation
     std::vector<int32_t> vertAlias; // per vertex: -1, the vertex it merged into, or itself when removed
@@ -57,7 +63,7 @@ struct TinMesh {
     int64_t holeCount = 0;     // holes of removed vertices that could not be re-triangulated
 
     int64_t vertexCount() const { return static_cast<int64_t>(x.size()); }
-    int64_t triangleCount() const { return static_cast<int64_t>(triDead.size()); }
+    int64_t triangleCount() const { return static_cast<int64_t>(tri.size()); }
 };
 
 struct LocateResult {

@@ -7,13 +7,13 @@
 namespace zed::tin::detail {
 
 inline int32_t corner(const TinMesh& m, int64_t t, int k) {
-    return m.triVerts[3 * t + k];
+    return m.tri[t].v[k];
 }
 inline int32_t nbr(const TinMesh& m, int64_t t, int k) {
-    return m.triNbrs[3 * t + k];
+    return m.tri[t].n[k];
 }
 inline bool ghost(const TinMesh& m, int64_t t) {
-    return m.triVerts[3 * t] < 0 || m.triVerts[3 * t + 1] < 0 || m.triVerts[3 * t + 2] < 0;
+    return m.tri[t].v[0] < 0 || m.tri[t].v[1] < 0 || m.tri[t].v[2] < 0;
 }
 inline double orientQ(const TinMesh& m, int64_t a, int64_t b, int64_t c) {
     return orient2(m.q[a].x, m.q[a].y, m.q[b].x, m.q[b].y, m.q[c].x, m.q[c].y);
@@ -22,7 +22,7 @@ inline double orientP(const TinMesh& m, int64_t a, int64_t b, double px, double 
     return orient2(m.q[a].x, m.q[a].y, m.q[b].x, m.q[b].y, px, py);
 }
 inline int cornerOf(const TinMesh& m, int64_t t, int64_t v) {
-    const int32_t* c = &m.triVerts[3 * t];
+    const int32_t* c = m.tri[t].v;
     return c[0] == v ? 0 : (c[1] == v ? 1 : (c[2] == v ? 2 : -1));
 }
 // The slot of a ghost triangle's finite edge (the outside lies on its left).

@@ -9,13 +9,13 @@ namespace zed::tin {
 
 Surface surfaceFromMesh(const TinMesh& m, const TriangleMask& mask) {
     Surface s = defaultSurface();
-    int64_t nt = static_cast<int64_t>(m.triVerts.size() / 3);
+    int64_t nt = m.triangleCount();
     std::vector<int32_t> newTri(static_cast<size_t>(nt), -1);
     std::vector<int32_t> newVert(static_cast<size_t>(m.vertexCount()), -1);
     int64_t kept = 0;
     for (int64_t t = 0; t < nt; ++t) {
-        const int32_t* c = &m.triVerts[3 * t];
-        if (c[0] < 0 || c[1] < 0 || c[2] < 0 || m.triDead[t]) continue;
+        const int32_t* c = m.tri[t].v;
+        if (c[0] < 0 || c[1] < 0 || c[2] < 0 || m.tri[t].dead) continue;
         if (!mask.empty() && mask[static_cast<size_t>(t)]) continue;
         newTri[static_cast<size_t>(t)] = static_cast<int32_t>(kept++);
         for (int k = 0; k < 3; ++k)
@@ -35,8 +35,8 @@ Surface surfaceFromMesh(const TinMesh& m, const TriangleMask& mask) {
     for (int64_t t = 0; t < nt; ++t) {
         if (newTri[static_cast<size_t>(t)] < 0) continue;
         for (int k = 0; k < 3; ++k) {
-            tris.push(newVert[static_cast<size_t>(m.triVerts[3 * t + k])]);
-            int32_t n = m.triNbrs[3 * t + k];
+            tris.push(newVert[static_cast<size_t>(m.tri[t].v[k])]);
+            int32_t n = m.tri[t].n[k];
             nbrs.push(n >= 0 ? newTri[static_cast<size_t>(n)] : -1);
         }
     }

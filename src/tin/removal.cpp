@@ -27,7 +27,7 @@ std::vector<int64_t> vertexLoop(TinMesh& m, int64_t v) {
     if (!closedTurn(m, v, around)) return out;
     for (int64_t t : around) {
         int k = cornerOf(m, t, v);
-        if (ghost(m, t) || m.triDead[t] || m.edgeFixed[3 * t + k]) return {};
+        if (ghost(m, t) || m.tri[t].dead || m.tri[t].fixed[k]) return {};
         out.push_back(corner(m, t, (k + 1) % 3));
     }
     return out;
@@ -87,13 +87,13 @@ bool removeVertex(TinMesh& m, int64_t v) {
     if (around.empty()) return false;
     auto dropWhole = [&]() {
         for (int64_t t : around)
-            if (!ghost(m, t)) m.triDead[t] = 1;
+            if (!ghost(m, t)) m.tri[t].dead = 1;
         m.vertIn[v] = 0;
         m.vertAlias[v] = static_cast<int32_t>(v);
     };
     bool open = around.size() < 3 || !closedTurn(m, v, around);
     for (int64_t t : around)
-        if (ghost(m, t) || m.triDead[t]) open = true;
+        if (ghost(m, t) || m.tri[t].dead) open = true;
     if (open) {
         dropWhole();
         return true;
@@ -106,15 +106,15 @@ bool removeVertex(TinMesh& m, int64_t v) {
         int k1 = (k + 1) % 3;
         loop.push_back(corner(m, t, k1));
         outer.push_back(nbr(m, t, k1));
-        outerFixed.push_back(m.edgeFixed[3 * t + k1]);
-        if (m.edgeFixed[3 * t + k]) spokes.push_back(corner(m, t, k1));
+        outerFixed.push_back(m.tri[t].fixed[k1]);
+        if (m.tri[t].fixed[k]) spokes.push_back(corner(m, t, k1));
     }
     std::vector<int64_t> tri = triangulateHole(m, loop);
     if (tri.size() != 3 * (n - 2)) {
         // The hole could not be filled: its triangles leave the surface, and that is counted.
         ++m.holeCount;
         for (int64_t t : around)
-            m.triDead[t] = 1;
+            m.tri[t].dead = 1;
         m.vertIn[v] = 0;
         m.vertAlias[v] = static_cast<int32_t>(v);
         return true;
@@ -122,31 +122,31 @@ bool removeVertex(TinMesh& m, int64_t v) {
     for (size_t k = 0; k + 2 < n; ++k) {
         int64_t t = around[k];
         setTriangle(m, t, loop[tri[3 * k]], loop[tri[3 * k + 1]], loop[tri[3 * k + 2]], -1, -1, -1, 0, 0, 0);
-        m.triDead[t] = 0;
+        m.tri[t].dead = 0;
     }
     for (size_t k = n - 2; k < n; ++k) {
         int64_t t = around[k];
         for (int i = 0; i < 3; ++i) {
-            m.triVerts[3 * t + i] = -2;
-            m.triNbrs[3 * t + i] = -1;
-            m.edgeFixed[3 * t + i] = 0;
+            m.tri[t].v[i] = -2;
+            m.tri[t].n[i] = -1;
+            m.tri[t].fixed[i] = 0;
         }
-        m.triDead[t] = 1;
+        m.tri[t].dead = 1;
     }
     for (size_t k = 0; k + 2 < n; ++k) {
         int64_t t = around[k];
         for (int i = 0; i < 3; ++i) {
             int64_t g = tri[3 * k + i], h = tri[3 * k + (i + 1) % 3];
             if (h == static_cast<int64_t>((static_cast<size_t>(g) + 1) % n)) {
-                m.triNbrs[3 * t + i] = static_cast<int32_t>(outer[g]);
-                m.edgeFixed[3 * t + i] = outerFixed[g];
+                m.tri[t].n[i] = static_cast<int32_t>(outer[g]);
+                m.tri[t].fixed[i] = outerFixed[g];
                 setNeighbour(m, outer[g], loop[h], loop[g], t);
             } else {
                 for (size_t o = 0; o + 2 < n; ++o) {
                     if (o == k) continue;
                     for (int j = 0; j < 3; ++j)
                         if (tri[3 * o + j] == h && tri[3 * o + (j + 1) % 3] == g)
-                            m.triNbrs[3 * t + i] = static_cast<int32_t>(around[o]);
+                            m.tri[t].n[i] = static_cast<int32_t>(around[o]);
                 }
             }
         }

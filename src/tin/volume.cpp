@@ -80,7 +80,7 @@ VolumeMesh buildVolumeMesh(const Surface& baseIn, const Surface& compareIn,
     vm.compareTriangle.assign(static_cast<size_t>(T), -1);
     vm.counted.assign(static_cast<size_t>(T), 0);
     for (int64_t t = 0; t < T; ++t) {
-        const int32_t* c = &m.triVerts[3 * t];
+        const int32_t* c = m.tri[t].v;
         if (c[0] < 0 || c[1] < 0 || c[2] < 0) continue;
         double cx = (m.x[c[0]] + m.x[c[1]] + m.x[c[2]]) / 3.0, cy = (m.y[c[0]] + m.y[c[1]] + m.y[c[2]]) / 3.0;
         int64_t b = findTriangle(base, bi, cx, cy), k = findTriangle(compare, ci, cx, cy);
@@ -130,7 +130,7 @@ GradingVolume integrate(const Surface& base, const Surface& compare, const Volum
     double cut = 0, fill = 0;
     for (size_t t = 0; t < vm.counted.size(); ++t) {
         if (!vm.counted[t]) continue;
-        const int32_t* c = &m.triVerts[3 * t];
+        const int32_t* c = m.tri[t].v;
         double d[3];
         for (int i = 0; i < 3; ++i)
             d[i] = triangleElevation(compare, vm.compareTriangle[t], m.x[c[i]], m.y[c[i]]) -

@@ -22,7 +22,7 @@ TinMesh square(int n) {
 
 bool isFixed(TinMesh& m, int64_t a, int64_t b) {
     auto [t, s] = findEdge(m, a, b);
-    return t >= 0 && m.edgeFixed[3 * t + s];
+    return t >= 0 && m.tri[t].fixed[s];
 }
 
 } // namespace
@@ -109,8 +109,9 @@ TEST(TinBreaklines, RandomCrossingBreaklinesKeepTheInvariants) {
     EXPECT_GT(m.crossCount, 0);
     // Every segment that was forced is a chain of constrained edges: count constrained slots.
     int64_t fixedSlots = 0;
-    for (uint8_t f : m.edgeFixed)
-        fixedSlots += f;
+    for (const MeshTriangle& t : m.tri)
+        for (uint8_t f : t.fixed)
+            fixedSlots += f;
     EXPECT_GT(fixedSlots, 200);
     // Points inserted afterwards split breaklines but never cross them.
     for (int i = 0; i < 2000; ++i)
@@ -127,9 +128,9 @@ TEST(TinRemoval, DegreeThreeCocircularHullAndTwice) {
     std::vector<int64_t> around = trianglesAround(m, 3);
     ASSERT_EQ(around.size(), 3u);
     EXPECT_TRUE(removeVertex(m, 3));
-    EXPECT_EQ(m.triVerts[3 * around[1]], -2);
-    EXPECT_EQ(m.triVerts[3 * around[2]], -2);
-    EXPECT_FALSE(m.triDead[around[0]]);
+    EXPECT_EQ(m.tri[around[1]].v[0], -2);
+    EXPECT_EQ(m.tri[around[2]].v[0], -2);
+    EXPECT_FALSE(m.tri[around[0]].dead);
     EXPECT_EQ(checkMesh(m, true), "");
     EXPECT_FALSE(removeVertex(m, 3));
     // A hull vertex takes its triangles with it.
@@ -149,7 +150,7 @@ TEST(TinRemoval, CocircularLoopAndBreaklineThroughTheVertex) {
     auto [t, s] = findEdge(m, 5, 6);
     // The breakline joins again across the hole, where it can: else the failure is counted.
     if (t >= 0)
-        EXPECT_TRUE(m.edgeFixed[3 * t + s]);
+        EXPECT_TRUE(m.tri[t].fixed[s]);
     else
         EXPECT_GT(m.unforcedCount, 0);
     EXPECT_EQ(checkMesh(m, false), "");

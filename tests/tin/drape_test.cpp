@@ -48,8 +48,9 @@ TEST(TinDrape, ClosedSquareKeepsThePlane) {
     for (Point2 c : {Point2{2.3, 2.1}, Point2{7.6, 2.4}, Point2{7.2, 8.3}, Point2{2.5, 7.7}})
         EXPECT_GE(nearestVertex(m, c.x, c.y, 1e-9), 0);
     int64_t fixedSlots = 0;
-    for (uint8_t f : m.edgeFixed)
-        fixedSlots += f;
+    for (const MeshTriangle& t : m.tri)
+        for (uint8_t f : t.fixed)
+            fixedSlots += f;
     EXPECT_GT(fixedSlots, 8);
     GradingVolume v = computeVolumes(
         surfaceOf({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}}, {0, 1, 2, 2, 1, 3}), after, {}, 1, 1);

@@ -26,7 +26,7 @@ TinMesh meshOf(const std::vector<Point3>& pts) {
 int64_t liveTriangles(const TinMesh& m) {
     int64_t n = 0;
     for (int64_t t = 0; t < m.triangleCount(); ++t)
-        if (!isGhostTriangle(m, t) && !m.triDead[t]) ++n;
+        if (!isGhostTriangle(m, t) && !m.tri[t].dead) ++n;
     return n;
 }
 
