@@ -15,7 +15,7 @@ namespace {
 
 ui::CanvasRecording report(int64_t pages) {
     return ui::ui_canvas_record(
-        [pages](double w, double) {
+        rt::fn(pages, [](int64_t pages, double w, double) {
             for (int64_t p = 0; p < pages; ++p) {
                 if (p > 0) ui::ui_canvas_new_page(w, 842);
                 for (int64_t line = 0; line < 60; ++line) {
@@ -28,7 +28,7 @@ ui::CanvasRecording report(int64_t pages) {
                     ui::ui_canvas_line(40, y + 3, w - 40, y + 3, ui::CanvasColor::rgb(180, 180, 180), 0.5);
                 }
             }
-        },
+        }),
         595, 842, true);
 }
 

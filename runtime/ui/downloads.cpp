@@ -92,7 +92,8 @@ bool downloadBody(const DownloadStart& start, Performed& p) {
         return false;
     };
     if (fd < 0) return fail();
-    std::optional<int64_t> length = p.length && *p.length > 0 ? p.length : std::nullopt;
+    // The announced length, or 0 when there is none to measure progress against.
+    int64_t length = p.length && *p.length > 0 ? *p.length : 0;
     int64_t received = 0;
     double lastPosted = -1;
     std::string piece(kReadSize, '\0');
@@ -103,8 +104,8 @@ bool downloadBody(const DownloadStart& start, Performed& p) {
         if (isCancelled(id)) return fail();
         if (!writeAll(fd, piece.data(), r.size)) return fail();
         received += static_cast<int64_t>(r.size);
-        if (length) {
-            double fraction = std::min(static_cast<double>(received) / static_cast<double>(*length), 1.0);
+        if (length > 0) {
+            double fraction = std::min(static_cast<double>(received) / static_cast<double>(length), 1.0);
             if (fraction - lastPosted >= 0.01) {
                 postProgress(id, fraction);
                 lastPosted = fraction;
