@@ -81,6 +81,10 @@ public:
     const T* begin() const { return data(); }
     const T* end() const { return data() + p_->length; }
 
+    // The count is read atomically (another thread may count a shared list), which GCC's
+    // uninitialised-use analysis does not see through when a variant is moved in behind it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     void push(T value) {
         if (isUnique(&p_->header) && p_->length < p_->capacity) {
             ::new (static_cast<void*>(data() + p_->length)) T(std::move(value));
@@ -90,6 +94,7 @@ public:
         Moved<T> m(std::move(value));
         rt_list_push(p_.slot(), m.address());
     }
+#pragma GCC diagnostic pop
     void insert(Index i, T value) {
         Moved<T> m(std::move(value));
         if (static_cast<uint64_t>(i.value) > static_cast<uint64_t>(p_->length)) {

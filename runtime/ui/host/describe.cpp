@@ -389,8 +389,8 @@ std::string kindText(const ViewNode& n, const WindowView& w) {
         const auto* p = n.as<TableRowPayload>();
         std::string out = "Row ";
         if (p && p->tree) {
-            std::vector<int64_t> path(p->path.begin(), p->path.end());
-            if (path.empty()) path.push_back(p->row);
+            std::vector<int64_t> path = p->path.empty() ? std::vector<int64_t>{p->row}
+                                                        : std::vector<int64_t>(p->path.begin(), p->path.end());
             out += integerList(path);
             if (p->hasChildren) out += p->expanded ? " expanded" : " collapsed";
         } else {
