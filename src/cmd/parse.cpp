@@ -15,6 +15,9 @@ using namespace rt::literals;
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+// Radians per degree and per grad, as one factor so that a huge number does not overflow on the way.
+constexpr double kDegree = kPi / 180.0;
+constexpr double kGrad = kPi / 200.0;
 
 bool charIs(const ParseCursor& c, int64_t at, char ch) {
     if (at < 0 || at >= c.chars.size()) return false;
@@ -161,7 +164,16 @@ AngleSettings angleSettingsOf(const core::Drawing& drawing) {
     return AngleSettings{drawing.header.angularUnits, drawing.header.angleBase, drawing.header.angleClockwise};
 }
 
-std::optional<double> parseAngle(const rt::Str& text, int64_t angularUnitsMode) {
+namespace {
+
+// Scaling a huge typed number into radians can overflow, and a plain float may spell out "inf" or
+// "nan": neither is a direction anyone can draw.
+std::optional<double> finiteAngle(std::optional<double> a) {
+    if (a && !std::isfinite(*a)) return std::nullopt;
+    return a;
+}
+
+std::optional<double> angleOf(const rt::Str& text, int64_t angularUnitsMode) {
     rt::Str s = text.trimmed()
                     .lowercased()
                     .replacing("°"_s, "d"_s)
@@ -174,7 +186,7 @@ std::optional<double> parseAngle(const rt::Str& text, int64_t angularUnitsMode) 
     if (s.hasSuffix("g"_s)) {
         std::optional<double> g = parseReal(s.slice(0, n - 1), 2);
         if (!g) return std::nullopt;
-        return *g * kPi / 200.0;
+        return *g * kGrad;
     }
     if (s.contains("d"_s) || s.contains("'"_s) || s.contains("\""_s)) {
         bool negative = s.hasPrefix("-"_s);
@@ -198,16 +210,20 @@ std::optional<double> parseAngle(const rt::Str& text, int64_t angularUnitsMode) 
             if (!sec) return std::nullopt;
             seconds = *sec;
         }
-        double radians = (*degrees + minutes / 60.0 + seconds / 3600.0) * kPi / 180.0;
-        // A plain float may spell out "inf" or "nan"; neither is a direction anyone can draw.
-        if (!std::isfinite(radians)) return std::nullopt;
+        double radians = (*degrees + minutes / 60.0 + seconds / 3600.0) * kDegree;
         return negative ? -radians : radians;
     }
     std::optional<double> v = parseReal(s, 2);
     if (!v) return std::nullopt;
     if (angularUnitsMode == 3) return *v;
-    if (angularUnitsMode == 2) return *v * kPi / 200.0;
-    return *v * kPi / 180.0;
+    if (angularUnitsMode == 2) return *v * kGrad;
+    return *v * kDegree;
+}
+
+} // namespace
+
+std::optional<double> parseAngle(const rt::Str& text, int64_t angularUnitsMode) {
+    return finiteAngle(angleOf(text, angularUnitsMode));
 }
 
 std::optional<double> parseAngleInput(const rt::Str& text, const AngleSettings& settings) {
@@ -242,7 +258,7 @@ std::optional<double> parseBearing(const rt::Str& text, const AngleSettings& set
     }
     std::optional<double> a = parseAngle(text, settings.angularUnits);
     if (!a) return std::nullopt;
-    return (settings.angleClockwise ? -*a : *a) + settings.angleBase;
+    return finiteAngle((settings.angleClockwise ? -*a : *a) + settings.angleBase);
 }
 
 std::optional<double> parseBearing(const rt::Str& text, const core::Drawing& drawing) {

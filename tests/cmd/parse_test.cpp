@@ -118,6 +118,9 @@ TEST(ParseAngle, EveryUnitForm) {
         {"200G", 0, 180 * kDeg}, {"2R", 2, 2.0}, {"90/2", 0, 45 * kDeg}, {"", 0, kNone}, {"r", 0, kNone},
         {"  -10.5  ", 0, -10.5 * kDeg}, {"xd", 0, kNone}, {"10dx'", 0, kNone}, {"10d5'x", 0, kNone},
         {"infd", 0, kNone}, {"nand", 0, kNone}, {"1e999r", 0, kNone}, {"12D", 0, 12 * kDeg},
+        // Huge numbers stay finite on their way into radians; a sum of parts that overflows is no angle.
+        {"1.00000203e308", 2, 1.00000203e308 * (M_PI / 200)}, {"1.7e308g", 0, 1.7e308 * (M_PI / 200)},
+        {"1e308", 0, 1e308 * kDeg}, {"1.797e308d1.797e308'", 0, kNone},
     };
     for (const RealCase& c : cases) expectNear(cmd::parseAngle(rt::Str(c.text), c.mode), c.want, c.text);
 }
