@@ -1,4 +1,5 @@
 #include "query/pieces.hpp"
+#include "query/pieces_dim.hpp"
 
 #include "core/style_defaults.hpp"
 #include "core/tables.hpp"
@@ -740,6 +741,7 @@ bool isShownAtAnnoScale(const core::Drawing& drawing, const Entity& entity, cons
 
 void addEntityPieces(EntityExtent& out, const core::Drawing& drawing, const Entity& e,
                      BlockPiecesCache& cache, int64_t depth) {
+    if (addAnnotationPieces(out, drawing, e, cache, depth)) return;
     switch (e.kind()) {
     case EntityKind::LINE: {
         const auto& l = core::payloadOf<core::LineData>(e);

@@ -4,6 +4,7 @@
 
 #include "core/tables.hpp"
 #include "geom/dash.hpp"
+#include "render/dims.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -403,9 +404,15 @@ void entityItems(RenderContext& ctx, const core::Entity& e, const InheritedProps
             strokePath(ctx, out, {cx - w, cy - h, cx + w, cy - h, cx + w, cy + h, cx - w, cy + h}, true, p);
         }
         break;
+    case K::DIMENSION:
+    case K::LEADER:
+    case K::MULTILEADER:
+    case K::TOLERANCE:
+        annotationItems(ctx, e, p, ignoreLayerState, out);
+        break;
     default:
-        // Text, MTEXT, attribute definitions, hatches, images, dimensions, leaders, tables,
-        // multilines, tolerances and regions come with the next slice of display building.
+        // Text, MTEXT, attribute definitions, hatches, images, tables, multilines and regions come
+        // with the next slice of display building.
         break;
     }
 }
