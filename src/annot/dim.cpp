@@ -1,7 +1,7 @@
 #include "annot/dim.hpp"
 
 #include "annot/format.hpp"
-#include "cmd/annotation_services.hpp"
+#include "annot/mtext.hpp"
 #include "core/tables.hpp"
 
 #include <cmath>
@@ -59,17 +59,13 @@ CurrentProperties props(const DimVarContext& vars, const char* color, const char
 
 std::pair<double, double> mtextSize(const core::Drawing& drawing, const rt::Str& contents, double height,
                                     const rt::Str& style) {
-    // Measured through the text box service, which lays the MTEXT out as the text subsystem does.
     core::MTextData m;
     m.height = height;
     m.contents = contents;
     m.style = style;
     m.attachment = 5;
-    Entity e;
-    core::setPayload(e, std::move(m));
-    const rt::List<Point2> c = cmd::textBoxCorners(drawing, e);
-    if (c.size() != 4) return {0.0, 0.0};
-    return {std::hypot(c[1].x - c[0].x, c[1].y - c[0].y), std::hypot(c[2].x - c[1].x, c[2].y - c[1].y)};
+    const MTextExtents x = mtextExtents(drawing, m);
+    return {x.width, x.height};
 }
 
 DimContext dimContext(const core::Drawing& drawing, const core::DimensionData& dim) {

@@ -1,7 +1,7 @@
 #include "annot/tolerance.hpp"
 
 #include "annot/dimvars.hpp"
-#include "cmd/annotation_services.hpp"
+#include "annot/mtext.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -14,15 +14,12 @@ using geom::Point2;
 
 double styledTextWidth(const core::Drawing& drawing, const rt::Str& text, double height, const rt::Str& style) {
     if (text.empty()) return 0.0;
-    core::TextData t;
-    t.height = height;
-    t.contents = text;
-    t.style = style;
-    Entity e;
-    core::setPayload(e, std::move(t));
-    const rt::List<Point2> c = cmd::textBoxCorners(drawing, e);
-    if (c.size() != 4) return 0.0;
-    return std::hypot(c[1].x - c[0].x, c[1].y - c[0].y);
+    core::MTextData m;
+    m.height = height;
+    m.contents = text;
+    m.style = style;
+    const double w = mtextExtents(drawing, m).width;
+    return std::isfinite(w) ? w : 0.0;
 }
 
 ToleranceFrameSetup toleranceFrameSetup(const core::Drawing& drawing, const rt::Str&, double x, double y,
