@@ -29,7 +29,11 @@ void addDimension(EntityExtent& out, const core::Drawing& drawing, const Entity&
     const rt::List<Point2> defs = dimensionDefinitionPoints(d);
     const annot::DimGeometry g = annot::dimensionGeometry(drawing, d, false, e.handle);
     if (!g.entities.empty()) {
-        addNested(out, drawing, g.entities, cache, depth);
+        // The definition points are snapped to below, once each, not as points of their own.
+        rt::List<Entity> drawn;
+        for (const Entity& part : g.entities)
+            if (!(part.kind() == EntityKind::POINT && part.layer.lowercased() == "defpoints"_s)) drawn.push(part);
+        addNested(out, drawing, drawn, cache, depth);
     } else {
         // A dimension that cannot be drawn: its lines from the definition points and a text box.
         if (d.dimType >= 2) {
