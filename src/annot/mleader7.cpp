@@ -1,6 +1,7 @@
 #include "annot/mleader7.hpp"
 
 #include "annot/leader.hpp"
+#include "annot/mtext7.hpp"
 #include "cmd/annotation_services.hpp"
 #include "core/tables.hpp"
 
@@ -73,8 +74,8 @@ rt::List<Entity> mleaderGeometry(const core::Drawing& drawing, const Entity& ent
             t.backgroundFlags = 16;
             t.backgroundScale = 1 + 2 * lg / std::max(th, 1e-9);
         }
+        const rt::List<Point2> c = mtextCorners(drawing, t);
         content = makeEntity(std::move(t), textProps);
-        const rt::List<Point2> c = cmd::textBoxCorners(drawing, *content);
         if (c.size() == 4) {
             // Name the corners by where they lie in the text's own frame.
             V2 mid{0, 0};
