@@ -1,6 +1,7 @@
 #include "annot/arrows.hpp"
 
 #include "core/tables.hpp"
+#include "rt/module_const.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -37,18 +38,17 @@ double reduceAngle(double a) {
     return n > 0 ? n : 0.0;
 }
 
-const rt::List<rt::Str>& arrowNames() {
-    // Built once on first use; immortal afterwards, so the static never runs a destructor late.
-    static const rt::List<rt::Str>* names = [] {
-        auto* l = new rt::List<rt::Str>{""_s,          "_CLOSED"_s,    "_CLOSEDBLANK"_s, "_OPEN"_s,
-                                        "_OPEN30"_s,   "_OPEN90"_s,    "_OBLIQUE"_s,     "_ARCHTICK"_s,
-                                        "_DOT"_s,      "_DOTBLANK"_s,  "_DOTSMALL"_s,    "_SMALL"_s,
-                                        "_BOXFILLED"_s, "_BOXBLANK"_s, "_DATUMFILLED"_s, "_DATUMBLANK"_s,
-                                        "_ORIGIN"_s,   "_ORIGIN2"_s,   "_INTEGRAL"_s,    "_NONE"_s};
-        return l;
-    }();
-    return *names;
+namespace {
+rt::List<rt::Str> makeArrowNames() {
+    return {""_s,           "_CLOSED"_s,    "_CLOSEDBLANK"_s, "_OPEN"_s,        "_OPEN30"_s,
+            "_OPEN90"_s,    "_OBLIQUE"_s,   "_ARCHTICK"_s,    "_DOT"_s,         "_DOTBLANK"_s,
+            "_DOTSMALL"_s,  "_SMALL"_s,     "_BOXFILLED"_s,   "_BOXBLANK"_s,    "_DATUMFILLED"_s,
+            "_DATUMBLANK"_s, "_ORIGIN"_s,   "_ORIGIN2"_s,     "_INTEGRAL"_s,    "_NONE"_s};
 }
+constinit rt::ModuleConst<rt::List<rt::Str>> cArrowNames{"annot.arrowNames", &makeArrowNames};
+} // namespace
+
+const rt::List<rt::Str>& arrowNames() { return cArrowNames(); }
 
 rt::Str arrowBlockName(const rt::Str& name) {
     const rt::Str trimmed = name.trimmed();

@@ -2,6 +2,7 @@
 
 #include "core/style_defaults.hpp"
 #include "core/tables.hpp"
+#include "rt/module_const.hpp"
 
 #include <cmath>
 #include <limits>
@@ -9,6 +10,16 @@
 namespace zed::annot {
 
 using namespace rt::literals;
+
+namespace {
+core::DimVars makeMetricDimVars() { return core::defaultDimVars(true); }
+core::DimVars makeImperialDimVars() { return core::defaultDimVars(false); }
+// Every dimension reads its defaults; the two tables are made once and shared.
+constinit rt::ModuleConst<core::DimVars> cMetricDimVars{"annot.defaultDimVarsMetric", &makeMetricDimVars};
+constinit rt::ModuleConst<core::DimVars> cImperialDimVars{"annot.defaultDimVarsImperial", &makeImperialDimVars};
+
+const core::DimVars& sharedDefaults(bool metric) { return metric ? cMetricDimVars() : cImperialDimVars(); }
+} // namespace
 
 core::DimVars defaultDimVars(bool metric) { return core::defaultDimVars(metric); }
 
@@ -29,7 +40,11 @@ DimVarContext dimVarContextOf(const core::Drawing& drawing, const rt::Str& style
     c.drawing = &drawing;
     c.styleName = effectiveDimStyle(drawing, styleName);
     c.numeric = overrides;
-    c.defaults = core::defaultDimVars(drawing.header.measurement == 1);
+    if (std::optional<core::DimStyle> style = core::getDimStyle(drawing, c.styleName)) {
+        c.styleVars = style->vars;
+        c.styleText = style->textVars;
+    }
+    c.defaults = sharedDefaults(drawing.header.measurement == 1);
     return c;
 }
 
@@ -41,9 +56,7 @@ DimVarContext dimVarContext(const core::Drawing& drawing, const core::DimensionD
 
 double dimVar(const DimVarContext& vars, const rt::Str& name) {
     if (std::optional<double> v = vars.numeric.get(name)) return *v;
-    if (vars.drawing)
-        if (std::optional<core::DimStyle> style = core::getDimStyle(*vars.drawing, vars.styleName))
-            if (std::optional<double> v = style->vars.get(name)) return *v;
+    if (std::optional<double> v = vars.styleVars.get(name)) return *v;
     return vars.defaults.getOr(name, 0.0);
 }
 
@@ -52,14 +65,12 @@ double dimVar(const core::Drawing& drawing, const rt::Str& styleName, const core
     if (std::optional<double> v = overrides.get(name)) return *v;
     if (std::optional<core::DimStyle> style = core::getDimStyle(drawing, styleName))
         if (std::optional<double> v = style->vars.get(name)) return *v;
-    return core::defaultDimVars(drawing.header.measurement == 1).getOr(name, 0.0);
+    return sharedDefaults(drawing.header.measurement == 1).getOr(name, 0.0);
 }
 
 rt::Str dimVarText(const DimVarContext& vars, const rt::Str& name) {
     if (std::optional<rt::Str> v = vars.text.get(name)) return *v;
-    if (vars.drawing)
-        if (std::optional<core::DimStyle> style = core::getDimStyle(*vars.drawing, vars.styleName))
-            if (std::optional<rt::Str> v = style->textVars.get(name)) return *v;
+    if (std::optional<rt::Str> v = vars.styleText.get(name)) return *v;
     return rt::Str();
 }
 

@@ -18,7 +18,10 @@ struct DimVarContext {
     rt::Str styleName;
     core::DimVars numeric;
     rt::Map<rt::Str, rt::Str> text;
-    // The defaults of the drawing's measurement system, made once per context.
+    // The governing style's variables and the defaults of the drawing's measurement system, looked
+    // up once per context.
+    core::DimVars styleVars;
+    rt::Map<rt::Str, rt::Str> styleText;
     core::DimVars defaults;
 };
 
