@@ -41,19 +41,6 @@ void expectSeg(const Entity& e, Seg want, const char* what) {
     EXPECT_NEAR(s.y2, want.y2, 1e-9) << what;
 }
 
-// Every coordinate of every entity, for the boundedness checks.
-rt::List<double> coordinates(const rt::List<Entity>& es) {
-    rt::List<double> out;
-    for (const Entity& e : es) {
-        if (auto l = core::payloadIf<core::LineData>(e)) out.append({l->startX, l->startY, l->endX, l->endY});
-        if (auto s = core::payloadIf<core::SolidData>(e))
-            for (auto p : s->corners) out.append({p.x, p.y});
-        if (auto a = core::payloadIf<core::ArcData>(e)) out.append({a->centerX, a->centerY, a->radius});
-        if (auto m = core::payloadIf<core::MTextData>(e)) out.append({m->x, m->y});
-    }
-    return out;
-}
-
 core::DimensionData linear(double x1, double y1, double x2, double y2, double dx, double dy, double angle) {
     core::DimensionData d;
     d.dimType = 0;

@@ -254,8 +254,11 @@ TEST(Tolerance, FrameLinesCellsAndSymbols) {
     t.text = "A"_s;
     t.dirX = 0, t.dirY = 2;
     core::setPayload(e, t);
-    for (const Entity& p : annot::toleranceGeometry(d, e))
-        if (const core::TextData* tx = core::payloadIf<core::TextData>(p)) EXPECT_NEAR(tx->rotation, kPi / 2, 1e-12);
+    for (const Entity& p : annot::toleranceGeometry(d, e)) {
+        if (const core::TextData* tx = core::payloadIf<core::TextData>(p)) {
+            EXPECT_NEAR(tx->rotation, kPi / 2, 1e-12);
+        }
+    }
     // Nothing to lay out: nothing drawn.
     t.text = "%%v%%v"_s;
     core::setPayload(e, t);
