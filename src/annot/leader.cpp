@@ -55,7 +55,7 @@ rt::List<Entity> leaderGeometry(const core::Drawing& drawing, const Entity& lead
         for (const Entity& e : drawing.entities) {
             if (e.handle != ld->annotation) continue;
             if (const core::TextData* t = core::payloadIf<core::TextData>(e); t && e.kind() == EntityKind::TEXT)
-                annotationX = t->alignX;
+                annotationX = t->x; // its first alignment point
             else if (const core::MTextData* m = core::payloadIf<core::MTextData>(e))
                 annotationX = m->x;
             else if (const core::InsertData* i = core::payloadIf<core::InsertData>(e))
