@@ -438,3 +438,84 @@ TEST(Arrowheads, ShapesNamesAndTrims) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ArcLengthDimension, ExtensionLinesBySweep) {
+    const core::Drawing drawing = core::newDrawing(true);
+    core::DimensionData d;
+    d.dimType = 7;
+    d.p3X = 0, d.p3Y = 0; // centre
+    d.p1X = 10, d.p1Y = 0;
+    d.p2X = 10 * std::cos(kPi / 3), d.p2Y = 10 * std::sin(kPi / 3);
+    d.defX = 10 * std::cos(kPi / 6), d.defY = 10 * std::sin(kPi / 6); // on the measured arc itself
+    annot::DimGeometry g = annot::dimensionGeometry(drawing, d, false, 0);
+    rt::List<Entity> lines = ofKind(g.entities, EntityKind::LINE);
+    ASSERT_EQ(lines.size(), 2); // one zero-length line at each end
+    expectSeg(lines[0], {10, 0, 10, 0}, "start");
+    expectSeg(lines[1], {d.p2X, d.p2Y, d.p2X, d.p2Y}, "end");
+
+    // A half circle has radial extension lines, out to a dimension arc of radius 15.
+    d.p2X = -10, d.p2Y = 0;
+    d.defX = 0, d.defY = 15;
+    g = annot::dimensionGeometry(drawing, d, false, 0);
+    lines = ofKind(g.entities, EntityKind::LINE);
+    ASSERT_EQ(lines.size(), 2);
+    expectSeg(lines[0], {10.625, 0, 16.25, 0}, "start");
+    expectSeg(lines[1], {-10.625, 0, -16.25, 0}, "end");
+    EXPECT_EQ(annot::measurementText(drawing, d), "31,42"_s); // metric: a decimal comma
+    // The arc symbol goes before the text (DIMARCSYM 0): an arc of 0.45 text heights.
+    bool symbol = false;
+    for (const Entity& e : ofKind(g.entities, EntityKind::ARC))
+        symbol = symbol || std::fabs(core::payloadOf<core::ArcData>(e).radius - 0.45 * 2.5) < 1e-12;
+    EXPECT_TRUE(symbol);
+}
+
+TEST(OrdinateDimension, XOrdinateReadsAlongItsLeaderWithALanding) {
+    const core::Drawing drawing = core::newDrawing(true);
+    core::DimensionData d;
+    d.dimType = 6;
+    d.ordinateX = true;
+    d.p1X = 10, d.p1Y = 10, d.p2X = 10, d.p2Y = 40; // straight up: no dog-leg
+    const annot::DimContext c = annot::dimContext(drawing, d);
+    const annot::DimGeometry g = annot::dimensionGeometry(drawing, d, false, 0);
+    const rt::List<Entity> lines = ofKind(g.entities, EntityKind::LINE);
+    ASSERT_EQ(lines.size(), 2);
+    expectSeg(lines[0], {10, 10.625, 10, 40}, "leader");
+    expectSeg(lines[1], {10, 40, 10, 40 + c.textWidth + 1.25}, "landing under the text");
+    EXPECT_NEAR(g.textX, 10 - 0.625 - c.textHeightBox / 2, 1e-9); // above the leader as read: to its left
+    EXPECT_NEAR(g.textY, 40 + 0.625 + c.textWidth / 2, 1e-9);
+    const rt::List<Entity> texts = ofKind(g.entities, EntityKind::MTEXT);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_NEAR(core::payloadOf<core::MTextData>(texts[0]).rotation, kPi / 2, 1e-12);
+}
+
+TEST(RadialDimension, CentreMarkSizes) {
+    core::Drawing drawing = core::newDrawing(true);
+    struct Case {
+        double cen, scale, radius;
+        size_t lines;
+        double half;
+    };
+    const Case cases[] = {{0, 1, 8, 0, 0}, {2.5, 2, 8, 2, 5}, {-2.5, 1, 8, 6, 2.5}, {-2.5, 1, 4, 2, 2.5}};
+    for (const Case& k : cases) {
+        core::DimensionData r;
+        r.dimType = 5;
+        r.defX = 100, r.defY = 100, r.p3X = 100 + k.radius, r.p3Y = 100;
+        r.textOverride = " "_s;
+        r.textX = 100 + k.radius + 20, r.textY = 100;
+        r.textUserPosition = true;
+        r.overrides.set("DIMTOFL"_s, 0.0);
+        r.overrides.set("DIMCEN"_s, k.cen);
+        r.overrides.set("DIMSCALE"_s, k.scale);
+        // The outer line toward the text comes first; the centre mark follows.
+        const rt::List<Entity> lines = ofKind(annot::dimensionGeometry(drawing, r, false, 0).entities, EntityKind::LINE);
+        rt::List<Entity> marks;
+        for (int64_t i = 1; i < lines.size(); ++i) marks.push(lines[i]);
+        ASSERT_EQ(static_cast<size_t>(marks.size()), k.lines) << k.cen << " " << k.radius;
+        if (k.lines > 0) expectSeg(marks[0], {100 - k.half, 100, 100 + k.half, 100}, "cross along x");
+        if (k.lines == 6) expectSeg(marks[1], {105, 100, 100 + k.radius + 2.5, 100}, "centre line");
+    }
+}
+
+} // namespace

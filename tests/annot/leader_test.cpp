@@ -1,4 +1,5 @@
 #include "annot/annotation_geometry.hpp"
+#include "annot/mtext7.hpp"
 #include "core/drawing.hpp"
 
 #include <gtest/gtest.h>
@@ -284,6 +285,58 @@ TEST(Tolerance, SymbolShapesWithoutTheFont) {
     annot::toleranceSymbol(s, "x"_s, 0, 0, out);
     ASSERT_EQ(out.size(), 1);
     EXPECT_EQ(core::payloadOf<core::TextData>(out[0]).contents, "x"_s);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Multileader, UnderlineAndBlockContent) {
+    core::Drawing d = core::newDrawing(true);
+    core::MLeaderStyle st;
+    st.name = "Under"_s;
+    st.rightAttachment = 5; // bottom of text, underline bottom line
+    st.landingGap = 1;
+    d.mleaderStyles.push(st);
+    Entity e = mleaderOf({{{40, 40}, {30, 12}}}, "Note");
+    core::payloadMut<core::MLeaderData>(e).style = "Under"_s;
+    core::payloadMut<core::MLeaderData>(e).landingGap = 0; // the style's gap
+    const rt::List<Entity> g = annot::mleaderGeometry(d, e);
+    ASSERT_GE(g.size(), 3);
+    // The leader ends right of the text: the right attachment decides, and the underline lies half
+    // a landing gap below the text box, as long as the box.
+    const core::MTextData text = core::payloadOf<core::MTextData>(g[g.size() - 1]);
+    const rt::List<Point2> box = annot::mtextCorners(d, text);
+    double bottom = 1e300, left = 1e300, right = -1e300;
+    for (Point2 p : box) bottom = std::min(bottom, p.y), left = std::min(left, p.x), right = std::max(right, p.x);
+    const auto& under = core::payloadOf<core::LineData>(g[g.size() - 2]);
+    EXPECT_NEAR(under.startY, bottom - 0.5, 1e-9);
+    EXPECT_NEAR(under.endY, bottom - 0.5, 1e-9);
+    EXPECT_NEAR(std::fabs(under.endX - under.startX), right - left, 1e-9);
+
+    // Block content: an INSERT carrying the block's attributes with values by tag.
+    core::Block b;
+    b.name = "Tag"_s;
+    core::AttDefData def;
+    def.tag = "PART"_s;
+    def.defaultValue = "?"_s;
+    def.text.x = 1, def.text.y = 0, def.text.height = 1;
+    Entity de;
+    core::setPayload(de, def);
+    b.entities.push(de);
+    d.blocks.push(b);
+    Entity be = mleaderOf({}, "");
+    auto& m = core::payloadMut<core::MLeaderData>(be);
+    m.blockName = "Tag"_s, m.blockX = 5, m.blockY = 5, m.scale = 2;
+    m.overrides.set("PART"_s, "A-1"_s);
+    const rt::List<Entity> bg = annot::mleaderGeometry(d, be);
+    ASSERT_EQ(bg.size(), 1);
+    const core::InsertData ins = core::payloadOf<core::InsertData>(bg[0]);
+    EXPECT_EQ(ins.scaleX, 2.0);
+    ASSERT_EQ(ins.attributes.size(), 1);
+    EXPECT_EQ(ins.attributes[0].text.contents, "A-1"_s);
+    EXPECT_EQ(ins.attributes[0].text.x, 7.0);
+    EXPECT_EQ(ins.attributes[0].text.height, 2.0);
 }
 
 } // namespace
