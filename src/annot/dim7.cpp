@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <algorithm>
+#include <vector>
 
 namespace zed::annot {
 
@@ -352,11 +354,21 @@ rt::List<Entity> applyDimBreaks(const rt::List<Entity>& entities, const core::Dr
     // Cutting objects: the curves of the named entities, other than the dimension itself.
     rt::List<geom::Primitive> cutters;
     if (!d.breakObjects.empty()) {
-        rt::Set<int64_t> wanted;
-        for (core::Handle h : d.breakObjects)
-            if (h != ownHandle) wanted.insert(h);
-        for (const Entity& e : drawing.entities)
-            if (wanted.contains(e.handle)) cutters.append(breakGeometry(drawing, e, 1));
+        // In drawing order, each named entity once; found through the handle index, not a scan.
+        rt::Set<int64_t> seen;
+        std::vector<int64_t> order;
+        for (core::Handle h : d.breakObjects) {
+            if (h == ownHandle || seen.contains(h)) continue;
+            seen.insert(h);
+            if (std::optional<int64_t> i = drawing.entities.indexOfHandle(h)) order.push_back(*i);
+        }
+        std::sort(order.begin(), order.end());
+        // A file can name any number of breaking objects: the curves taken from them are capped as
+        // one object's are.
+        for (int64_t i : order) {
+            if (cutters.size() >= kMaxBreakPrimitives) break;
+            cutters.append(breakGeometry(drawing, drawing.entities[i], 1));
+        }
     }
     for (int64_t i = 0; i < entities.size(); ++i) {
         if (!breakable[i]) continue;

@@ -51,17 +51,14 @@ rt::List<Entity> leaderGeometry(const core::Drawing& drawing, const Entity& lead
     rt::List<Point2> pts = ld->vertices;
     // The annotation it points from: its x decides on which side a hook line turns.
     std::optional<double> annotationX;
-    if (ld->annotation != 0)
-        for (const Entity& e : drawing.entities) {
-            if (e.handle != ld->annotation) continue;
-            if (const core::TextData* t = core::payloadIf<core::TextData>(e); t && e.kind() == EntityKind::TEXT)
-                annotationX = t->x; // its first alignment point
-            else if (const core::MTextData* m = core::payloadIf<core::MTextData>(e))
-                annotationX = m->x;
-            else if (const core::InsertData* i = core::payloadIf<core::InsertData>(e))
-                annotationX = i->x;
-            break;
-        }
+    if (const Entity* e = ld->annotation != 0 ? drawing.entities.findHandle(ld->annotation) : nullptr) {
+        if (const core::TextData* t = core::payloadIf<core::TextData>(*e); t && e->kind() == EntityKind::TEXT)
+            annotationX = t->x; // its first alignment point
+        else if (const core::MTextData* m = core::payloadIf<core::MTextData>(*e))
+            annotationX = m->x;
+        else if (const core::InsertData* i = core::payloadIf<core::InsertData>(*e))
+            annotationX = i->x;
+    }
     if (annotationX) {
         const Point2 L = pts[pts.size() - 1], P = pts[pts.size() - 2];
         const double a = std::fabs(std::atan2(L.y - P.y, L.x - P.x));
