@@ -184,6 +184,11 @@ Entity adaptToAnnoScale(const core::Drawing&, const Entity& entity, double s, co
     return e;
 }
 
+geom::Point2 dimDefaultTextPosition(const core::Drawing& drawing, const core::DimensionData& dim) {
+    const DimGeometry g = dimensionGeometry(drawing, dim, true, 0);
+    return {g.textX, g.textY};
+}
+
 Entity scaleEntityForAnno(const core::Drawing& drawing, const Entity& entity, const rt::Str& from, const rt::Str& to) {
     if (!entity.annotative || from.lowercased() == to.lowercased()) return entity;
     const double F = annoScaleRatio(drawing, to) / annoScaleRatio(drawing, from);
@@ -194,9 +199,9 @@ Entity scaleEntityForAnno(const core::Drawing& drawing, const Entity& entity, co
         d && !d->textUserPosition && d->dimType != 4 && d->dimType != 5) {
         core::DimensionData at = *d;
         at.overrides.set("DIMSCALE"_s, annoScaleRatio(drawing, to));
-        const DimGeometry g = dimensionGeometry(drawing, at, true, 0);
+        const Point2 t = dimDefaultTextPosition(drawing, at);
         core::DimensionData moved = *d;
-        moved.textX = g.textX, moved.textY = g.textY;
+        moved.textX = t.x, moved.textY = t.y;
         core::setPayload(e, std::move(moved));
     }
     return e;

@@ -39,6 +39,8 @@ core::TextData scaleTextPlacement(const core::TextData& text, double factor,
 // The entity re-fitted by the factor; the entry, when given, puts positions back where they were.
 core::Entity adaptToAnnoScale(const core::Drawing& drawing, const core::Entity& entity, double factor,
                               const std::optional<AnnoScaleEntry>& entry);
+// Where a dimension's text goes when its stored text point is not used.
+geom::Point2 dimDefaultTextPosition(const core::Drawing& drawing, const core::DimensionData& dim);
 // The entity switched from one of its scales to another; unchanged when it is not annotative or
 // the two names are the same.
 core::Entity scaleEntityForAnno(const core::Drawing& drawing, const core::Entity& entity, const rt::Str& from,

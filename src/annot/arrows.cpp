@@ -50,7 +50,7 @@ constinit rt::ModuleConst<rt::List<rt::Str>> cArrowNames{"annot.arrowNames", &ma
 
 const rt::List<rt::Str>& arrowNames() { return cArrowNames(); }
 
-rt::Str arrowBlockName(const rt::Str& name) {
+rt::Str normalizeArrowName(const rt::Str& name) {
     const rt::Str trimmed = name.trimmed();
     const rt::Str t = trimmed.uppercased();
     if (t.empty() || t == "."_s || t == "_CLOSEDFILLED"_s || t == "CLOSEDFILLED"_s) return rt::Str();
@@ -64,18 +64,18 @@ bool isTickArrow(const rt::Str& n) {
     return n == "_OBLIQUE"_s || n == "_ARCHTICK"_s || n == "_INTEGRAL"_s || n == "_NONE"_s;
 }
 
-double arrowTrimLength(const rt::Str& name, double s) {
-    const rt::Str n = arrowBlockName(name);
+double arrowLineTrim(const rt::Str& name, double s) {
+    const rt::Str n = normalizeArrowName(name);
     if (n.empty() || n == "_CLOSEDBLANK"_s || n == "_DATUMFILLED"_s || n == "_DATUMBLANK"_s) return s;
     if (n == "_DOTBLANK"_s || n == "_ORIGIN"_s || n == "_ORIGIN2"_s || n == "_BOXBLANK"_s) return s * 0.5;
     if (n == "_SMALL"_s) return s * 0.25;
     return 0.0;
 }
 
-rt::List<Entity> arrowheadGeometry(const core::Drawing& drawing, const rt::Str& name, double tx, double ty,
+rt::List<Entity> arrowheadEntities(const core::Drawing& drawing, const rt::Str& name, double tx, double ty,
                                    double dx, double dy, double s, const CurrentProperties& props) {
     if (!(s > 0)) return {};
-    const rt::Str n = arrowBlockName(name);
+    const rt::Str n = normalizeArrowName(name);
     double len = std::hypot(dx, dy);
     double ux = 1, uy = 0;
     if (len >= kEps && std::isfinite(len)) ux = dx / len, uy = dy / len;

@@ -2,7 +2,7 @@
 // annotation builder shares (lines, dots, definition points with their fixed properties).
 //
 //     annot::CurrentProperties props;                     // layer "0", ByBlock, visible
-//     rt::List<core::Entity> head = annot::arrowheadGeometry(drawing, ""_s, 10, 5, -3, 0, 2.5, props);
+//     rt::List<core::Entity> head = annot::arrowheadEntities(drawing, ""_s, 10, 5, -3, 0, 2.5, props);
 //     // one SOLID with its tip at (10, 5) and its body towards +x
 #pragma once
 
@@ -51,14 +51,14 @@ core::Entity defPointEntity(double x, double y);
 const rt::List<rt::Str>& arrowNames();
 // A name as the builders compare it: trimmed, upper-cased, "_" in front for a built-in name; the
 // closed filled names give the empty name; a user block name comes back trimmed, as typed.
-rt::Str arrowBlockName(const rt::Str& name);
+rt::Str normalizeArrowName(const rt::Str& name);
 // Arrowheads after which a dimension line runs on (compared exactly, without normalising).
 bool isTickArrow(const rt::Str& name);
 // How far a line stops short of the tip of this arrowhead of size s.
-double arrowTrimLength(const rt::Str& name, double s);
+double arrowLineTrim(const rt::Str& name, double s);
 // One arrowhead: tip at (tx, ty), body behind it against the direction (dx, dy), size s. Empty for
 // a size of 0 or less and for "_NONE".
-rt::List<core::Entity> arrowheadGeometry(const core::Drawing& drawing, const rt::Str& name, double tx,
+rt::List<core::Entity> arrowheadEntities(const core::Drawing& drawing, const rt::Str& name, double tx,
                                          double ty, double dx, double dy, double s,
                                          const CurrentProperties& props);
 

@@ -44,7 +44,7 @@ void appendAll(rt::List<Entity>& out, const rt::List<Entity>& more) {
     for (const Entity& e : more) out.push(e);
 }
 
-CurrentProperties props(const DimVarContext& vars, const char* color, const char* linetype, const char* lw) {
+CurrentProperties props(const DimVarSource& vars, const char* color, const char* linetype, const char* lw) {
     CurrentProperties p;
     p.color = colorFromVar(dimVar(vars, rt::Str(color)));
     if (linetype) {
@@ -71,15 +71,15 @@ std::pair<double, double> mtextSize(const core::Drawing& drawing, const rt::Str&
 DimContext dimContext(const core::Drawing& drawing, const core::DimensionData& dim) {
     DimContext c;
     c.drawing = &drawing;
-    c.vars = dimVarContext(drawing, dim);
+    c.vars = dimVarSource(drawing, dim);
     auto var = [&](const char* n) { return dimVar(c.vars, rt::Str(n)); };
     double s = var("DIMSCALE");
     if (!(s > 0)) s = 1.0;
     const double t = var("DIMTSZ") * s;
-    const rt::Str a = arrowBlockName(dimVarText(c.vars, "DIMBLK"_s));
+    const rt::Str a = normalizeArrowName(dimVarText(c.vars, "DIMBLK"_s));
     if (var("DIMSAH") != 0) {
-        c.arrow1 = arrowBlockName(dimVarText(c.vars, "DIMBLK1"_s));
-        c.arrow2 = arrowBlockName(dimVarText(c.vars, "DIMBLK2"_s));
+        c.arrow1 = normalizeArrowName(dimVarText(c.vars, "DIMBLK1"_s));
+        c.arrow2 = normalizeArrowName(dimVarText(c.vars, "DIMBLK2"_s));
     } else {
         c.arrow1 = c.arrow2 = a;
     }
@@ -122,7 +122,7 @@ DimContext dimContext(const core::Drawing& drawing, const core::DimensionData& d
     c.DIMATFIT = roundVar(var("DIMATFIT"));
     c.DIMJUST = roundVar(var("DIMJUST"));
     c.DIMTMOVE = roundVar(var("DIMTMOVE"));
-    if (dim.inspect != 0 && !c.text.empty()) c.textWidth = inspectionWidths(c, dim).total - 2 * c.textGap;
+    if (dim.inspect != 0 && !c.text.empty()) c.textWidth = inspectionFrameSize(c, dim).total - 2 * c.textGap;
     return c;
 }
 
@@ -205,8 +205,8 @@ AngularArc angularDimArc(const core::DimensionData& d) {
     return r;
 }
 
-ArcLengthArc arcLengthArc(const core::DimensionData& d) {
-    ArcLengthArc r;
+ArcDimensionArc arcDimensionArc(const core::DimensionData& d) {
+    ArcDimensionArc r;
     const V2 c{d.p3X, d.p3Y}, e1{d.p1X, d.p1Y}, e2{d.p2X, d.p2Y};
     V2 q{d.defX, d.defY};
     if (len(q - c) < kEps) q = {d.p4X, d.p4Y};
@@ -265,7 +265,7 @@ Entity extensionLine(const DimContext& ctx, double ox, double oy, double fx, dou
     return lineEntity(start.x, start.y, end.x, end.y, p);
 }
 
-rt::List<Entity> angularExtensionLine(const DimContext& ctx, double vx, double vy, double ux, double uy,
+rt::List<Entity> radialExtensionLine(const DimContext& ctx, double vx, double vy, double ux, double uy,
                                       double near, double far, double r, const CurrentProperties& p) {
     const double m = 1000 * std::max(kEps, std::fabs(r) * 1e-9);
     double from, to;
@@ -281,7 +281,7 @@ rt::List<Entity> angularExtensionLine(const DimContext& ctx, double vx, double v
     return {lineEntity(vx + from * ux, vy + from * uy, vx + to * ux, vy + to * uy, p)};
 }
 
-Intervals subtractInterval(const Intervals& pieces, double lo, double hi) {
+Intervals cutIntervals(const Intervals& pieces, double lo, double hi) {
     Intervals out;
     for (const auto& [a, b] : pieces) {
         const double mn = std::min(a, b), mx = std::max(a, b);
@@ -322,8 +322,8 @@ rt::List<Entity> dimTextEntities(const DimContext& ctx, double cx, double cy, do
     return out;
 }
 
-InspectionWidths inspectionWidths(const DimContext& ctx, const core::DimensionData& dim) {
-    InspectionWidths w;
+InspectionFrameSize inspectionFrameSize(const DimContext& ctx, const core::DimensionData& dim) {
+    InspectionFrameSize w;
     const double g2 = 2 * ctx.textGap;
     auto width = [&](const rt::Str& s) {
         return s.empty() ? 0.0 : mtextSize(*ctx.drawing, s, ctx.textHeight, ctx.textStyle).first + g2;
@@ -338,7 +338,7 @@ InspectionWidths inspectionWidths(const DimContext& ctx, const core::DimensionDa
 
 // ---- linear -------------------------------------------------------------------------------------
 
-DimGeometry linearDimGeometry(const DimContext& ctx, const core::DimensionData& dim, bool userText) {
+DimGeometry linearDimensionGeometry(const DimContext& ctx, const core::DimensionData& dim, bool userText) {
     const V2 p10{dim.defX, dim.defY}, p13{dim.p1X, dim.p1Y}, p14{dim.p2X, dim.p2Y};
     V2 d = dim.dimType == 1 ? unitOr(p14 - p13, {0, 0}) : dirOf(dim.angle);
     if (!(len(d) >= 0.5)) d = {1, 0};
@@ -433,7 +433,7 @@ DimGeometry linearDimGeometry(const DimContext& ctx, const core::DimensionData& 
         }
     }
     // Dimension line pieces along u from A1.
-    const double t1 = arrowTrimLength(ctx.arrow1, D), t2 = arrowTrimLength(ctx.arrow2, D);
+    const double t1 = arrowLineTrim(ctx.arrow1, D), t2 = arrowLineTrim(ctx.arrow2, D);
     const double dle = ctx.dimLineExt;
     Intervals pieces;
     if (arrowsInside) {
@@ -453,10 +453,10 @@ DimGeometry linearDimGeometry(const DimContext& ctx, const core::DimensionData& 
     }
     const double q = std::fabs(cross(u, T - A1));
     if (!ctx.text.empty() && P / 2 + kEps > q && (userText || mayCut))
-        pieces = subtractInterval(pieces, s - E / 2 - gap, s + E / 2 + gap);
+        pieces = cutIntervals(pieces, s - E / 2 - gap, s + E / 2 + gap);
     const bool sd1 = dimVar(ctx.vars, "DIMSD1"_s) != 0, sd2 = dimVar(ctx.vars, "DIMSD2"_s) != 0;
-    if (sd1) pieces = subtractInterval(pieces, -1e300, L / 2);
-    if (sd2) pieces = subtractInterval(pieces, L / 2, 1e300);
+    if (sd1) pieces = cutIntervals(pieces, -1e300, L / 2);
+    if (sd2) pieces = cutIntervals(pieces, L / 2, 1e300);
     DimGeometry out;
     for (const auto& [a, b] : pieces)
         if (b - a > kEps) {
@@ -471,10 +471,10 @@ DimGeometry linearDimGeometry(const DimContext& ctx, const core::DimensionData& 
     if (arrowsInside || !ctx.DIMSOXD) {
         const double c = arrowsInside ? 1.0 : -1.0;
         if (!sd1)
-            appendAll(out.entities, arrowheadGeometry(*ctx.drawing, ctx.arrow1, A1.x, A1.y, -c * u.x, -c * u.y, D,
+            appendAll(out.entities, arrowheadEntities(*ctx.drawing, ctx.arrow1, A1.x, A1.y, -c * u.x, -c * u.y, D,
                                                       ctx.dimLineProps));
         if (!sd2)
-            appendAll(out.entities, arrowheadGeometry(*ctx.drawing, ctx.arrow2, A2.x, A2.y, c * u.x, c * u.y, D,
+            appendAll(out.entities, arrowheadEntities(*ctx.drawing, ctx.arrow2, A2.x, A2.y, c * u.x, c * u.y, D,
                                                       ctx.dimLineProps));
     }
     appendAll(out.entities, dimTextEntities(ctx, T.x, T.y, theta));
@@ -496,7 +496,7 @@ DimGeometry radialDimGeometry(const DimContext& ctx, const core::DimensionData& 
     const V2 v = R < kEps ? V2{1, 0} : (1.0 / R) * (p15 - C);
     const double D = ctx.arrowSize, g = ctx.textGap, W = ctx.textWidth, H = ctx.textHeightBox;
     const int64_t tad = ctx.DIMTAD;
-    const double a = arrowTrimLength(ctx.arrow2, D);
+    const double a = arrowLineTrim(ctx.arrow2, D);
     V2 T{dim.textX, dim.textY};
     if (geometryOnly || (T.x == 0 && T.y == 0 && len(C) > kEps)) {
         const V2 Q = C + (R + 2 * D) * v;
@@ -525,7 +525,7 @@ DimGeometry radialDimGeometry(const DimContext& ctx, const core::DimensionData& 
     const Entity* none = nullptr;
     (void)none;
     auto arrow = [&](const rt::Str& name, V2 tip, V2 dir) {
-        appendAll(marks, arrowheadGeometry(*ctx.drawing, name, tip.x, tip.y, dir.x, dir.y, D, ctx.dimLineProps));
+        appendAll(marks, arrowheadEntities(*ctx.drawing, name, tip.x, tip.y, dir.x, dir.y, D, ctx.dimLineProps));
     };
     if (outside) {
         V2 S;
@@ -583,7 +583,7 @@ DimGeometry radialDimGeometry(const DimContext& ctx, const core::DimensionData& 
             if (qd < (std::fabs(W * std::sin(phi)) + std::fabs(H * std::cos(phi))) / 2 + kEps) {
                 const double p = dot(T - Bp, d);
                 const double h = (std::fabs(W * std::cos(phi)) + std::fabs(H * std::sin(phi))) / 2;
-                for (const auto& [lo, hi] : subtractInterval({{0.0, len(Ne - Bp)}}, p - h - g, p + h + g))
+                for (const auto& [lo, hi] : cutIntervals({{0.0, len(Ne - Bp)}}, p - h - g, p + h + g))
                     segments.push_back({Bp + lo * d, Bp + hi * d});
                 cut = true;
             }
@@ -669,7 +669,7 @@ DimGeometry angularDimGeometry(const DimContext& ctx, const core::DimensionData&
         }
     }
     if (usable) {
-        const double a1 = arrowTrimLength(ctx.arrow1, D) / r, a2 = arrowTrimLength(ctx.arrow2, D) / r;
+        const double a1 = arrowLineTrim(ctx.arrow1, D) / r, a2 = arrowLineTrim(ctx.arrow2, D) / r;
         Intervals pieces;
         if (arrowsInside) {
             pieces.push({std::min(sigma / 2, a1), sigma - std::min(sigma / 2, a2)});
@@ -686,7 +686,7 @@ DimGeometry angularDimGeometry(const DimContext& ctx, const core::DimensionData&
             double beta = normalizeAngle(std::atan2(T.y - C.y, T.x - C.x) - s0);
             if (beta > sigma + (kTau - sigma) / 2) beta -= kTau;
             const double Z = (ft / 2 + g) / r;
-            pieces = subtractInterval(pieces, beta - Z, beta + Z);
+            pieces = cutIntervals(pieces, beta - Z, beta + Z);
         }
         for (const auto& [lo, hi] : pieces)
             if ((hi - lo) * r > kEps)
@@ -697,9 +697,9 @@ DimGeometry angularDimGeometry(const DimContext& ctx, const core::DimensionData&
             const V2 p1 = C + r * dirOf(s0), d1 = k * dirOf(s0 - kPi / 2);
             const V2 p2 = C + r * dirOf(s0 + sigma), d2 = k * dirOf(s0 + sigma + kPi / 2);
             appendAll(out.entities,
-                      arrowheadGeometry(*ctx.drawing, ctx.arrow1, p1.x, p1.y, d1.x, d1.y, D, ctx.dimLineProps));
+                      arrowheadEntities(*ctx.drawing, ctx.arrow1, p1.x, p1.y, d1.x, d1.y, D, ctx.dimLineProps));
             appendAll(out.entities,
-                      arrowheadGeometry(*ctx.drawing, ctx.arrow2, p2.x, p2.y, d2.x, d2.y, D, ctx.dimLineProps));
+                      arrowheadEntities(*ctx.drawing, ctx.arrow2, p2.x, p2.y, d2.x, d2.y, D, ctx.dimLineProps));
         }
     }
     V2 textAt = T;

@@ -4,7 +4,7 @@
 // annot::dimensionGeometry in annot/dim7.hpp.
 //
 //     annot::DimContext ctx = annot::dimContext(drawing, dim);
-//     annot::DimGeometry g = annot::linearDimGeometry(ctx, dim, false);
+//     annot::DimGeometry g = annot::linearDimensionGeometry(ctx, dim, false);
 //     // g.entities: dimension line pieces, extension lines, arrowheads, text, definition points
 #pragma once
 
@@ -25,7 +25,7 @@ struct Interval {
 // The variables of one dimension resolved once: sizes already multiplied by DIMSCALE.
 struct DimContext {
     const core::Drawing* drawing = nullptr;
-    DimVarContext vars;
+    DimVarSource vars;
     double arrowSize = 0.0;
     double extOffset = 0.0;
     double extBeyond = 0.0;
@@ -63,7 +63,7 @@ struct AngularArc {
     double start = 0.0, sweep = 0.0;
 };
 
-struct ArcLengthArc {
+struct ArcDimensionArc {
     double centerX = 0.0, centerY = 0.0;
     double start = 0.0, sweep = 0.0, radius = 0.0;
 };
@@ -73,7 +73,7 @@ struct DimFitResult {
     bool arrowsInside = false;
 };
 
-struct InspectionWidths {
+struct InspectionFrameSize {
     double label = 0.0, text = 0.0, rate = 0.0, height = 0.0, total = 0.0;
 };
 
@@ -89,21 +89,21 @@ double readableAngle(double a);
 // The sweep from x to y in (0, 2 pi]: a zero sweep is a full turn.
 double sweepBetween(double x, double y);
 AngularArc angularDimArc(const core::DimensionData& dim);
-ArcLengthArc arcLengthArc(const core::DimensionData& dim);
+ArcDimensionArc arcDimensionArc(const core::DimensionData& dim);
 DimFitResult dimFit(const DimContext& ctx, double available, double textExtent, bool together);
 core::Entity extensionLine(const DimContext& ctx, double ox, double oy, double fx, double fy, double fallbackX,
                            double fallbackY, const CurrentProperties& props);
-rt::List<core::Entity> angularExtensionLine(const DimContext& ctx, double vx, double vy, double ux, double uy,
+rt::List<core::Entity> radialExtensionLine(const DimContext& ctx, double vx, double vy, double ux, double uy,
                                             double near, double far, double r, const CurrentProperties& props);
 // What remains of each interval after (lo, hi) is cut out of it, in input order.
-rt::List<Interval> subtractInterval(const rt::List<Interval>& pieces, double lo,
+rt::List<Interval> cutIntervals(const rt::List<Interval>& pieces, double lo,
                                                      double hi);
 // The text MTEXT (with its background mask) and, for a framed text, the four frame lines.
 rt::List<core::Entity> dimTextEntities(const DimContext& ctx, double cx, double cy, double rotation);
-InspectionWidths inspectionWidths(const DimContext& ctx, const core::DimensionData& dim);
+InspectionFrameSize inspectionFrameSize(const DimContext& ctx, const core::DimensionData& dim);
 
 // Rotated (0) and aligned (1) dimensions; userText keeps the stored text point.
-DimGeometry linearDimGeometry(const DimContext& ctx, const core::DimensionData& dim, bool userText);
+DimGeometry linearDimensionGeometry(const DimContext& ctx, const core::DimensionData& dim, bool userText);
 // Radius (5) and diameter (4) dimensions.
 DimGeometry radialDimGeometry(const DimContext& ctx, const core::DimensionData& dim, bool geometryOnly);
 // The dimension arc of an angular or arc-length dimension with its arrowheads, text and symbol.

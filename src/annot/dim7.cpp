@@ -72,7 +72,7 @@ DimGeometry angularDimension(const DimContext& ctx, const core::DimensionData& d
             const bool first = std::fabs(cross(u, e)) < 1e-6 && dot(u, e1 - V) > 0;
             near = far = dot(u, (first ? e1 : e2) - V);
         }
-        if (std::isfinite(r)) lines[i] = angularExtensionLine(ctx, V.x, V.y, u.x, u.y, near, far, r, *props[i]);
+        if (std::isfinite(r)) lines[i] = radialExtensionLine(ctx, V.x, V.y, u.x, u.y, near, far, r, *props[i]);
     }
     if (dimVar(ctx.vars, "DIMSE1"_s) == 0) appendAll(g.entities, lines[0]);
     if (dimVar(ctx.vars, "DIMSE2"_s) == 0) appendAll(g.entities, lines[1]);
@@ -82,7 +82,7 @@ DimGeometry angularDimension(const DimContext& ctx, const core::DimensionData& d
 }
 
 DimGeometry arcLengthDimension(const DimContext& ctx, const core::DimensionData& d, bool userText) {
-    const ArcLengthArc a = arcLengthArc(d);
+    const ArcDimensionArc a = arcDimensionArc(d);
     const V2 C{a.centerX, a.centerY};
     const double R = a.radius;
     double Rd = len(V2{d.defX, d.defY} - C);
@@ -264,7 +264,7 @@ rt::List<Entity> applyLinearJog(const rt::List<Entity>& entities, const DimConte
             continue;
         }
         const double s1 = dot(w, a - F1), s2 = dot(w, b - F1);
-        for (const auto& [lo, hi] : subtractInterval({{std::min(s1, s2), std::max(s1, s2)}}, p - h / 2, p + h / 2))
+        for (const auto& [lo, hi] : cutIntervals({{std::min(s1, s2), std::max(s1, s2)}}, p - h / 2, p + h / 2))
             if (hi - lo > kEps) {
                 Entity piece = e;
                 const V2 pa = F1 + lo * w, pb = F1 + hi * w;
@@ -289,7 +289,7 @@ rt::List<Entity> applyInspectionFrame(const rt::List<Entity>& entities, const Di
             at = i;
     if (at < 0) return entities;
     const core::MTextData text = core::payloadOf<core::MTextData>(entities[at]);
-    const InspectionWidths w = inspectionWidths(ctx, d);
+    const InspectionFrameSize w = inspectionFrameSize(ctx, d);
     const V2 P{text.x, text.y}, a = dirOf(text.rotation), b{-a.y, a.x};
     auto pt = [&](double x, double y) { return P + x * a + y * b; };
     const double e = w.height / 2 - w.total / 2, f = w.total / 2 - w.height / 2, k = w.height / 2;
@@ -409,7 +409,7 @@ rt::List<Entity> applyDimBreaks(const rt::List<Entity>& entities, const core::Dr
             continue;
         }
         Intervals kept{{0.0, pieceLength(e)}};
-        for (const auto& [a, b] : gaps[i]) kept = subtractInterval(kept, a, b);
+        for (const auto& [a, b] : gaps[i]) kept = cutIntervals(kept, a, b);
         for (const auto& [a, b] : kept) {
             if (!(b - a > kEps)) continue;
             Entity piece = e;
@@ -455,7 +455,7 @@ DimGeometry dimensionGeometry(const core::Drawing& drawing, const core::Dimensio
         g = joggedRadiusDimension(ctx, dim, geometryOnly);
         break;
     default:
-        g = linearDimGeometry(ctx, dim, userText);
+        g = linearDimensionGeometry(ctx, dim, userText);
         break;
     }
     if (geometryOnly) return g;

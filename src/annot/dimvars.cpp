@@ -34,9 +34,9 @@ rt::Str effectiveDimStyle(const core::Drawing& drawing, const rt::Str& name) {
     return currentExists ? current : name;
 }
 
-DimVarContext dimVarContextOf(const core::Drawing& drawing, const rt::Str& styleName,
+DimVarSource dimVarSourceOf(const core::Drawing& drawing, const rt::Str& styleName,
                               const core::DimVars& overrides) {
-    DimVarContext c;
+    DimVarSource c;
     c.drawing = &drawing;
     c.styleName = effectiveDimStyle(drawing, styleName);
     c.numeric = overrides;
@@ -48,13 +48,13 @@ DimVarContext dimVarContextOf(const core::Drawing& drawing, const rt::Str& style
     return c;
 }
 
-DimVarContext dimVarContext(const core::Drawing& drawing, const core::DimensionData& dim) {
-    DimVarContext c = dimVarContextOf(drawing, dim.dimStyle, dim.overrides);
+DimVarSource dimVarSource(const core::Drawing& drawing, const core::DimensionData& dim) {
+    DimVarSource c = dimVarSourceOf(drawing, dim.dimStyle, dim.overrides);
     c.text = dim.textOverrides;
     return c;
 }
 
-double dimVar(const DimVarContext& vars, const rt::Str& name) {
+double dimVar(const DimVarSource& vars, const rt::Str& name) {
     if (std::optional<double> v = vars.numeric.get(name)) return *v;
     if (std::optional<double> v = vars.styleVars.get(name)) return *v;
     return vars.defaults.getOr(name, 0.0);
@@ -68,7 +68,7 @@ double dimVar(const core::Drawing& drawing, const rt::Str& styleName, const core
     return sharedDefaults(drawing.header.measurement == 1).getOr(name, 0.0);
 }
 
-rt::Str dimVarText(const DimVarContext& vars, const rt::Str& name) {
+rt::Str dimVarText(const DimVarSource& vars, const rt::Str& name) {
     if (std::optional<rt::Str> v = vars.text.get(name)) return *v;
     if (std::optional<rt::Str> v = vars.styleText.get(name)) return *v;
     return rt::Str();
@@ -97,7 +97,7 @@ core::Color colorFromVar(double v) {
     return core::Color::index(std::clamp<int64_t>(n, 1, 255));
 }
 
-rt::Str dimDecimalSeparator(const DimVarContext& vars) {
+rt::Str decimalSeparator(const DimVarSource& vars) {
     const int64_t code = roundVar(dimVar(vars, "DIMDSEP"_s));
     if (code <= 0) return "."_s;
     if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return rt::Str();

@@ -2,7 +2,7 @@
 // then the defaults of the drawing's measurement system), the text-valued lookup, the style that
 // governs a dimension, and the conversions every reader applies (rounding, colours, separator).
 //
-//     annot::DimVarContext vars = annot::dimVarContext(drawing, dim);
+//     annot::DimVarSource vars = annot::dimVarSource(drawing, dim);
 //     double asz = annot::dimVar(vars, "DIMASZ"_s);          // 2.5 in a new metric drawing
 //     core::Color c = annot::colorFromVar(annot::dimVar(vars, "DIMCLRD"_s));   // ByBlock
 #pragma once
@@ -13,7 +13,7 @@ namespace zed::annot {
 
 // Where the variables of one dimension, leader or frame come from. It lives only for one build and
 // points at the caller's drawing.
-struct DimVarContext {
+struct DimVarSource {
     const core::Drawing* drawing = nullptr;
     rt::Str styleName;
     core::DimVars numeric;
@@ -34,18 +34,18 @@ core::DimVars defaultDimVars(bool metric);
 rt::Str effectiveDimStyle(const core::Drawing& drawing, const rt::Str& name);
 
 // The context of a dimension: its governing style and its own overrides.
-DimVarContext dimVarContext(const core::Drawing& drawing, const core::DimensionData& dim);
+DimVarSource dimVarSource(const core::Drawing& drawing, const core::DimensionData& dim);
 // The context of any other owner of variables (leader, frame): its style and numeric overrides.
-DimVarContext dimVarContextOf(const core::Drawing& drawing, const rt::Str& styleName,
+DimVarSource dimVarSourceOf(const core::Drawing& drawing, const rt::Str& styleName,
                               const core::DimVars& overrides);
 
 // A numeric variable: override, style, default, else 0. Never fails.
-double dimVar(const DimVarContext& vars, const rt::Str& name);
+double dimVar(const DimVarSource& vars, const rt::Str& name);
 double dimVar(const core::Drawing& drawing, const rt::Str& styleName, const core::DimVars& overrides,
               const rt::Str& name);
 
 // A text variable: override, else the style's value, else empty.
-rt::Str dimVarText(const DimVarContext& vars, const rt::Str& name);
+rt::Str dimVarText(const DimVarSource& vars, const rt::Str& name);
 rt::Str dimVarText(const core::Drawing& drawing, const rt::Str& styleName,
                    const rt::Map<rt::Str, rt::Str>& overrides, const rt::Str& varName);
 
@@ -54,6 +54,6 @@ int64_t roundVar(double v);
 // A colour variable: 0 (or NaN) ByBlock, 256 or negative ByLayer, else the index clamped to 1..255.
 core::Color colorFromVar(double v);
 // DIMDSEP as text: "." for 0 or less, empty for a surrogate or a code above 0x10FFFF.
-rt::Str dimDecimalSeparator(const DimVarContext& vars);
+rt::Str decimalSeparator(const DimVarSource& vars);
 
 } // namespace zed::annot

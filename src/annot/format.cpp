@@ -205,16 +205,16 @@ rt::Str angleText(double angle, int64_t unit, int64_t precision, int64_t flags, 
     }
 }
 
-rt::Str applyPostfix(const rt::Str& value, const rt::Str& postfix) {
+rt::Str applyDimPost(const rt::Str& value, const rt::Str& postfix) {
     if (postfix.empty()) return value;
     if (postfix.contains("<>"_s)) return postfix.replacing("<>"_s, value);
     return value + postfix;
 }
 
-rt::Str deviationText(const DimVarContext& vars, double deviation, bool upper) {
+rt::Str toleranceValueText(const DimVarSource& vars, double deviation, bool upper) {
     const rt::Str t = lengthText(std::fabs(deviation), roundVar(dimVar(vars, "DIMLUNIT"_s)),
                                  roundVar(dimVar(vars, "DIMTDEC"_s)), roundVar(dimVar(vars, "DIMTZIN"_s)),
-                                 dimDecimalSeparator(vars), 2);
+                                 decimalSeparator(vars), 2);
     if (std::optional<double> v = readBack(t); v && *v == 0) return t;
     const bool minus = upper ? deviation < 0 : deviation > 0;
     return (minus ? "-"_s : "+"_s) + t;
@@ -236,7 +236,7 @@ double dimMeasurement(const core::DimensionData& d) {
     case 6:
         return d.ordinateX ? std::fabs(d.p1X - d.defX) : std::fabs(d.p1Y - d.defY);
     case 7: {
-        const ArcLengthArc a = arcLengthArc(d);
+        const ArcDimensionArc a = arcDimensionArc(d);
         return a.radius * a.sweep;
     }
     default:
@@ -245,11 +245,11 @@ double dimMeasurement(const core::DimensionData& d) {
 }
 
 rt::Str measurementText(const core::Drawing& drawing, const core::DimensionData& dim) {
-    const DimVarContext vars = dimVarContext(drawing, dim);
+    const DimVarSource vars = dimVarSource(drawing, dim);
     auto num = [&](const char* name) { return dimVar(vars, rt::Str(name)); };
     auto integer = [&](const char* name) { return roundVar(num(name)); };
     auto flag = [&](const char* name) { return num(name) != 0; };
-    const rt::Str sep = dimDecimalSeparator(vars);
+    const rt::Str sep = decimalSeparator(vars);
     const double m = dimMeasurement(dim);
     if (dim.dimType == 2 || dim.dimType == 3) {
         int64_t decimals = integer("DIMADEC");
@@ -273,14 +273,14 @@ rt::Str measurementText(const core::Drawing& drawing, const core::DimensionData&
     }
     if (dim.dimType == 5 || dim.dimType == 8) text = "R"_s + text;
     else if (dim.dimType == 4) text = "Ø"_s + text;
-    text = applyPostfix(text, dimVarText(vars, "DIMPOST"_s));
+    text = applyDimPost(text, dimVarText(vars, "DIMPOST"_s));
     if (flag("DIMTOL") && !lim) {
         if (std::fabs(tp - tm) < 1e-12) {
             text += "±"_s + lengthText(std::fabs(tp), lunit, integer("DIMTDEC"), integer("DIMTZIN"), sep, 2);
         } else {
             const double tfac = num("DIMTFAC");
             const rt::Str h = suppressZeros(decimalText(tfac > 0 ? tfac : 1.0, 4), false, true);
-            text += rt::interp("{\\H", h, "x;\\S", deviationText(vars, tp, true), "^", deviationText(vars, tm, false),
+            text += rt::interp("{\\H", h, "x;\\S", toleranceValueText(vars, tp, true), "^", toleranceValueText(vars, tm, false),
                                ";}");
         }
     }
@@ -294,7 +294,7 @@ rt::Str measurementText(const core::Drawing& drawing, const core::DimensionData&
         rt::Str alt;
         if (apost.empty()) alt = "["_s + t + "]"_s;
         else if (apost.contains("[]"_s)) alt = apost.replacing("[]"_s, t);
-        else alt = "["_s + applyPostfix(t, apost) + "]"_s;
+        else alt = "["_s + applyDimPost(t, apost) + "]"_s;
         text += " "_s + alt;
     }
     return text;

@@ -31,9 +31,9 @@ rt::Str dmsText(double degrees, int64_t precision, bool suppressZeroParts, const
 rt::Str angleText(double angle, int64_t unit, int64_t precision, int64_t zeroFlags, const rt::Str& separator);
 
 // The value text put into a postfix: replaces every "<>", or is followed by the postfix.
-rt::Str applyPostfix(const rt::Str& value, const rt::Str& postfix);
+rt::Str applyDimPost(const rt::Str& value, const rt::Str& postfix);
 // One tolerance deviation with its sign ("+0.10", "-0.05", "0").
-rt::Str deviationText(const DimVarContext& vars, double deviation, bool upper);
+rt::Str toleranceValueText(const DimVarSource& vars, double deviation, bool upper);
 
 // The measured value of a dimension: a length, or an angle in radians for the angular subtypes.
 double dimMeasurement(const core::DimensionData& dim);

@@ -38,11 +38,11 @@ std::optional<Entity> leaderLineEntity(const rt::List<Point2>& points, double tr
 rt::List<Entity> leaderGeometry(const core::Drawing& drawing, const Entity& leader) {
     const core::LeaderData* ld = core::payloadIf<core::LeaderData>(leader);
     if (!ld || leader.kind() != EntityKind::LEADER || ld->vertices.size() < 2) return {};
-    const DimVarContext vars = dimVarContextOf(drawing, ld->dimStyle, ld->overrides);
+    const DimVarSource vars = dimVarSourceOf(drawing, ld->dimStyle, ld->overrides);
     double k = leader.annotative ? cmd::getAnnoScaleFactor(drawing, leader) : dimVar(vars, "DIMSCALE"_s);
     if (!(k > 0)) k = 1.0;
     const double s = std::fabs(dimVar(vars, "DIMASZ"_s)) * k;
-    const rt::Str block = arrowBlockName(dimVarText(vars, "DIMLDRBLK"_s));
+    const rt::Str block = normalizeArrowName(dimVarText(vars, "DIMLDRBLK"_s));
     CurrentProperties props;
     props.color = colorFromVar(dimVar(vars, "DIMCLRD"_s));
     const rt::Str lt = dimVarText(vars, "DIMLTYPE"_s);
@@ -67,11 +67,11 @@ rt::List<Entity> leaderGeometry(const core::Drawing& drawing, const Entity& lead
     }
     const double first = std::hypot(pts[1].x - pts[0].x, pts[1].y - pts[0].y);
     const bool arrow = ld->arrowhead && first > s;
-    const double t = arrow ? arrowTrimLength(block, s) : 0.0;
+    const double t = arrow ? arrowLineTrim(block, s) : 0.0;
     rt::List<Entity> out;
     if (std::optional<Entity> line = leaderLineEntity(pts, t, ld->splinePath, props)) out.push(*line);
     if (arrow)
-        for (const Entity& e : arrowheadGeometry(drawing, block, pts[0].x, pts[0].y, pts[0].x - pts[1].x,
+        for (const Entity& e : arrowheadEntities(drawing, block, pts[0].x, pts[0].y, pts[0].x - pts[1].x,
                                                  pts[0].y - pts[1].y, s, props))
             out.push(e);
     return out;

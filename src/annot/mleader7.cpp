@@ -37,7 +37,7 @@ rt::List<Entity> mleaderGeometry(const core::Drawing& drawing, const Entity& ent
     const double th = m->textHeight > 0 ? m->textHeight : style.textHeight * sc;
     const double lg = m->landingGap > 0 ? m->landingGap : style.landingGap * sc;
     const double A = m->arrowSize > 0 ? m->arrowSize : style.arrowSize * sc;
-    const rt::Str arrowName = arrowBlockName(style.arrowhead);
+    const rt::Str arrowName = normalizeArrowName(style.arrowhead);
     constexpr double pi = std::numbers::pi;
     double a = m->textRotation;
     if (style.textAngleType == 2) {
@@ -149,7 +149,7 @@ rt::List<Entity> mleaderGeometry(const core::Drawing& drawing, const Entity& ent
         if (style.leaderType == 0 || pts.size() < 2) continue;
         const double first = std::hypot(pts[1].x - pts[0].x, pts[1].y - pts[0].y);
         const bool arrow = first > A / 2 && arrowName != "_NONE"_s;
-        const double trim = arrow ? arrowTrimLength(arrowName, A) : 0.0;
+        const double trim = arrow ? arrowLineTrim(arrowName, A) : 0.0;
         if (style.leaderType == 2 && leader.size() > 2) {
             if (auto e = leaderLineEntity(leader, trim, true, leaderProps)) out.push(*e);
             if (landingEnd) out.push(lineEntity(L.x, L.y, landingEnd->x, landingEnd->y, leaderProps));
@@ -157,7 +157,7 @@ rt::List<Entity> mleaderGeometry(const core::Drawing& drawing, const Entity& ent
             out.push(*e);
         }
         if (arrow)
-            for (const Entity& e : arrowheadGeometry(drawing, arrowName, pts[0].x, pts[0].y, pts[0].x - pts[1].x,
+            for (const Entity& e : arrowheadEntities(drawing, arrowName, pts[0].x, pts[0].y, pts[0].x - pts[1].x,
                                                      pts[0].y - pts[1].y, A, leaderProps))
                 out.push(e);
     }

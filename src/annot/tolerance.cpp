@@ -22,11 +22,11 @@ double styledTextWidth(const core::Drawing& drawing, const rt::Str& text, double
     return std::isfinite(w) ? w : 0.0;
 }
 
-ToleranceFrameSetup toleranceFrameSetup(const core::Drawing& drawing, const rt::Str&, double x, double y,
+ToleranceStyle toleranceStyle(const core::Drawing& drawing, const rt::Str&, double x, double y,
                                         double dirX, double dirY, double height, const rt::Str& dimStyle) {
-    ToleranceFrameSetup s;
+    ToleranceStyle s;
     s.drawing = &drawing;
-    const DimVarContext vars = dimVarContextOf(drawing, dimStyle, {});
+    const DimVarSource vars = dimVarSourceOf(drawing, dimStyle, {});
     s.origin = {x, y};
     const double l = std::hypot(dirX, dirY);
     s.xAxis = l >= kEps && std::isfinite(l) ? Point2{dirX / l, dirY / l} : Point2{1, 0};
@@ -45,14 +45,14 @@ ToleranceFrameSetup toleranceFrameSetup(const core::Drawing& drawing, const rt::
     return s;
 }
 
-rt::List<ToleranceRow> parseToleranceText(const rt::Str& text) {
+rt::List<ToleranceRow> parseToleranceCodes(const rt::Str& text) {
     const rt::List<rt::Str> ch = text.chars();
     rt::List<ToleranceRow> rows;
     ToleranceRow row;
     ToleranceCompartment cell;
     std::string pending;
     auto closeText = [&] {
-        if (!pending.empty()) cell.push(ToleranceRun{rt::Str(pending), false});
+        if (!pending.empty()) cell.push(TolerancePiece{rt::Str(pending), false});
         pending.clear();
     };
     const int64_t n = ch.size();
@@ -82,7 +82,7 @@ rt::List<ToleranceRow> parseToleranceText(const rt::Str& text) {
             if (rt::Str(name).lowercased().hasPrefix("gdt"_s)) {
                 closeText();
                 while (i < n && ch[i] != "}"_s) {
-                    if (ch[i] != " "_s) cell.push(ToleranceRun{ch[i].lowercased(), true});
+                    if (ch[i] != " "_s) cell.push(TolerancePiece{ch[i].lowercased(), true});
                     ++i;
                 }
             }
@@ -97,14 +97,14 @@ rt::List<ToleranceRow> parseToleranceText(const rt::Str& text) {
     return rows;
 }
 
-double toleranceRunWidth(const ToleranceFrameSetup& s, const rt::Str& text, bool symbol) {
+double tolerancePieceWidth(const ToleranceStyle& s, const rt::Str& text, bool symbol) {
     // GD&T glyph widths come from the loaded "gdt" shape font once the font subsystem measures them;
     // until then every symbol takes the fallback width of 1.25 text heights.
     if (symbol) return 1.25 * s.textHeight;
     return styledTextWidth(*s.drawing, text, s.textHeight, s.textStyle);
 }
 
-rt::List<ToleranceCell> toleranceCells(const ToleranceFrameSetup& s, const rt::List<ToleranceRow>& rows) {
+rt::List<ToleranceCell> toleranceCells(const ToleranceStyle& s, const rt::List<ToleranceRow>& rows) {
     rt::List<ToleranceCell> out;
     for (int64_t r = 0; r < rows.size(); ++r) {
         double x = 0;
@@ -115,7 +115,7 @@ rt::List<ToleranceCell> toleranceCells(const ToleranceFrameSetup& s, const rt::L
                 w = 2 * s.textHeight;
             } else {
                 w = 2 * s.gap;
-                for (const ToleranceRun& run : c) w += toleranceRunWidth(s, run.text, run.symbol);
+                for (const TolerancePiece& run : c) w += tolerancePieceWidth(s, run.text, run.symbol);
             }
             out.push(ToleranceCell{r, x, x + w, c});
             x += w;
@@ -124,7 +124,7 @@ rt::List<ToleranceCell> toleranceCells(const ToleranceFrameSetup& s, const rt::L
     return out;
 }
 
-void toleranceSymbol(const ToleranceFrameSetup& s, const rt::Str& symbol, double cu, double cv,
+void gdtSymbolEntities(const ToleranceStyle& s, const rt::Str& symbol, double cu, double cv,
                      rt::List<Entity>& out) {
     const double h = s.textHeight;
     const double theta = std::atan2(s.xAxis.y, s.xAxis.x);
@@ -213,9 +213,9 @@ void toleranceSymbol(const ToleranceFrameSetup& s, const rt::Str& symbol, double
 rt::List<Entity> toleranceGeometry(const core::Drawing& drawing, const Entity& entity) {
     const core::ToleranceData* t = core::payloadIf<core::ToleranceData>(entity);
     if (!t || entity.kind() != core::EntityKind::TOLERANCE) return {};
-    const ToleranceFrameSetup s =
-        toleranceFrameSetup(drawing, t->text, t->x, t->y, t->dirX, t->dirY, t->height, t->dimStyle);
-    const rt::List<ToleranceCell> cells = toleranceCells(s, parseToleranceText(t->text));
+    const ToleranceStyle s =
+        toleranceStyle(drawing, t->text, t->x, t->y, t->dirX, t->dirY, t->height, t->dimStyle);
+    const rt::List<ToleranceCell> cells = toleranceCells(s, parseToleranceCodes(t->text));
     const double h = s.textHeight, H = 2 * h;
     auto top = [&](int64_t r) { return h - static_cast<double>(r) * H; };
     auto fp = [&](double u, double v) {
@@ -230,7 +230,7 @@ rt::List<Entity> toleranceGeometry(const core::Drawing& drawing, const Entity& e
     rt::List<int64_t> order;
     for (const ToleranceCell& c : cells) {
         if (!width.contains(c.row)) order.push(c.row);
-        width.set(c.row, std::max(width.getOr(c.row, 0.0), c.x1));
+        width.set(c.row, std::max(width.getOr(c.row, 0.0), c.end));
     }
     for (int64_t r : order) {
         const double W = width.getOr(r, 0.0), P = width.getOr(r - 1, 0.0);
@@ -240,21 +240,21 @@ rt::List<Entity> toleranceGeometry(const core::Drawing& drawing, const Entity& e
     }
     for (const ToleranceCell& c : cells) {
         const double t0 = top(c.row);
-        if (c.x0 < 1e-9) line(c.x0, t0, c.x0, t0 - H);
-        line(c.x1, t0, c.x1, t0 - H);
+        if (c.start < 1e-9) line(c.start, t0, c.start, t0 - H);
+        line(c.end, t0, c.end, t0 - H);
         double sum = 0;
         rt::List<double> widths;
-        for (const ToleranceRun& run : c.runs) {
-            const double w = toleranceRunWidth(s, run.text, run.symbol);
+        for (const TolerancePiece& run : c.pieces) {
+            const double w = tolerancePieceWidth(s, run.text, run.symbol);
             widths.push(w);
             sum += w;
         }
-        double u = (c.x0 + c.x1) / 2 - sum / 2;
+        double u = (c.start + c.end) / 2 - sum / 2;
         const double vc = t0 - h;
-        for (int64_t i = 0; i < c.runs.size(); ++i) {
-            const ToleranceRun& run = c.runs[i];
+        for (int64_t i = 0; i < c.pieces.size(); ++i) {
+            const TolerancePiece& run = c.pieces[i];
             if (run.symbol) {
-                toleranceSymbol(s, run.text, u + widths[i] / 2, vc, out);
+                gdtSymbolEntities(s, run.text, u + widths[i] / 2, vc, out);
             } else {
                 core::TextData d;
                 const Point2 p = fp(u, vc - h / 2);
@@ -271,15 +271,15 @@ rt::List<Entity> toleranceGeometry(const core::Drawing& drawing, const Entity& e
     return out;
 }
 
-rt::List<Point2> toleranceFrame(const core::Drawing& drawing, const core::ToleranceData& t) {
-    const ToleranceFrameSetup s =
-        toleranceFrameSetup(drawing, t.text, t.x, t.y, t.dirX, t.dirY, t.height, t.dimStyle);
-    const rt::List<ToleranceCell> cells = toleranceCells(s, parseToleranceText(t.text));
+rt::List<Point2> toleranceOutline(const core::Drawing& drawing, const core::ToleranceData& t) {
+    const ToleranceStyle s =
+        toleranceStyle(drawing, t.text, t.x, t.y, t.dirX, t.dirY, t.height, t.dimStyle);
+    const rt::List<ToleranceCell> cells = toleranceCells(s, parseToleranceCodes(t.text));
     int64_t rows = 1;
     double W = 0;
     for (const ToleranceCell& c : cells) {
         rows = std::max(rows, c.row + 1);
-        W = std::max(W, c.x1);
+        W = std::max(W, c.end);
     }
     const double h = s.textHeight, bottom = h - 2 * h * static_cast<double>(rows);
     auto fp = [&](double u, double v) {

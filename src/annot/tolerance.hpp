@@ -3,7 +3,7 @@
 // drawn as frame lines, TEXT values and symbols.
 //
 //     rt::List<core::Entity> parts = annot::toleranceGeometry(drawing, toleranceEntity);
-//     rt::List<geom::Point2> box = annot::toleranceFrame(drawing, data);   // 4 corners
+//     rt::List<geom::Point2> box = annot::toleranceOutline(drawing, data);   // 4 corners
 #pragma once
 
 #include "annot/arrows.hpp"
@@ -12,7 +12,7 @@ namespace zed::annot {
 
 using namespace rt::literals;
 
-struct ToleranceFrameSetup {
+struct ToleranceStyle {
     const core::Drawing* drawing = nullptr;
     geom::Point2 origin;
     geom::Point2 xAxis{1.0, 0.0};
@@ -24,35 +24,35 @@ struct ToleranceFrameSetup {
     CurrentProperties textProps;
 };
 
-struct ToleranceRun {
+struct TolerancePiece {
     rt::Str text;
     bool symbol = false;
-    bool operator==(const ToleranceRun&) const = default;
+    bool operator==(const TolerancePiece&) const = default;
 };
 
-using ToleranceCompartment = rt::List<ToleranceRun>;
+using ToleranceCompartment = rt::List<TolerancePiece>;
 using ToleranceRow = rt::List<ToleranceCompartment>;
 
 struct ToleranceCell {
     int64_t row = 0;
-    double x0 = 0.0;
-    double x1 = 0.0;
-    ToleranceCompartment runs;
+    double start = 0.0;
+    double end = 0.0;
+    ToleranceCompartment pieces;
     bool operator==(const ToleranceCell&) const = default;
 };
 
-ToleranceFrameSetup toleranceFrameSetup(const core::Drawing& drawing, const rt::Str& text, double x, double y,
+ToleranceStyle toleranceStyle(const core::Drawing& drawing, const rt::Str& text, double x, double y,
                                         double dirX, double dirY, double height, const rt::Str& dimStyle);
-rt::List<ToleranceRow> parseToleranceText(const rt::Str& text);
-double toleranceRunWidth(const ToleranceFrameSetup& setup, const rt::Str& text, bool symbol);
-rt::List<ToleranceCell> toleranceCells(const ToleranceFrameSetup& setup, const rt::List<ToleranceRow>& rows);
+rt::List<ToleranceRow> parseToleranceCodes(const rt::Str& text);
+double tolerancePieceWidth(const ToleranceStyle& setup, const rt::Str& text, bool symbol);
+rt::List<ToleranceCell> toleranceCells(const ToleranceStyle& setup, const rt::List<ToleranceRow>& rows);
 // Appends the entities of one GD&T symbol centred on the frame point (u, v).
-void toleranceSymbol(const ToleranceFrameSetup& setup, const rt::Str& symbol, double u, double v,
+void gdtSymbolEntities(const ToleranceStyle& setup, const rt::Str& symbol, double u, double v,
                      rt::List<core::Entity>& out);
 
 rt::List<core::Entity> toleranceGeometry(const core::Drawing& drawing, const core::Entity& entity);
 // The outline of the frame: bottom left, bottom right, top right, top left.
-rt::List<geom::Point2> toleranceFrame(const core::Drawing& drawing, const core::ToleranceData& data);
+rt::List<geom::Point2> toleranceOutline(const core::Drawing& drawing, const core::ToleranceData& data);
 
 // The width of a single-line text at a height in a text style.
 double styledTextWidth(const core::Drawing& drawing, const rt::Str& text, double height, const rt::Str& style);

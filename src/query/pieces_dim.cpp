@@ -118,7 +118,7 @@ bool addAnnotationPieces(EntityExtent& out, const core::Drawing& drawing, const 
         for (const Entity& part : annot::toleranceGeometry(drawing, e))
             if (part.kind() == EntityKind::LINE) lines.push(part);
         addNested(out, drawing, lines, cache, depth);
-        const rt::List<Point2> frame = annot::toleranceFrame(drawing, *t);
+        const rt::List<Point2> frame = annot::toleranceOutline(drawing, *t);
         if (frame.size() == 4) out.regions.push({frame});
         addSnapPoint(out, t->x, t->y, SnapKind::Insertion, false);
         return true;

@@ -134,7 +134,7 @@ TEST(DimHelpers, AnglesArcsAndFit) {
     c.text = rt::Str();
     EXPECT_TRUE(annot::dimFit(c, 5, 100, true).arrowsInside); // empty text needs no room
 
-    const rt::List<annot::Interval> cut = annot::subtractInterval({{0, 10}, {12, 20}, {30, 25}}, 5, 15);
+    const rt::List<annot::Interval> cut = annot::cutIntervals({{0, 10}, {12, 20}, {30, 25}}, 5, 15);
     ASSERT_EQ(cut.size(), 3);
     EXPECT_EQ(cut[0], (annot::Interval{0, 5}));
     EXPECT_EQ(cut[1], (annot::Interval{15, 20}));
@@ -412,27 +412,27 @@ TEST(DimensionDegenerate, NeverCrashesAndStaysBounded) {
 TEST(Arrowheads, ShapesNamesAndTrims) {
     const core::Drawing drawing = core::newDrawing(true);
     annot::CurrentProperties p;
-    rt::List<Entity> a = annot::arrowheadGeometry(drawing, ""_s, 10, 5, -3, 0, 2.5, p);
+    rt::List<Entity> a = annot::arrowheadEntities(drawing, ""_s, 10, 5, -3, 0, 2.5, p);
     ASSERT_EQ(a.size(), 1);
     const auto& s = core::payloadOf<core::SolidData>(a[0]).corners;
     EXPECT_NEAR(s[1].x, 12.5, 1e-12);
     EXPECT_NEAR(s[1].y, 5 + 2.5 / 6, 1e-12);
     EXPECT_NEAR(s[2].y, 5 - 2.5 / 6, 1e-12);
-    EXPECT_EQ(annot::arrowBlockName("  closedfilled "_s), ""_s);
-    EXPECT_EQ(annot::arrowBlockName("."_s), ""_s);
-    EXPECT_EQ(annot::arrowBlockName(" open30"_s), "_OPEN30"_s);
-    EXPECT_EQ(annot::arrowBlockName("MyArrow "_s), "MyArrow"_s);
-    EXPECT_EQ(annot::arrowheadGeometry(drawing, "closed"_s, 0, 0, 1, 0, 1, p).size(), 4);
-    EXPECT_TRUE(annot::arrowheadGeometry(drawing, "none"_s, 0, 0, 1, 0, 1, p).empty());
-    EXPECT_TRUE(annot::arrowheadGeometry(drawing, ""_s, 0, 0, 1, 0, 0, p).empty());
-    EXPECT_EQ(annot::arrowheadGeometry(drawing, "nosuchblock"_s, 0, 0, 0, 0, 1, p)[0].kind(), EntityKind::SOLID);
-    const rt::List<Entity> open90 = annot::arrowheadGeometry(drawing, "_OPEN90"_s, 0, 0, 1, 0, 1, p);
+    EXPECT_EQ(annot::normalizeArrowName("  closedfilled "_s), ""_s);
+    EXPECT_EQ(annot::normalizeArrowName("."_s), ""_s);
+    EXPECT_EQ(annot::normalizeArrowName(" open30"_s), "_OPEN30"_s);
+    EXPECT_EQ(annot::normalizeArrowName("MyArrow "_s), "MyArrow"_s);
+    EXPECT_EQ(annot::arrowheadEntities(drawing, "closed"_s, 0, 0, 1, 0, 1, p).size(), 4);
+    EXPECT_TRUE(annot::arrowheadEntities(drawing, "none"_s, 0, 0, 1, 0, 1, p).empty());
+    EXPECT_TRUE(annot::arrowheadEntities(drawing, ""_s, 0, 0, 1, 0, 0, p).empty());
+    EXPECT_EQ(annot::arrowheadEntities(drawing, "nosuchblock"_s, 0, 0, 0, 0, 1, p)[0].kind(), EntityKind::SOLID);
+    const rt::List<Entity> open90 = annot::arrowheadEntities(drawing, "_OPEN90"_s, 0, 0, 1, 0, 1, p);
     ASSERT_EQ(open90.size(), 2);
     const Seg leg = seg(open90[0]);
     EXPECT_NEAR(std::hypot(leg.x2 - leg.x1, leg.y2 - leg.y1), std::sqrt(0.5), 1e-12);
-    EXPECT_EQ(annot::arrowTrimLength("_SMALL"_s, 4), 1.0);
-    EXPECT_EQ(annot::arrowTrimLength("_DOT"_s, 4), 0.0);
-    EXPECT_EQ(annot::arrowTrimLength(""_s, 4), 4.0);
+    EXPECT_EQ(annot::arrowLineTrim("_SMALL"_s, 4), 1.0);
+    EXPECT_EQ(annot::arrowLineTrim("_DOT"_s, 4), 0.0);
+    EXPECT_EQ(annot::arrowLineTrim(""_s, 4), 4.0);
     EXPECT_FALSE(annot::isTickArrow("_OBLIQUE "_s));
     EXPECT_TRUE(annot::isTickArrow("_ARCHTICK"_s));
 }

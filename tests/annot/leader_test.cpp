@@ -191,20 +191,20 @@ TEST(Multileader, TextAngleAndAttachment) {
 }
 
 TEST(Tolerance, ParsesRowsCompartmentsAndSymbols) {
-    auto rows = annot::parseToleranceText("{\\Fgdt;j}%%v{\\Fgdt;n}0.05{\\FGDT; m}%%vA^JB"_s);
+    auto rows = annot::parseToleranceCodes("{\\Fgdt;j}%%v{\\Fgdt;n}0.05{\\FGDT; m}%%vA^JB"_s);
     ASSERT_EQ(rows.size(), 2);
     ASSERT_EQ(rows[0].size(), 3);
     EXPECT_EQ(rows[0][0].size(), 1);
-    EXPECT_EQ(rows[0][0][0], (annot::ToleranceRun{"j"_s, true}));
+    EXPECT_EQ(rows[0][0][0], (annot::TolerancePiece{"j"_s, true}));
     ASSERT_EQ(rows[0][1].size(), 3);
-    EXPECT_EQ(rows[0][1][1], (annot::ToleranceRun{"0.05"_s, false}));
-    EXPECT_EQ(rows[0][1][2], (annot::ToleranceRun{"m"_s, true})); // capital font name, blank skipped
+    EXPECT_EQ(rows[0][1][1], (annot::TolerancePiece{"0.05"_s, false}));
+    EXPECT_EQ(rows[0][1][2], (annot::TolerancePiece{"m"_s, true})); // capital font name, blank skipped
     EXPECT_EQ(rows[1][0][0].text, "B"_s);
-    rows = annot::parseToleranceText(""_s);
+    rows = annot::parseToleranceCodes(""_s);
     ASSERT_EQ(rows.size(), 1);
     ASSERT_EQ(rows[0].size(), 1);
     EXPECT_TRUE(rows[0][0].empty());
-    rows = annot::parseToleranceText("a\\b^x%{\\Farial;c}"_s);
+    rows = annot::parseToleranceCodes("a\\b^x%{\\Farial;c}"_s);
     EXPECT_EQ(rows[0][0][0].text, "a\\b^x%c"_s);
 }
 
@@ -215,10 +215,10 @@ TEST(Tolerance, FrameLinesCellsAndSymbols) {
     t.height = 2;
     Entity e;
     core::setPayload(e, t);
-    const annot::ToleranceFrameSetup s = annot::toleranceFrameSetup(d, t.text, 0, 0, 1, 0, 2, t.dimStyle);
+    const annot::ToleranceStyle s = annot::toleranceStyle(d, t.text, 0, 0, 1, 0, 2, t.dimStyle);
     const double g = s.gap;
     EXPECT_EQ(g, 0.625);
-    const double w1 = annot::toleranceRunWidth(s, "0.05"_s, false), w2 = annot::toleranceRunWidth(s, "A"_s, false);
+    const double w1 = annot::tolerancePieceWidth(s, "0.05"_s, false), w2 = annot::tolerancePieceWidth(s, "A"_s, false);
     const double W = 4 + w1 + 2 * g + w2 + 2 * g;
     const rt::List<Entity> out = annot::toleranceGeometry(d, e);
     // Top and bottom, then per cell: left side (first only), right side, runs.
@@ -239,7 +239,7 @@ TEST(Tolerance, FrameLinesCellsAndSymbols) {
             }
         }
     EXPECT_EQ(texts, 2);
-    const rt::List<Point2> frame = annot::toleranceFrame(d, t);
+    const rt::List<Point2> frame = annot::toleranceOutline(d, t);
     ASSERT_EQ(frame.size(), 4);
     EXPECT_NEAR(frame[2].x, W, 1e-12);
     EXPECT_EQ(frame[0].y, -2.0);
@@ -268,9 +268,9 @@ TEST(Tolerance, FrameLinesCellsAndSymbols) {
 
 TEST(Tolerance, SymbolShapesWithoutTheFont) {
     core::Drawing d = core::newDrawing(true);
-    const annot::ToleranceFrameSetup s = annot::toleranceFrameSetup(d, ""_s, 0, 0, 1, 0, 2, "Standard"_s);
+    const annot::ToleranceStyle s = annot::toleranceStyle(d, ""_s, 0, 0, 1, 0, 2, "Standard"_s);
     rt::List<Entity> out;
-    annot::toleranceSymbol(s, "j"_s, 3, 0, out);
+    annot::gdtSymbolEntities(s, "j"_s, 3, 0, out);
     ASSERT_EQ(out.size(), 3);
     EXPECT_EQ(core::payloadOf<core::CircleData>(out[0]), (core::CircleData{3, 0, 0.7}));
     EXPECT_EQ(core::payloadOf<core::LineData>(out[1]), (core::LineData{2, 0, 4, 0}));
@@ -278,11 +278,11 @@ TEST(Tolerance, SymbolShapesWithoutTheFont) {
     const char* shapes = "jrifbagceudkhtnmlsp";
     for (const char* c = shapes; *c; ++c) {
         rt::List<Entity> one;
-        annot::toleranceSymbol(s, rt::Str(std::string(1, *c)), 0, 0, one);
+        annot::gdtSymbolEntities(s, rt::Str(std::string(1, *c)), 0, 0, one);
         EXPECT_FALSE(one.empty()) << *c;
     }
     out = {};
-    annot::toleranceSymbol(s, "x"_s, 0, 0, out);
+    annot::gdtSymbolEntities(s, "x"_s, 0, 0, out);
     ASSERT_EQ(out.size(), 1);
     EXPECT_EQ(core::payloadOf<core::TextData>(out[0]).contents, "x"_s);
 }
