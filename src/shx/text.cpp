@@ -66,6 +66,12 @@ void glyphForChar(Conversion& cv, int64_t code, char symbol) {
     // Big-font code pages (national double-byte tables) are not part of this build: characters
     // that only a big font could draw fall through to "?".
     if (code < 32) return;
+    // A space the font does not define still separates words: it keeps its code, and measuring and
+    // stroking give it its standard advance instead of a "?" or nothing.
+    if (code == 32) {
+        cv.out.push(GlyphCode{32, false});
+        return;
+    }
     if (fontHasGlyph(cv.font, 63)) cv.out.push(GlyphCode{63, false});
 }
 
