@@ -404,12 +404,17 @@ rt::Str mtextPlainText(const rt::Str& contents) {
         mtextRuns(contents, 1.0, "Standard"_s, "arial.ttf"_s, rt::Str(), 0.0, 1.0, 0.0, nullptr);
     std::string out;
     for (const MTextRun& r : runs) {
-        if (r.kind == RunText) out += r.text.view();
-        else if (r.kind == RunLineBreak) out.push_back('\n');
-        else if (r.kind == RunStacked) {
+        switch (r.kind) {
+        case RunText: out += r.text.view(); break;
+        case RunLineBreak:
+        case RunColumnBreak: out.push_back('\n'); break;
+        case RunStacked:
             out += r.numerator.view();
-            out += r.separator.view();
+            out.push_back('/');
             out += r.denominator.view();
+            break;
+        case RunTab: out.push_back('\t'); break;
+        default: break;
         }
     }
     return rt::Str(out);
