@@ -420,6 +420,22 @@ PaintStats paint(const DisplayList& list, const PaintArgs& a) {
                     break;
                 }
                 int64_t c = useHighlight ? a.highlightColor : paintColor(it.color, pt.surface);
+                if (it.height > 0) {
+                    // The glyph strokes of a stroke-font text: too small to read, they are left out
+                    // or greeked like any text.
+                    const double px = it.height * a.scale;
+                    if (px < (a.fastMode ? 3 : 1) * a.minTextFactor) {
+                        pt.stats.itemsSkipped += 1;
+                        break;
+                    }
+                    if (px < (a.plotMode ? 0 : (a.fastMode ? 2.5 : 1) * a.greekPixels)) {
+                        double gw = std::max(std::round(px * 0.8) * 0.5, 0.5);
+                        batchAdd(pt.batches, batchKey(c, it.opacity * 0.55, gw, GreekLine), c, it.opacity * 0.55, gw,
+                                 GreekLine, index, i);
+                        pt.stats.itemsPainted += 1;
+                        break;
+                    }
+                }
                 double w = strokeWidth(it.lineweight, pt.surface);
                 int64_t kind = PlainStroke;
                 if (selected)
