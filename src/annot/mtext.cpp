@@ -160,7 +160,12 @@ void applyMtextCode(rt::List<MTextRunStyle>& styles, const rt::Str& code, const 
     const std::string_view c = code.view();
     auto scaled = [&](double& field) {
         ScaleValue v = parseScaleValue(argument);
-        if (v.ok && v.value > 0) field = v.relative ? v.value * field : v.value;
+        // A relative value can overflow what it scales; such a code is ignored like any other
+        // value that cannot be used.
+        if (v.ok && v.value > 0) {
+            const double next = v.relative ? v.value * field : v.value;
+            if (std::isfinite(next) && next > 0) field = next;
+        }
     };
     if (c == "C") {
         if (std::optional<int64_t> v = readInt(argument))
