@@ -160,7 +160,12 @@ void applyMtextCode(rt::List<MTextRunStyle>& styles, const rt::Str& code, const 
     const std::string_view c = code.view();
     auto scaled = [&](double& field) {
         ScaleValue v = parseScaleValue(argument);
-        if (v.ok && v.value > 0) field = v.relative ? v.value * field : v.value;
+        // A relative value can overflow what it scales; such a code is ignored like any other
+        // value that cannot be used.
+        if (v.ok && v.value > 0) {
+            const double next = v.relative ? v.value * field : v.value;
+            if (std::isfinite(next) && next > 0) field = next;
+        }
     };
     if (c == "C") {
         if (std::optional<int64_t> v = readInt(argument))
@@ -404,12 +409,17 @@ rt::Str mtextPlainText(const rt::Str& contents) {
         mtextRuns(contents, 1.0, "Standard"_s, "arial.ttf"_s, rt::Str(), 0.0, 1.0, 0.0, nullptr);
     std::string out;
     for (const MTextRun& r : runs) {
-        if (r.kind == RunText) out += r.text.view();
-        else if (r.kind == RunLineBreak) out.push_back('\n');
-        else if (r.kind == RunStacked) {
+        switch (r.kind) {
+        case RunText: out += r.text.view(); break;
+        case RunLineBreak:
+        case RunColumnBreak: out.push_back('\n'); break;
+        case RunStacked:
             out += r.numerator.view();
-            out += r.separator.view();
+            out.push_back('/');
             out += r.denominator.view();
+            break;
+        case RunTab: out.push_back('\t'); break;
+        default: break;
         }
     }
     return rt::Str(out);

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
 
 namespace zed::annot {
 
@@ -131,6 +134,29 @@ double lineWidth(const rt::List<MTextWord>& words) {
 
 MTextBlock layoutRuns(const rt::List<MTextRun>& runs, double height, double width, int64_t attachment,
                       double lineSpacing) {
+    // Words repeat (and every word is measured twice when it has trailing blanks): widths are
+    // kept for this call by font, face, stroke font, height and text.
+    std::unordered_map<std::string, double> widths;
+    auto measure = [&](const MTextRun& run, std::string_view text) {
+        std::string key;
+        key.reserve(text.size() + run.font.view().size() + run.shxKey.view().size() + 40);
+        key += run.font.view();
+        key += '|';
+        key += run.shxKey.view();
+        key += '|';
+        key += run.bigFontKey.view();
+        key += run.bold ? "|1" : "|0";
+        key += run.italic ? "1|" : "0|";
+        char h[32];
+        std::snprintf(h, sizeof h, "%.17g|", run.height);
+        key += h;
+        key += text;
+        auto it = widths.find(key);
+        if (it != widths.end()) return it->second;
+        double w = measureRun(run, rt::Str(text), run.height);
+        widths.emplace(std::move(key), w);
+        return w;
+    };
     LayoutState st;
     st.height = height;
     const bool wrap = width > 0;
@@ -167,10 +193,9 @@ MTextBlock layoutRuns(const rt::List<MTextRun>& runs, double height, double widt
                 std::string_view w = t.substr(start, k - start);
                 start = k;
                 rt::Str ws(w);
-                double advance = measureRun(run, ws, run.height) * scale;
+                double advance = measure(run, w) * scale;
                 std::string_view trimmed = trimEnd(w);
-                double trimmedWidth =
-                    trimmed.size() == w.size() ? advance : measureRun(run, rt::Str(trimmed), run.height) * scale;
+                double trimmedWidth = trimmed.size() == w.size() ? advance : measure(run, trimmed) * scale;
                 words.push(MTextWord{run, ws, advance, trimmedWidth, trimmed.empty()});
             }
         }
@@ -276,7 +301,7 @@ MTextBlock layoutRuns(const rt::List<MTextRun>& runs, double height, double widt
                     else if (run.verticalAlign == 1) y += (line.height - run.height) / 2;
                 }
                 rt::Str text(joined);
-                double w = endsLine ? measureRun(run, text, run.height) * run.width * run.tracking : advance;
+                double w = endsLine ? measure(run, joined) * run.width * run.tracking : advance;
                 block.pieces.push(pieceOf(run, text, x, y, run.height, run.width * run.tracking, w));
                 block.pieceLines.push(li);
             }

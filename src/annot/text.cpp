@@ -2,6 +2,7 @@
 
 #include "rt/module_const.hpp"
 #include "ui/host/desktop.hpp"
+#include "ui/paint/canvas.hpp"
 #include "ui/text/text.hpp"
 
 #include <cmath>
@@ -266,7 +267,10 @@ rt::Str defaultFamily() {
 
 double measureTextWidth(const rt::Str& text, double size, const rt::Str& family, bool bold, bool italic) {
     if (text.empty() || !(size > 0) || !std::isfinite(size)) return 0.0;
-    return layoutWidth(text.view(), family, bold, italic, nullptr) * size / 100.0;
+    // Measured at a fixed size through the toolkit's shared text formats (a format per face is
+    // made once, not per call) and scaled: widths grow linearly with the size.
+    const std::optional<rt::Str> face = family.empty() ? std::nullopt : std::optional<rt::Str>(family);
+    return ui::ui_canvas_measure_text(text, 100.0, bold ? 3 : 0, italic, face, true, 0) * size / 100.0;
 }
 
 FaceMeasure measureFace(const rt::Str& family, bool bold, bool italic) {

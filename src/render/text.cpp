@@ -5,6 +5,8 @@
 #include "core/color.hpp"
 #include "render/build.hpp"
 #include "shx/text.hpp"
+#include "ui/host/desktop.hpp"
+#include "ui/paint/canvas.hpp"
 
 #include <algorithm>
 #include <array>
@@ -395,6 +397,29 @@ void attributeItems(RenderContext& ctx, rt::List<DisplayItem>& out, const core::
         if (!p.visible) continue;
         textItems(ctx, out, textDataLayout(ctx, a.text, a.text.contents), p, inherited);
     }
+}
+
+void paintTextItem(const DisplayItem& it, int64_t color, double scale, bool marked) {
+    if (it.text.empty() || !(it.height > 0) || !(scale > 0)) return;
+    const std::optional<rt::Str> family = it.fontName.empty() ? std::nullopt : std::optional<rt::Str>(it.fontName);
+    const int64_t weight = it.bold ? 3 : 0;
+    // Ascent and cap height as fractions of the font size, from the face at size 100.
+    rt::List<double> m = ui::ui_font_metrics(100, weight, it.italic, family);
+    const double ascent = m.size() >= 1 ? m[0] / 100 : 0.8;
+    const double cap = m.size() >= 4 && m[3] > 1 ? m[3] / 100 : 0.7;
+    const double s = it.height / cap; // font size in drawing units
+    const double r = it.rotation;
+    const double px = it.x - std::sin(r) * ascent * s, py = it.y + std::cos(r) * ascent * s;
+    const int64_t rgb = color & 0xFFFFFF;
+    const ui::CanvasColor c = it.opacity >= 0.999
+                                  ? ui::CanvasColor::rgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF)
+                                  : ui::CanvasColor::rgba((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF,
+                                                          std::max(it.opacity, 0.0));
+    // Stretched, slanted or mirrored text is drawn in its plain form by the canvas's own text
+    // drawing; the outlined form that honours them belongs with the painter's text outlines.
+    ui::ui_canvas_text(it.text, px, py, scale * s, c, static_cast<int32_t>(weight), 5, -r,
+                       marked ? ui::CanvasColor::rgba(79, 163, 247, 0.7) : ui::CanvasColor(), marked ? 2.0 : 0.0,
+                       it.italic, family, true, 0);
 }
 
 } // namespace zed::render

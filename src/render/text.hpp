@@ -70,4 +70,8 @@ void singleLineTextItems(const RenderContext& ctx, rt::List<DisplayItem>& out, c
 void attributeItems(RenderContext& ctx, rt::List<DisplayItem>& out, const core::InsertData& insert,
                     const InheritedProps& inherited, bool ignoreLayerState);
 
+// Paints one Text item on the open canvas, whose transform maps drawing units to output units at
+// `scale`: the face's cap height is made the item's height. `color` is the resolved paint colour.
+void paintTextItem(const DisplayItem& item, int64_t color, double scale, bool marked);
+
 } // namespace zed::render

@@ -2,6 +2,7 @@
 
 #include "rt/files.hpp"
 #include "rt/module_const.hpp"
+#include "shx/hershey.hpp"
 
 namespace zed::shx {
 
@@ -118,8 +119,11 @@ ShxFontMap loadFonts(const rt::List<rt::Str>& names, const rt::Str& documentFold
                 out.set(key, *f);
                 continue;
             }
-        // Built-in substitutes for well-known stroke fonts are not part of this build: a missing
-        // font goes straight to the default font's file.
+        if (std::optional<ShxFont> f = standInFont(key)) {
+            f->name = key;
+            out.set(key, *f);
+            continue;
+        }
         if (shxBigFontNames().contains(key)) continue;
         if (defaultKey.empty() || defaultKey == key) continue;
         rt::Str defaultPath = fontFilePath(defaultKey, folders, indexes);
@@ -127,7 +131,12 @@ ShxFontMap loadFonts(const rt::List<rt::Str>& names, const rt::Str& documentFold
             if (std::optional<ShxFont> f = readShxFont(defaultPath, key)) {
                 f->standIn = true;
                 out.set(key, *f);
+                continue;
             }
+        if (std::optional<ShxFont> f = standInFont(defaultKey)) {
+            f->name = key;
+            out.set(key, *f);
+        }
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "annot/mtext.hpp"
 #include "annot/text.hpp"
+#include "shx/codepage.hpp"
 #include "shx/decode.hpp"
 
 #include <cmath>
@@ -63,9 +64,19 @@ void glyphForChar(Conversion& cv, int64_t code, char symbol) {
             cv.out.push(GlyphCode{cands[k], false});
             return;
         }
-    // Big-font code pages (national double-byte tables) are not part of this build: characters
-    // that only a big font could draw fall through to "?".
+    if (cv.bigFont && code >= 128)
+        for (const rt::Str& page : codePagesFor(*cv.bigFont))
+            if (std::optional<int64_t> dbcs = codePageLookup(page, code); dbcs && fontHasGlyph(*cv.bigFont, *dbcs)) {
+                cv.out.push(GlyphCode{*dbcs, true});
+                return;
+            }
     if (code < 32) return;
+    // A space the font does not define still separates words: it keeps its code, and measuring and
+    // stroking give it its standard advance instead of a "?" or nothing.
+    if (code == 32) {
+        cv.out.push(GlyphCode{32, false});
+        return;
+    }
     if (fontHasGlyph(cv.font, 63)) cv.out.push(GlyphCode{63, false});
 }
 

@@ -391,3 +391,20 @@ TEST(MTextColumns, HeightCodesFollowScaling) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MTextCodes, ScalesThatOverflowAreIgnored) {
+    rt::List<zed::annot::MTextRun> r =
+        zed::annot::mtextRuns("\\H1e300;\\H1e300x;a\\W1e300;\\W1e300x;b"_s, 2.0, "Standard"_s, "arial.ttf"_s, ""_s, 0,
+                              1.0, 0, nullptr);
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_DOUBLE_EQ(r[0].height, 1e300);
+    EXPECT_DOUBLE_EQ(r[1].width, 1e300);
+    EXPECT_DOUBLE_EQ(zed::annot::mtextRuns("\\Hinf;\\Hnan;x"_s, 2.0, "Standard"_s, "arial.ttf"_s, ""_s, 0, 1.0, 0,
+                                           nullptr)[0]
+                         .height,
+                     2.0);
+}
+
+} // namespace
