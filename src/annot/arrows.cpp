@@ -31,11 +31,13 @@ core::Entity defPointEntity(double x, double y) {
     return makeEntity(core::PointData{x, y, 0.0}, p);
 }
 
-double reduceAngle(double a) {
+double normalizeAngle(double a) {
+    if (!std::isfinite(a)) return 0.0;
     constexpr double tau = 2 * std::numbers::pi;
     double n = a - tau * std::floor(a / tau);
     if (n >= tau) n -= tau;
-    return n > 0 ? n : 0.0;
+    if (n < 0) n = 0;
+    return n;
 }
 
 namespace {
@@ -144,9 +146,9 @@ rt::List<Entity> arrowheadEntities(const core::Drawing& drawing, const rt::Str& 
     } else if (n == "_INTEGRAL"_s) {
         const double pi = std::numbers::pi;
         const Point2 c1 = at(0, 0.5), c2 = at(0, -0.5);
-        out.push(makeEntity(core::ArcData{c1.x, c1.y, s / 2, reduceAngle(theta + pi), reduceAngle(theta + 1.5 * pi)},
+        out.push(makeEntity(core::ArcData{c1.x, c1.y, s / 2, normalizeAngle(theta + pi), normalizeAngle(theta + 1.5 * pi)},
                             props));
-        out.push(makeEntity(core::ArcData{c2.x, c2.y, s / 2, reduceAngle(theta), reduceAngle(theta + pi / 2)}, props));
+        out.push(makeEntity(core::ArcData{c2.x, c2.y, s / 2, normalizeAngle(theta), normalizeAngle(theta + pi / 2)}, props));
     } else if (n == "_NONE"_s) {
         // nothing
     } else if (core::findBlockIndex(drawing, n)) {

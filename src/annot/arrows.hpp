@@ -62,7 +62,7 @@ rt::List<core::Entity> arrowheadEntities(const core::Drawing& drawing, const rt:
                                          double ty, double dx, double dy, double s,
                                          const CurrentProperties& props);
 
-// An angle reduced into [0, 2 pi).
-double reduceAngle(double a);
+// An angle reduced into [0, 2 pi) (0 for an angle that is not finite).
+double normalizeAngle(double a);
 
 } // namespace zed::annot

@@ -4,6 +4,8 @@
 #include "annot/mtext.hpp"
 #include "core/tables.hpp"
 
+#include "annot/vec2.hpp"
+
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -19,20 +21,6 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kTau = 2 * std::numbers::pi;
 
-struct V2 {
-    double x = 0, y = 0;
-};
-V2 operator+(V2 a, V2 b) { return {a.x + b.x, a.y + b.y}; }
-V2 operator-(V2 a, V2 b) { return {a.x - b.x, a.y - b.y}; }
-V2 operator*(double k, V2 a) { return {k * a.x, k * a.y}; }
-double dot(V2 a, V2 b) { return a.x * b.x + a.y * b.y; }
-double cross(V2 a, V2 b) { return a.x * b.y - a.y * b.x; }
-double len(V2 a) { return std::hypot(a.x, a.y); }
-V2 unitOr(V2 a, V2 fallback) {
-    const double l = len(a);
-    return l >= kEps && std::isfinite(l) ? V2{a.x / l, a.y / l} : fallback;
-}
-V2 dirOf(double a) { return {std::cos(a), std::sin(a)}; }
 
 using Intervals = rt::List<Interval>;
 
@@ -127,14 +115,6 @@ DimContext dimContext(const core::Drawing& drawing, const core::DimensionData& d
 }
 
 // ---- helpers ------------------------------------------------------------------------------------
-
-double normalizeAngle(double a) {
-    if (!std::isfinite(a)) return 0.0;
-    double n = a - kTau * std::floor(a / kTau);
-    if (n >= kTau) n -= kTau;
-    if (n < 0) n = 0;
-    return n;
-}
 
 double readableAngle(double a) {
     double n = normalizeAngle(a);

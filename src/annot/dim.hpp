@@ -83,7 +83,6 @@ DimContext dimContext(const core::Drawing& drawing, const core::DimensionData& d
 std::pair<double, double> mtextSize(const core::Drawing& drawing, const rt::Str& contents, double height,
                                     const rt::Str& style);
 
-double normalizeAngle(double a);
 // The direction in which text along the angle reads left to right, in (-pi/2 + 1e-9, pi/2 + 1e-9].
 double readableAngle(double a);
 // The sweep from x to y in (0, 2 pi]: a zero sweep is a full turn.

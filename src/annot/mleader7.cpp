@@ -5,6 +5,8 @@
 #include "cmd/annotation_services.hpp"
 #include "core/tables.hpp"
 
+#include "annot/vec2.hpp"
+
 #include <cmath>
 #include <numbers>
 
@@ -13,18 +15,6 @@ namespace zed::annot {
 using namespace rt::literals;
 using core::Entity;
 using geom::Point2;
-
-namespace {
-
-struct V2 {
-    double x = 0, y = 0;
-};
-V2 operator+(V2 a, V2 b) { return {a.x + b.x, a.y + b.y}; }
-V2 operator-(V2 a, V2 b) { return {a.x - b.x, a.y - b.y}; }
-V2 operator*(double k, V2 a) { return {k * a.x, k * a.y}; }
-double dot(V2 a, V2 b) { return a.x * b.x + a.y * b.y; }
-
-} // namespace
 
 rt::List<Entity> mleaderGeometry(const core::Drawing& drawing, const Entity& entity) {
     const core::MLeaderData* m = core::payloadIf<core::MLeaderData>(entity);
@@ -41,7 +31,7 @@ rt::List<Entity> mleaderGeometry(const core::Drawing& drawing, const Entity& ent
     constexpr double pi = std::numbers::pi;
     double a = m->textRotation;
     if (style.textAngleType == 2) {
-        a = reduceAngle(a);
+        a = normalizeAngle(a);
         if (a > pi) a -= 2 * pi;
         if (a > pi / 2 + 1e-9) a -= pi;
         else if (a <= -(pi / 2 - 1e-9)) a += pi;

@@ -154,7 +154,7 @@ void gdtSymbolEntities(const ToleranceStyle& s, const rt::Str& symbol, double cu
     };
     auto arc = [&](double a, double b, double r, double from, double to) {
         const Point2 c = pt(a, b);
-        out.push(makeEntity(core::ArcData{c.x, c.y, r * h, reduceAngle(theta + from), reduceAngle(theta + to)},
+        out.push(makeEntity(core::ArcData{c.x, c.y, r * h, normalizeAngle(theta + from), normalizeAngle(theta + to)},
                             s.textProps));
     };
     auto arrow = [&](double a1, double b1, double a2, double b2) {

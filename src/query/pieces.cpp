@@ -92,77 +92,11 @@ Entity textEntity(const Entity& like, const core::TextData& text) {
     return e;
 }
 
-Entity mtextEntity(const core::MTextData& text) {
-    Entity e;
-    core::setPayload(e, text);
-    return e;
-}
-
 // The anchor of a TEXT or ATTDEF: the alignment point when it is justified other than left, aligned
 // or fit; the insertion point otherwise.
 Point2 textAnchor(const core::TextData& t) {
     if ((t.hAlign != 0 || t.vAlign != 0) && t.hAlign != 3 && t.hAlign != 5) return Point2{t.alignX, t.alignY};
     return Point2{t.x, t.y};
-}
-
-// A numeric dimension variable: the override, else the style's value, else the default of the
-// drawing's measurement system, else 0.
-double dimVar(const core::Drawing& drawing, const rt::Str& style, const core::DimVars& overrides,
-              const rt::Str& name) {
-    if (auto v = overrides.get(name)) return *v;
-    if (auto s = core::getDimStyle(drawing, style))
-        if (auto v = s->vars.get(name)) return *v;
-    return core::defaultDimVars(drawing.header.measurement == 1).getOr(name, 0.0);
-}
-
-rt::List<Point2> dimensionDefPoints(const core::DimensionData& d) {
-    Point2 D{d.defX, d.defY}, E1{d.p1X, d.p1Y}, E2{d.p2X, d.p2Y}, P15{d.p3X, d.p3Y}, P16{d.p4X, d.p4Y};
-    switch (d.dimType) {
-    case 2:
-        return {E1, E2, P15, D, P16};
-    case 3:
-        return {P15, E1, E2, D};
-    case 4:
-    case 5:
-        return {D, P15};
-    case 6:
-        return {D, E1, E2};
-    case 7:
-        return {E1, E2, P15, P16};
-    case 8:
-        return {E1, E2, P15};
-    default:
-        return {E1, E2, D};
-    }
-}
-
-// A dimension drawn plainly from its definition points: extension lines, dimension line, text box.
-void addDimensionPieces(EntityExtent& out, const core::Drawing& drawing, const core::DimensionData& d) {
-    rt::List<Point2> defs = dimensionDefPoints(d);
-    if (d.dimType >= 2) {
-        addPolylinePieces(out, defs, false, true);
-    } else {
-        Point2 D{d.defX, d.defY}, E1{d.p1X, d.p1Y}, E2{d.p2X, d.p2Y};
-        const Point2 u = d.dimType == 1 ? geom::unitOrZero({E2.x - E1.x, E2.y - E1.y})
-                                        : Point2{std::cos(d.angle), std::sin(d.angle)};
-        const double ux = u.x, uy = u.y;
-        auto project = [&](Point2 e) {
-            double t = (e.x - D.x) * ux + (e.y - D.y) * uy;
-            return Point2{D.x + t * ux, D.y + t * uy};
-        };
-        Point2 A = project(E1), B = project(E2);
-        addSegmentPiece(out, E1.x, E1.y, A.x, A.y, true, 0.0);
-        addSegmentPiece(out, E2.x, E2.y, B.x, B.y, true, 0.0);
-        addSegmentPiece(out, A.x, A.y, B.x, B.y, true, 0.0);
-    }
-    double h = std::max(dimVar(drawing, d.dimStyle, d.overrides, "DIMSCALE"_s), 1e-9) *
-               dimVar(drawing, d.dimStyle, d.overrides, "DIMTXT"_s);
-    double w = std::max(h, 1e-9);
-    addTextBoxPieces(out,
-                     {Point2{d.textX - 3 * w, d.textY - h / 2}, Point2{d.textX + 3 * w, d.textY - h / 2},
-                      Point2{d.textX + 3 * w, d.textY + h / 2}, Point2{d.textX - 3 * w, d.textY + h / 2}});
-    for (Point2 p : defs)
-        addSnapPoint(out, p.x, p.y, SnapKind::Node, false);
 }
 
 // The spline flattened within a tolerance that follows the size of its control and fit points, its
@@ -798,31 +732,9 @@ void addEntityPieces(EntityExtent& out, const core::Drawing& drawing, const Enti
         break;
     }
     case EntityKind::DIMENSION:
-        addDimensionPieces(out, drawing, core::payloadOf<core::DimensionData>(e));
-        break;
-    case EntityKind::LEADER: {
-        const auto& l = core::payloadOf<core::LeaderData>(e);
-        addPolylinePieces(out, l.vertices, false, true);
-        for (Point2 p : l.vertices)
-            addSnapPoint(out, p.x, p.y, SnapKind::Endpoint, false);
-        break;
-    }
-    case EntityKind::MULTILEADER: {
-        const auto& m = core::payloadOf<core::MLeaderData>(e);
-        for (const rt::List<Point2>& line : m.leaders) {
-            addPolylinePieces(out, line, false, true);
-            for (Point2 p : line)
-                addSnapPoint(out, p.x, p.y, SnapKind::Endpoint, false);
-        }
-        if (!m.text.empty()) {
-            core::MTextData t;
-            t.x = m.textX, t.y = m.textY, t.height = m.textHeight, t.contents = m.text,
-            t.refWidth = m.textWidth;
-            t.rotation = m.textRotation, t.style = m.textStyle, t.attachment = m.textAttachment;
-            addTextBoxPieces(out, textBox(drawing, mtextEntity(t)));
-        }
-        break;
-    }
+    case EntityKind::LEADER:
+    case EntityKind::MULTILEADER:
+        break; // decomposed above, through the entities that draw them
     case EntityKind::VIEWPORT: {
         const auto& v = core::payloadOf<core::ViewportData>(e);
         double hw = v.width / 2, hh = v.height / 2;
@@ -841,11 +753,8 @@ void addEntityPieces(EntityExtent& out, const core::Drawing& drawing, const Enti
             addSnapPoint(out, p.x, p.y, SnapKind::Endpoint, false);
         break;
     }
-    case EntityKind::TOLERANCE: {
-        const auto& t = core::payloadOf<core::ToleranceData>(e);
-        addSnapPoint(out, t.x, t.y, SnapKind::Insertion, false);
-        break;
-    }
+    case EntityKind::TOLERANCE:
+        break; // decomposed above
     case EntityKind::IMAGE:
         addImagePieces(out, core::payloadOf<core::ImageData>(e));
         break;
