@@ -502,8 +502,6 @@ DimGeometry radialDimGeometry(const DimContext& ctx, const core::DimensionData& 
     else theta = ctx.DIMTIH ? 0.0 : readableAngle(std::atan2(d.y, d.x));
     std::vector<std::pair<V2, V2>> segments;
     rt::List<Entity> marks;
-    const Entity* none = nullptr;
-    (void)none;
     auto arrow = [&](const rt::Str& name, V2 tip, V2 dir) {
         appendAll(marks, arrowheadEntities(*ctx.drawing, name, tip.x, tip.y, dir.x, dir.y, D, ctx.dimLineProps));
     };

@@ -111,3 +111,22 @@ TEST(DimensionPieces, DegenerateAnnotationsGiveBoundedExtents) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DimensionPieces, ArrowheadBlockThatHoldsItsOwnDimensionEnds) {
+    Drawing d = newDrawing(true);
+    DimensionData dim;
+    dim.p2X = 100, dim.defX = 50, dim.defY = 20;
+    dim.textOverrides.set("DIMBLK"_s, "Loop"_s);
+    Block b;
+    b.name = "Loop"_s;
+    b.entities.push(make(dim));
+    d.blocks.push(b);
+    InsertData ins;
+    ins.blockName = "Loop"_s;
+    const EntityExtent x = extentOf(d, make(ins));
+    EXPECT_FALSE(x.pieces.empty());
+}
+
+} // namespace

@@ -79,3 +79,24 @@ TEST(AnnotationDisplay, DegenerateDimensionsDrawBoundedOrNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(AnnotationDisplay, ArrowheadBlockThatHoldsItsOwnDimensionEnds) {
+    // A block drawn as the arrowhead of a dimension that the block itself contains.
+    core::Drawing d = fixtureDrawing();
+    core::DimensionData dim;
+    dim.p2X = 100, dim.defX = 50, dim.defY = 20;
+    dim.textOverrides.set("DIMBLK"_s, "Loop"_s);
+    core::Block b;
+    b.name = "Loop"_s;
+    b.entities.push(entityOf(dim));
+    d.blocks.push(b);
+    core::InsertData ins;
+    ins.blockName = "Loop"_s;
+    const rt::List<render::DisplayItem> items = itemsOf(d, entityOf(ins));
+    EXPECT_LE(items.size(), render::kExpansionWorkBudget);
+    EXPECT_FALSE(items.empty());
+}
+
+} // namespace
