@@ -340,3 +340,22 @@ TEST(Multileader, UnderlineAndBlockContent) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Tolerance, SymbolsInTheLoadedGdtFont) {
+    core::Drawing d = core::newDrawing(true);
+    d.shapeFonts.set("gdt"_s, core::ShapeFont{"gdt"_s});
+    const annot::ToleranceStyle s = annot::toleranceStyle(d, ""_s, 0, 0, 0, 1, 2, "Standard"_s);
+    rt::List<Entity> out;
+    annot::gdtSymbolEntities(s, "j"_s, 3, 0, out);
+    ASSERT_EQ(out.size(), 1);
+    const core::MTextData m = core::payloadOf<core::MTextData>(out[0]);
+    EXPECT_EQ(m.contents, "{\\Fgdt;j}"_s);
+    EXPECT_EQ(m.attachment, 5);
+    EXPECT_NEAR(m.x, 0, 1e-12); // three along the upright frame's direction
+    EXPECT_NEAR(m.y, 3, 1e-12);
+    EXPECT_NEAR(m.rotation, kPi / 2, 1e-12);
+}
+
+} // namespace
