@@ -399,7 +399,8 @@ void attributeItems(RenderContext& ctx, rt::List<DisplayItem>& out, const core::
     }
 }
 
-void paintTextItem(const DisplayItem& it, int64_t color, double scale, bool marked) {
+void paintTextItem(const DisplayItem& it, int64_t color, double scale, bool marked, bool fastMode,
+                   bool outlineText) {
     if (it.text.empty() || !(it.height > 0) || !(scale > 0)) return;
     const std::optional<rt::Str> family = it.fontName.empty() ? std::nullopt : std::optional<rt::Str>(it.fontName);
     const int64_t weight = it.bold ? 3 : 0;
@@ -407,19 +408,43 @@ void paintTextItem(const DisplayItem& it, int64_t color, double scale, bool mark
     rt::List<double> m = ui::ui_font_metrics(100, weight, it.italic, family);
     const double ascent = m.size() >= 1 ? m[0] / 100 : 0.8;
     const double cap = m.size() >= 4 && m[3] > 1 ? m[3] / 100 : 0.7;
-    const double s = it.height / cap; // font size in drawing units
     const double r = it.rotation;
-    const double px = it.x - std::sin(r) * ascent * s, py = it.y + std::cos(r) * ascent * s;
     const int64_t rgb = color & 0xFFFFFF;
     const ui::CanvasColor c = it.opacity >= 0.999
                                   ? ui::CanvasColor::rgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF)
                                   : ui::CanvasColor::rgba((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF,
                                                           std::max(it.opacity, 0.0));
-    // Stretched, slanted or mirrored text is drawn in its plain form by the canvas's own text
-    // drawing; the outlined form that honours them belongs with the painter's text outlines.
-    ui::ui_canvas_text(it.text, px, py, scale * s, c, static_cast<int32_t>(weight), 5, -r,
-                       marked ? ui::CanvasColor::rgba(79, 163, 247, 0.7) : ui::CanvasColor(), marked ? 2.0 : 0.0,
-                       it.italic, family, true, 0);
+    const bool simple = std::fabs(it.widthFactor - 1) < 0.02 && std::fabs(it.oblique) < 0.002 && it.mirrorX > 0 &&
+                        it.mirrorY > 0 && !outlineText;
+    if (simple || fastMode) {
+        const double s = it.height / cap; // font size in drawing units
+        const double px = it.x - std::sin(r) * ascent * s, py = it.y + std::cos(r) * ascent * s;
+        ui::ui_canvas_text(it.text, px, py, scale * s, c, static_cast<int32_t>(weight), 5, -r,
+                           marked ? ui::CanvasColor::rgba(79, 163, 247, 0.7) : ui::CanvasColor(), marked ? 2.0 : 0.0,
+                           it.italic, family, true, 0);
+        return;
+    }
+    // Stretched, slanted or mirrored text: the glyph outlines at size 100 (y down) mapped onto the
+    // text's frame by a linear map, placed by two rotations and a scale.
+    const double a = it.height * it.widthFactor * it.mirrorX, b = it.height * std::tan(it.oblique) * it.mirrorY;
+    const double e = it.height * it.mirrorY, n = 100 * cap;
+    const double cr = std::cos(r), sr = std::sin(r);
+    const double A = a * cr / n, B = a * sr / n;
+    const double C = -(b * cr - e * sr) / n, D = -(b * sr + e * cr) / n;
+    const double px = (A + D) / 2, py = (B - C) / 2, mx = (A - D) / 2, my = (B + C) / 2;
+    const double t1 = std::atan2(py, px), t2 = std::atan2(my, mx), s1 = std::hypot(px, py), s2 = std::hypot(mx, my);
+    if (!std::isfinite(s1 + s2 + t1 + t2)) return;
+    ui::ui_canvas_save();
+    ui::ui_canvas_translate(it.x, it.y);
+    ui::ui_canvas_rotate((t1 + t2) / 2);
+    ui::ui_canvas_scale_xy(s1 + s2, s1 - s2);
+    ui::ui_canvas_rotate((t1 - t2) / 2);
+    ui::ui_canvas_begin_path();
+    ui::ui_canvas_add_text_path(it.text, 0, -100 * ascent, 100, static_cast<int32_t>(weight), 5, it.italic, family,
+                                true, 0);
+    if (marked) ui::ui_canvas_stroke_path(ui::CanvasColor::rgba(79, 163, 247, 0.7), 3, {});
+    ui::ui_canvas_fill_path(c, false);
+    ui::ui_canvas_restore();
 }
 
 } // namespace zed::render

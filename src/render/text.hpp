@@ -72,6 +72,9 @@ void attributeItems(RenderContext& ctx, rt::List<DisplayItem>& out, const core::
 
 // Paints one Text item on the open canvas, whose transform maps drawing units to output units at
 // `scale`: the face's cap height is made the item's height. `color` is the resolved paint colour.
-void paintTextItem(const DisplayItem& item, int64_t color, double scale, bool marked);
+// Plain text uses the canvas's own text drawing; stretched, slanted or mirrored text (or any text
+// with `outlineText`, except in fast mode) is filled from its glyph outlines.
+void paintTextItem(const DisplayItem& item, int64_t color, double scale, bool marked, bool fastMode,
+                   bool outlineText);
 
 } // namespace zed::render
