@@ -258,3 +258,32 @@ TEST(MTextDisplay, QuickTextAndDamagedInput) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextItems, AttributesAreClippedWithTheReference) {
+    core::Drawing d = fixtureDrawing();
+    core::Block b;
+    b.name = "b"_s;
+    b.entities.push(lineOn("0", 0, 0, 1, 1));
+    d.blocks.push(b);
+    core::InsertData ins;
+    ins.blockName = "b"_s;
+    ins.clipEnabled = true;
+    ins.clipBoundary = {{0, 0}, {10, 10}};
+    core::AttributeRecord inside, outside;
+    inside.text.contents = "IN"_s;
+    inside.text.x = 2, inside.text.y = 2, inside.text.height = 1;
+    outside.text.contents = "OUT"_s;
+    outside.text.x = 50, outside.text.y = 50, outside.text.height = 1;
+    ins.attributes = {inside, outside};
+    int texts = 0;
+    for (const DisplayItem& it : itemsOf(d, entityOf(ins))) {
+        if (it.kind != render::Text) continue;
+        ++texts;
+        EXPECT_EQ(it.text.view(), "IN");
+    }
+    EXPECT_EQ(texts, 1);
+}
+
+} // namespace
