@@ -317,7 +317,17 @@ MTextBlock layoutMtext(const core::Drawing& drawing, const core::MTextData& payl
     double height = payload.height > 0 && std::isfinite(payload.height) ? payload.height
                     : style.fixedHeight > 0                             ? style.fixedHeight
                                                                         : drawing.header.textSize;
-    rt::List<MTextRun> runs = mtextRuns(payload.contents, height, style.name, style.fontFile, style.bigFontFile,
+    // Contents from a file can be of any size; what lies beyond this many bytes is not laid out, so
+    // that every display, box and export of the text takes bounded work.
+    constexpr int64_t kMaxLaidOutBytes = int64_t(1) << 18;
+    rt::Str contents = payload.contents;
+    if (contents.byteSize() > kMaxLaidOutBytes) {
+        std::string_view v = contents.view().substr(0, kMaxLaidOutBytes);
+        while (!v.empty() && (static_cast<unsigned char>(v.back()) & 0xC0) == 0x80) v.remove_suffix(1);
+        if (!v.empty() && static_cast<unsigned char>(v.back()) >= 0xC0) v.remove_suffix(1);
+        contents = rt::Str(v);
+    }
+    rt::List<MTextRun> runs = mtextRuns(contents, height, style.name, style.fontFile, style.bigFontFile,
                                         style.fixedHeight, style.widthFactor, style.oblique, shxFonts);
     const int64_t attachment = payload.attachment >= 1 && payload.attachment <= 9 ? payload.attachment : 1;
     return layoutRuns(runs, height, payload.refWidth, attachment, payload.lineSpacingFactor);

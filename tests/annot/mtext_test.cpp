@@ -408,3 +408,16 @@ TEST(MTextCodes, ScalesThatOverflowAreIgnored) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MTextLayout, HugeContentsAreLaidOutUpToABound) {
+    Fixture f;
+    std::string huge;
+    for (int i = 0; i < 200000; ++i) huge += "ab\\P";
+    zed::annot::MTextBlock b = f.layout(huge.c_str(), 1.0, 0);
+    EXPECT_GT(b.lineCount, 1000);
+    EXPECT_LT(b.lineCount, 200000); // 256 KiB of the 800 KB
+}
+
+} // namespace
