@@ -17,7 +17,7 @@ namespace {
 // A stroke font of one glyph per printable ASCII code, each a vertical stroke and a move of 8.
 zed::shx::ShxFontMap monoFonts() {
     using namespace zed;
-    std::string s = "AutoCAD-86 shapes 1.0\r\n\x1A";
+    std::string s = std::string(zed::shx::kShxSignature) + "shapes 1.0\r\n\x1A";
     auto put16 = [&](int v) {
         s.push_back(static_cast<char>(v & 0xFF));
         s.push_back(static_cast<char>(v >> 8));

@@ -71,7 +71,7 @@ void BM_StrokeTextLine(benchmark::State& state) {
 BENCHMARK(BM_StrokeTextLine)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadShxFont2000Shapes(benchmark::State& state) {
-    std::string s = "AutoCAD-86 shapes 1.0\r\n\x1A";
+    std::string s = std::string(zed::shx::kShxSignature) + "shapes 1.0\r\n\x1A";
     auto put16 = [&](int v) {
         s.push_back(static_cast<char>(v & 0xFF));
         s.push_back(static_cast<char>(v >> 8));

@@ -320,13 +320,7 @@ MTextBlock layoutMtext(const core::Drawing& drawing, const core::MTextData& payl
     // Contents from a file can be of any size; what lies beyond this many bytes is not laid out, so
     // that every display, box and export of the text takes bounded work.
     constexpr int64_t kMaxLaidOutBytes = int64_t(1) << 18;
-    rt::Str contents = payload.contents;
-    if (contents.byteSize() > kMaxLaidOutBytes) {
-        std::string_view v = contents.view().substr(0, kMaxLaidOutBytes);
-        while (!v.empty() && (static_cast<unsigned char>(v.back()) & 0xC0) == 0x80) v.remove_suffix(1);
-        if (!v.empty() && static_cast<unsigned char>(v.back()) >= 0xC0) v.remove_suffix(1);
-        contents = rt::Str(v);
-    }
+    const rt::Str contents = utf8Prefix(payload.contents, kMaxLaidOutBytes);
     rt::List<MTextRun> runs = mtextRuns(contents, height, style.name, style.fontFile, style.bigFontFile,
                                         style.fixedHeight, style.widthFactor, style.oblique, shxFonts);
     const int64_t attachment = payload.attachment >= 1 && payload.attachment <= 9 ? payload.attachment : 1;

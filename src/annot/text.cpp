@@ -5,6 +5,7 @@
 #include "ui/paint/canvas.hpp"
 #include "ui/text/text.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zed::annot {
@@ -138,6 +139,20 @@ std::u32string toCodePoints(std::string_view s) {
         i += len;
     }
     return out;
+}
+
+rt::Str utf8Prefix(const rt::Str& text, int64_t maxBytes) {
+    if (text.byteSize() <= maxBytes) return text;
+    std::string_view v = text.view().substr(0, static_cast<size_t>(std::max<int64_t>(maxBytes, 0)));
+    // Drop a character whose bytes the cut divided: trailing continuation bytes and their lead.
+    size_t end = v.size();
+    while (end > 0 && (static_cast<unsigned char>(v[end - 1]) & 0xC0) == 0x80) --end;
+    if (end > 0 && static_cast<unsigned char>(v[end - 1]) >= 0xC0) {
+        const unsigned char lead = static_cast<unsigned char>(v[end - 1]);
+        const size_t len = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (v.size() - (end - 1) < len) v = v.substr(0, end - 1);
+    }
+    return rt::Str(v);
 }
 
 rt::Str charOfCode(int64_t code) {

@@ -112,11 +112,7 @@ TextLayout fromPiece(const annot::MTextPiece& p) {
 constexpr int64_t kMaxTextBytes = 1 << 16;
 
 rt::Str bounded(const rt::Str& s) {
-    if (s.byteSize() <= kMaxTextBytes) return s;
-    std::string_view v = s.view().substr(0, kMaxTextBytes);
-    while (!v.empty() && (static_cast<unsigned char>(v.back()) & 0xC0) == 0x80) v.remove_suffix(1);
-    if (!v.empty() && static_cast<unsigned char>(v.back()) >= 0xC0) v.remove_suffix(1);
-    return rt::Str(v);
+    return annot::utf8Prefix(s, kMaxTextBytes);
 }
 
 bool finite(double v) {

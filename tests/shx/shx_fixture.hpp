@@ -32,7 +32,12 @@ inline std::string shapeRecord(const Shape& s) {
 }
 
 // A shapes file: header, index of (number, record length), the records back to back.
-inline rt::Bytes shapesFile(const std::vector<Shape>& shapes, const std::string& header = "AutoCAD-86 shapes 1.0\r\n") {
+// The header text of a file of a kind: the signature, then the kind word and a version.
+inline std::string header(const std::string& rest) {
+    return std::string(zed::shx::kShxSignature) + rest;
+}
+
+inline rt::Bytes shapesFile(const std::vector<Shape>& shapes, const std::string& header = shxtest::header("shapes 1.0\r\n")) {
     std::string s = header;
     s.push_back('\x1A');
     put16(s, 0);
