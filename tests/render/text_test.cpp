@@ -3,6 +3,7 @@
 #include "fixture.hpp"
 #include "annot/mtext7.hpp"
 #include "render/text.hpp"
+#include "shx/hershey.hpp"
 #include "shx/shx_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -284,6 +285,37 @@ TEST(TextItems, AttributesAreClippedWithTheReference) {
         EXPECT_EQ(it.text.view(), "IN");
     }
     EXPECT_EQ(texts, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TextItems, VerticalStrokeFontText) {
+    core::Drawing d = fixtureDrawing();
+    core::TextStyle v;
+    v.name = "V"_s;
+    v.font = "romans"_s;
+    v.vertical = true;
+    d.textStyles.push(v);
+    render::DisplayOptions o;
+    o.shxFonts.set("romans"_s, *shx::standInFont("romans"_s));
+    core::TextData t;
+    t.x = 0;
+    t.y = 0;
+    t.height = 2;
+    t.contents = "%%uAB"_s;
+    t.style = "V"_s;
+    rt::List<DisplayItem> items = itemsOf(d, entityOf(t), o);
+    ASSERT_EQ(items.size(), 1); // strokes only: vertical text has no decoration lines
+    EXPECT_EQ(items[0].kind, render::Stroke);
+    EXPECT_NEAR(items[0].rotation, -std::numbers::pi / 2, 1e-12);
+    // The column runs downwards from the insertion point: the second letter lies lower.
+    double minY = 1e9, maxY = -1e9;
+    for (int64_t k = 1; k < items[0].points.size(); k += 2)
+        minY = std::min(minY, items[0].points[k]), maxY = std::max(maxY, items[0].points[k]);
+    EXPECT_LE(maxY, 1e-9);
+    EXPECT_LT(minY, -2 * 4.0 / 3.0 + 0.5);
 }
 
 } // namespace
