@@ -35,7 +35,8 @@ core::MTextData paragraph() {
 void BM_MtextLayoutTrueType(benchmark::State& state) {
     core::Drawing d = core::newDrawing(true);
     core::MTextData m = paragraph();
-    for (auto _ : state) benchmark::DoNotOptimize(annot::layoutMtext(d, m).pieces.size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(annot::layoutMtext(d, m).pieces.size());
 }
 BENCHMARK(BM_MtextLayoutTrueType)->Unit(benchmark::kMicrosecond);
 
@@ -44,7 +45,8 @@ void BM_MeasureWordsTrueType(benchmark::State& state) {
     rt::List<rt::Str> words = annot::mtextPlainText(rt::Str(kParagraph)).split(" "_s);
     for (auto _ : state) {
         double w = 0;
-        for (const rt::Str& word : words) w += annot::measureTextWidth(word, 2.5, ""_s, false, false);
+        for (const rt::Str& word : words)
+            w += annot::measureTextWidth(word, 2.5, ""_s, false, false);
         benchmark::DoNotOptimize(w);
     }
 }
@@ -59,14 +61,16 @@ void BM_MtextLayoutStrokeFont(benchmark::State& state) {
     shx::ShxFontMap fonts;
     fonts.set("romans"_s, *shx::standInFont("romans"_s));
     core::MTextData m = paragraph();
-    for (auto _ : state) benchmark::DoNotOptimize(annot::layoutMtext(d, m, &fonts).pieces.size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(annot::layoutMtext(d, m, &fonts).pieces.size());
 }
 BENCHMARK(BM_MtextLayoutStrokeFont)->Unit(benchmark::kMicrosecond);
 
 void BM_StrokeTextLine(benchmark::State& state) {
     shx::ShxFont f = *shx::standInFont("romans"_s);
     rt::Str text = shx::symbolsToPercentCodes("CH 12+345.67 EL 102.50 %%c600 RCP"_s);
-    for (auto _ : state) benchmark::DoNotOptimize(shx::strokeText(text, f, std::nullopt, false).points.size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(shx::strokeText(text, f, std::nullopt, false).points.size());
 }
 BENCHMARK(BM_StrokeTextLine)->Unit(benchmark::kMicrosecond);
 
@@ -78,7 +82,8 @@ void BM_ReadShxFont2000Shapes(benchmark::State& state) {
     };
     const std::string info = std::string("f\0\x0A\x02\x00", 5);
     // A letter-like shape: a few vectors, an arc and a bulge.
-    const std::string glyph = std::string("g\0\x34\x10\x3C\x02\x20\x01\x0A\x02\x12\x0C\x03\x03\x40\x02\x80\x00", 18);
+    const std::string glyph =
+        std::string("g\0\x34\x10\x3C\x02\x20\x01\x0A\x02\x12\x0C\x03\x03\x40\x02\x80\x00", 18);
     put16(0);
     put16(0);
     put16(2001);
@@ -89,9 +94,11 @@ void BM_ReadShxFont2000Shapes(benchmark::State& state) {
         put16(static_cast<int>(glyph.size()));
     }
     s += info;
-    for (int c = 1; c <= 2000; ++c) s += glyph;
+    for (int c = 1; c <= 2000; ++c)
+        s += glyph;
     rt::Bytes bytes = rt::Bytes::of(s);
-    for (auto _ : state) benchmark::DoNotOptimize(shx::parseShxFont(bytes, "big"_s)->glyphs.size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(shx::parseShxFont(bytes, "big"_s)->glyphs.size());
 }
 BENCHMARK(BM_ReadShxFont2000Shapes)->Unit(benchmark::kMillisecond);
 
@@ -115,7 +122,8 @@ void buildTexts(benchmark::State& state, bool strokeFont) {
         core::setPayload(e, t);
         core::addEntity(d, e);
     }
-    for (auto _ : state) benchmark::DoNotOptimize(render::itemCount(render::buildDisplayList(d, o)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(render::itemCount(render::buildDisplayList(d, o)));
 }
 
 void BM_DisplayBuild10kTextsTrueType(benchmark::State& state) {

@@ -52,10 +52,10 @@ TEST(TextPainting, StrokeFontAndTrueTypeTextProbes) {
     rt::Bytes rgba = render::paintToRgba(list, a);
     ASSERT_EQ(rgba.size(), 200 * 200 * 4);
     // Drawing (x, y) lands on pixel ((x - 50) * 2 + 100, 100 - (y - 50) * 2).
-    EXPECT_EQ(pixel(rgba, 200, 80, 112), 0xFF0000u);  // first stroke
-    EXPECT_EQ(pixel(rgba, 200, 96, 112), 0xFF0000u);  // second stroke
-    EXPECT_EQ(pixel(rgba, 200, 88, 112), 0x000000u);  // between them
-    EXPECT_EQ(pixel(rgba, 200, 80, 100), 0x000000u);  // above the strokes' tops (y 48 -> pixel 104)
+    EXPECT_EQ(pixel(rgba, 200, 80, 112), 0xFF0000u); // first stroke
+    EXPECT_EQ(pixel(rgba, 200, 96, 112), 0xFF0000u); // second stroke
+    EXPECT_EQ(pixel(rgba, 200, 88, 112), 0x000000u); // between them
+    EXPECT_EQ(pixel(rgba, 200, 80, 100), 0x000000u); // above the strokes' tops (y 48 -> pixel 104)
     int green = 0, stray = 0;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 200; ++x) {

@@ -20,7 +20,8 @@ rt::Bytes bytesOf(const std::string& s) {
 }
 
 std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -44,9 +45,9 @@ TEST(ShxParse, HeadersDecideKindOrRefuse) {
     };
     const Case cases[] = {
         {shxtest::header("shapes 1.0\r\n"), 0},
-        {upper(shxtest::header("SHAPES 1.1")), 0},                 // compared after lower-casing
-        {shxtest::header("unifont shapes"), 2},                    // unifont wins over shapes
-        {withoutBlank() + "shapes 1.0", -1},                       // the signature's blank is missing
+        {upper(shxtest::header("SHAPES 1.1")), 0}, // compared after lower-casing
+        {shxtest::header("unifont shapes"), 2},    // unifont wins over shapes
+        {withoutBlank() + "shapes 1.0", -1},       // the signature's blank is missing
         {otherVersion() + "shapes 1.0", -1},
         {shxtest::header("nothing 1.0"), -1},
     };
@@ -73,7 +74,8 @@ TEST(ShxParse, HeadersDecideKindOrRefuse) {
 }
 
 TEST(ShxParse, ShapesFontMetricsGlyphsAndNames) {
-    std::optional<shx::ShxFont> f = shx::parseShxFont(shapesFile(shxtest::monoShapes()), "Fonts\\RomanS.SHX"_s);
+    std::optional<shx::ShxFont> f =
+        shx::parseShxFont(shapesFile(shxtest::monoShapes()), "Fonts\\RomanS.SHX"_s);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->name.view(), "romans");
     EXPECT_EQ(f->above, 10);
@@ -153,7 +155,8 @@ TEST(ShxParse, UnifontAndBigFont) {
             put16(b, position >> 16);
         };
         entry(0, static_cast<int64_t>(info.size()), data);
-        entry(0xB0A1, static_cast<int64_t>(glyph.size()), damageA ? 1 << 30 : data + static_cast<int64_t>(info.size()));
+        entry(0xB0A1, static_cast<int64_t>(glyph.size()),
+              damageA ? 1 << 30 : data + static_cast<int64_t>(info.size()));
         b += info + glyph;
         return b;
     };
@@ -176,7 +179,8 @@ TEST(ShxParse, UnifontAndBigFont) {
 TEST(ShxParse, PredecodingStopsAbove2000Shapes) {
     for (int64_t n : {2000, 2001}) {
         std::vector<Shape> shapes{{0, "f", {10, 2, 0}}};
-        for (int64_t i = 1; i <= n; ++i) shapes.push_back({i, "s", {0x14, 0}});
+        for (int64_t i = 1; i <= n; ++i)
+            shapes.push_back({i, "s", {0x14, 0}});
         std::optional<shx::ShxFont> f = shx::parseShxFont(shapesFile(shapes), "big"_s);
         ASSERT_TRUE(f);
         EXPECT_EQ(f->shapes.size(), n);
@@ -200,11 +204,18 @@ TEST(ShxParse, ReadersOfNumbersStayInside) {
 
 TEST(ShxNames, KeysOfFontNames) {
     const std::pair<const char*, const char*> cases[] = {
-        {"romans", "romans"}, {"Romans.SHX", "romans"}, {"C:\\Fonts\\ROMANS.shx", "romans"}, {"/usr/x/Txt.shx", "txt"},
-        {"arial", ""},        {"times.ttf", ""},        {"", ""},                         {".shx", ""},
+        {"romans", "romans"},
+        {"Romans.SHX", "romans"},
+        {"C:\\Fonts\\ROMANS.shx", "romans"},
+        {"/usr/x/Txt.shx", "txt"},
+        {"arial", ""},
+        {"times.ttf", ""},
+        {"", ""},
+        {".shx", ""},
         {"Times New Roman", ""},
     };
-    for (auto [in, out] : cases) EXPECT_EQ(shx::normalizeFontName(rt::Str(in)).view(), out) << in;
+    for (auto [in, out] : cases)
+        EXPECT_EQ(shx::normalizeFontName(rt::Str(in)).view(), out) << in;
 }
 
 } // namespace
