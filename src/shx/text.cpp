@@ -4,6 +4,7 @@
 #include "annot/text.hpp"
 #include "shx/codepage.hpp"
 #include "shx/decode.hpp"
+#include "ui/host/desktop.hpp"
 
 #include <cmath>
 #include <unordered_map>
@@ -288,9 +289,12 @@ TextPlacement placeText(const core::Drawing& drawing, const ShxFontMap* fonts, d
     bool vertical = false;
     if (!font) {
         w = annot::measureTextWidth(ex.text, h, face.family, face.bold, face.italic);
-        // The frame's font loader reports the face's descent; until it is built, a typical
-        // fraction of the height stands in for it.
-        d = 0.2;
+        // The face's descent as a fraction of the text height (its cap height), which bottom
+        // justification lifts the baseline by; a face that cannot be measured takes a typical one.
+        const std::optional<rt::Str> family =
+            face.family.empty() ? std::nullopt : std::optional<rt::Str>(face.family);
+        const rt::List<double> m = ui::ui_font_metrics(100, face.bold ? 3 : 0, face.italic, family);
+        d = m.size() >= 4 && m[3] > 1 && m[1] > 0 ? m[1] / m[3] : 0.2;
     } else {
         p.shxFont = shxFontKey(style.fontFile);
         if (bigFont) p.bigFont = shxFontKey(style.bigFontFile);

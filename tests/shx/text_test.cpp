@@ -144,6 +144,12 @@ TEST(ShxText, PlacementOfSingleLineText) {
     shx::TextPlacement tt = place("a", 0, 0, 0, 0, 1, false, "R");
     EXPECT_TRUE(tt.shxFont.empty());
     EXPECT_NEAR(tt.widthFactor, 1.05, 1e-12);
+    // TrueType bottom justification lifts the baseline by the face's descent (a fraction of the
+    // height between a tenth and a half for any ordinary face).
+    shx::TextPlacement bottom = place("a", 0, 1, 10, 0, 2, false, "Standard");
+    EXPECT_TRUE(bottom.shxFont.empty());
+    EXPECT_GT(bottom.y, 0.2);
+    EXPECT_LT(bottom.y, 1.0);
 }
 
 } // namespace
