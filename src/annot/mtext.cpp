@@ -16,7 +16,8 @@ namespace {
 
 rt::Str strOf(const std::u32string& s, size_t from, size_t to) {
     std::string out;
-    for (size_t i = from; i < to && i < s.size(); ++i) appendUtf8(out, s[i]);
+    for (size_t i = from; i < to && i < s.size(); ++i)
+        appendUtf8(out, s[i]);
     return rt::Str(out);
 }
 
@@ -123,7 +124,8 @@ ScaleValue parseScaleValue(const rt::Str& argument) {
 
 void setShxSources(rt::List<MTextRunStyle>& styles, const shx::ShxFontMap* shxFonts, const rt::Str& fontName,
                    const rt::Str& bigFontName) {
-    styles.update(styles.size() - 1, [&](MTextRunStyle& st) { setSources(st, shxFonts, fontName, bigFontName); });
+    styles.update(styles.size() - 1,
+                  [&](MTextRunStyle& st) { setSources(st, shxFonts, fontName, bigFontName); });
 }
 
 MTextRun makeRun(const MTextRunStyle& s, int64_t kind, const rt::Str& text) {
@@ -239,13 +241,26 @@ void applyMtextCode(rt::List<MTextRunStyle>& styles, const rt::Str& code, const 
             if (!v.empty() && v[0] == 'x') v.remove_prefix(1);
             if (v.size() >= 2 && v[0] == 'q') {
                 switch (v[1]) {
-                case 'l': st.paragraphAlign = 1; break;
-                case 'c': st.paragraphAlign = 2; break;
-                case 'r': st.paragraphAlign = 3; break;
-                case 'j': st.paragraphAlign = 4; break;
-                case 'd': st.paragraphAlign = 5; break;
-                case '*': st.paragraphAlign = 0; break;
-                default: break;
+                case 'l':
+                    st.paragraphAlign = 1;
+                    break;
+                case 'c':
+                    st.paragraphAlign = 2;
+                    break;
+                case 'r':
+                    st.paragraphAlign = 3;
+                    break;
+                case 'j':
+                    st.paragraphAlign = 4;
+                    break;
+                case 'd':
+                    st.paragraphAlign = 5;
+                    break;
+                case '*':
+                    st.paragraphAlign = 0;
+                    break;
+                default:
+                    break;
                 }
             }
         }
@@ -312,7 +327,8 @@ rt::List<MTextRun> mtextRuns(const rt::Str& contents, double height, const rt::S
             } else {
                 size_t k = i + 2;
                 int64_t v = 0;
-                while (k < n && k < i + 5 && s[k] >= U'0' && s[k] <= U'9') v = v * 10 + (s[k++] - U'0');
+                while (k < n && k < i + 5 && s[k] >= U'0' && s[k] <= U'9')
+                    v = v * 10 + (s[k++] - U'0');
                 if (k - (i + 2) == 3) {
                     p.pending += charOfCode(v).view();
                     i = k;
@@ -339,7 +355,9 @@ rt::List<MTextRun> mtextRuns(const rt::Str& contents, double height, const rt::S
                 p.flush();
                 MTextRunStyle st = p.top();
                 bool on = c == U'L' || c == U'O' || c == U'K';
-                (c == U'L' || c == U'l' ? st.underline : c == U'O' || c == U'o' ? st.overline : st.strikethrough) = on;
+                (c == U'L' || c == U'l'   ? st.underline
+                 : c == U'O' || c == U'o' ? st.overline
+                                          : st.strikethrough) = on;
                 p.styles.set(p.styles.size() - 1, st);
                 i += 2;
             } else if ((c == U'U' || c == U'u') && i + 2 < n && s[i + 2] == U'+' &&
@@ -380,9 +398,11 @@ rt::List<MTextRun> mtextRuns(const rt::Str& contents, double height, const rt::S
                         }
                     }
                     MTextRun r = makeRun(p.top(), RunStacked, rt::Str());
-                    r.numerator = expandTextCodes(rt::Str(best == std::string::npos ? arg : arg.substr(0, best))).text;
-                    r.denominator =
-                        best == std::string::npos ? rt::Str() : expandTextCodes(rt::Str(arg.substr(best + 1))).text;
+                    r.numerator =
+                        expandTextCodes(rt::Str(best == std::string::npos ? arg : arg.substr(0, best))).text;
+                    r.denominator = best == std::string::npos
+                                        ? rt::Str()
+                                        : expandTextCodes(rt::Str(arg.substr(best + 1))).text;
                     r.separator = rt::Str(std::string(1, sep));
                     p.runs.push(std::move(r));
                 } else {
@@ -410,16 +430,23 @@ rt::Str mtextPlainText(const rt::Str& contents) {
     std::string out;
     for (const MTextRun& r : runs) {
         switch (r.kind) {
-        case RunText: out += r.text.view(); break;
+        case RunText:
+            out += r.text.view();
+            break;
         case RunLineBreak:
-        case RunColumnBreak: out.push_back('\n'); break;
+        case RunColumnBreak:
+            out.push_back('\n');
+            break;
         case RunStacked:
             out += r.numerator.view();
             out.push_back('/');
             out += r.denominator.view();
             break;
-        case RunTab: out.push_back('\t'); break;
-        default: break;
+        case RunTab:
+            out.push_back('\t');
+            break;
+        default:
+            break;
         }
     }
     return rt::Str(out);

@@ -137,8 +137,8 @@ struct MTextBlock {
     rt::List<MTextPiece> pieces;
     double xOffset = 0.0; // shift applied for the attachment point
     double yOffset = 0.0;
-    double width = 0.0;   // block width
-    double depth = 0.0;   // from the top of the block to the last baseline
+    double width = 0.0; // block width
+    double depth = 0.0; // from the top of the block to the last baseline
     rt::List<int64_t> pieceLines;
     rt::List<double> lineBaselines;
     rt::List<double> lineHeights;

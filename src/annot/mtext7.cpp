@@ -33,7 +33,8 @@ std::string fixedText(double value, int64_t decimals) {
 
 std::string withoutTrailingZeros(std::string s) {
     if (s.find('.') == std::string::npos) return s;
-    while (!s.empty() && s.back() == '0') s.pop_back();
+    while (!s.empty() && s.back() == '0')
+        s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();
     return s;
 }
@@ -82,7 +83,9 @@ MTextColumns mtextColumns(const core::Entity& entity) {
     const rt::Str* text = entity.xdata.find(mtextColumnsKey());
     if (!text) return c;
     rt::List<rt::Str> f = text->split(";"_s);
-    auto field = [&](int64_t i) { return i < f.size() ? std::optional<rt::Str>(f[i].trimmed()) : std::nullopt; };
+    auto field = [&](int64_t i) {
+        return i < f.size() ? std::optional<rt::Str>(f[i].trimmed()) : std::nullopt;
+    };
     if (auto v = field(0)) c.type = v->toInt().value_or(0);
     if (auto v = field(1)) {
         int64_t n = v->toInt().value_or(1);
@@ -131,7 +134,8 @@ MTextColumns scaleColumns(const MTextColumns& columns, double factor) {
     c.width *= f;
     c.gutter *= f;
     c.heights = {};
-    for (double h : columns.heights) c.heights.push(h * f);
+    for (double h : columns.heights)
+        c.heights.push(h * f);
     return c;
 }
 
@@ -226,7 +230,8 @@ rt::List<MTextPiece> mtextEntityPieces(const core::Drawing& drawing, const core:
         return out;
     }
     rt::List<MTextPiece> out;
-    for (const MTextPiece& p : layoutColumns(drawing, *m, c, shxFonts).pieces) out.push(placed(p, m->x, m->y, m->rotation));
+    for (const MTextPiece& p : layoutColumns(drawing, *m, c, shxFonts).pieces)
+        out.push(placed(p, m->x, m->y, m->rotation));
     return out;
 }
 

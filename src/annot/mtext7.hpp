@@ -59,7 +59,8 @@ rt::List<geom::Point2> mtextCorners(const core::Drawing& drawing, const core::MT
 rt::List<MTextPiece> mtextEntityPieces(const core::Drawing& drawing, const core::Entity& entity,
                                        const shx::ShxFontMap* shxFonts = nullptr);
 rt::List<geom::Point2> mtextEntityCorners(const core::Drawing& drawing, const core::Entity& entity,
-                                          const core::MTextData& payload, const shx::ShxFontMap* shxFonts = nullptr);
+                                          const core::MTextData& payload,
+                                          const shx::ShxFontMap* shxFonts = nullptr);
 
 rt::Str mtextHeightCodes(const rt::Str& contents, double factor);
 

@@ -23,7 +23,8 @@ bool isWhite(char c) {
 }
 
 std::string_view trimEnd(std::string_view s) {
-    while (!s.empty() && isWhite(s.back())) s.remove_suffix(1);
+    while (!s.empty() && isWhite(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -34,8 +35,8 @@ bool sameStyle(const MTextRun& a, const MTextRun& b) {
            a.verticalAlign == b.verticalAlign && a.shxKey == b.shxKey && a.bigFontKey == b.bigFontKey;
 }
 
-MTextPiece pieceOf(const MTextRun& run, const rt::Str& text, double x, double y, double height, double widthFactor,
-                   double width) {
+MTextPiece pieceOf(const MTextRun& run, const rt::Str& text, double x, double y, double height,
+                   double widthFactor, double width) {
     MTextPiece p;
     p.text = text;
     p.x = x;
@@ -78,7 +79,8 @@ struct LayoutState {
         }
         if (!counted || !(h > 0)) {
             h = height;
-            for (const MTextWord& w : current) h = std::max(h, w.run.height);
+            for (const MTextWord& w : current)
+                h = std::max(h, w.run.height);
         }
         line.height = h;
         line.paragraphAlign = align;
@@ -205,7 +207,8 @@ MTextBlock layoutRuns(const rt::List<MTextRun>& runs, double height, double widt
                 double w = lineWidth(st.current) + last.advance - last.trimmedWidth + word.trimmedWidth;
                 if (w > width * 1.000001) st.finish();
             }
-            if (st.current.empty() && word.blank && word.run.kind == RunText && wrap && !st.lines.empty()) continue;
+            if (st.current.empty() && word.blank && word.run.kind == RunText && wrap && !st.lines.empty())
+                continue;
             st.current.push(word);
         }
     }
@@ -222,7 +225,8 @@ MTextBlock layoutRuns(const rt::List<MTextRun>& runs, double height, double widt
     double W = width;
     if (!(W > 0)) {
         W = 0;
-        for (const MTextLine& l : st.lines) W = std::max(W, l.width);
+        for (const MTextLine& l : st.lines)
+            W = std::max(W, l.width);
     }
     const double D = -baselines.back();
     const int64_t a = attachment >= 1 && attachment <= 9 ? attachment : 1;
@@ -241,7 +245,9 @@ MTextBlock layoutRuns(const rt::List<MTextRun>& runs, double height, double widt
         block.lineHeights.push(line.height);
         block.columnBreaks.push(line.columnBreak);
         int64_t h = line.paragraphAlign >= 1 && line.paragraphAlign <= 3 ? line.paragraphAlign - 1 : col;
-        double x = h == 0 ? block.xOffset : h == 1 ? block.xOffset + (W - line.width) / 2 : block.xOffset + W - line.width;
+        double x = h == 0   ? block.xOffset
+                   : h == 1 ? block.xOffset + (W - line.width) / 2
+                            : block.xOffset + W - line.width;
         const rt::List<MTextWord>& words = line.words;
         int64_t k = 0;
         while (k < words.size()) {
@@ -277,7 +283,8 @@ MTextBlock layoutRuns(const rt::List<MTextRun>& runs, double height, double widt
                     place(run.denominator, x, base + 0.5 * H - 0.1 * hh - hh, wd, false);
                 } else {
                     place(run.numerator, x + (ss.width - wn) / 2, base + 0.5 * H + 0.1 * hh, wn, true);
-                    place(run.denominator, x + (ss.width - wd) / 2, base + 0.5 * H - 0.1 * hh - hh, wd, false);
+                    place(run.denominator, x + (ss.width - wd) / 2, base + 0.5 * H - 0.1 * hh - hh, wd,
+                          false);
                 }
                 x += ss.width;
                 ++k;
@@ -285,7 +292,8 @@ MTextBlock layoutRuns(const rt::List<MTextRun>& runs, double height, double widt
             }
             // A group of text words of one style becomes one piece.
             int64_t end = k + 1;
-            while (end < words.size() && words[end].run.kind == RunText && sameStyle(words[end].run, run)) ++end;
+            while (end < words.size() && words[end].run.kind == RunText && sameStyle(words[end].run, run))
+                ++end;
             std::string joined;
             double advance = 0;
             for (int64_t m = k; m < end; ++m) {
@@ -297,8 +305,10 @@ MTextBlock layoutRuns(const rt::List<MTextRun>& runs, double height, double widt
             if (!joined.empty()) {
                 double y = base;
                 if (run.height < line.height) {
-                    if (run.verticalAlign == 2) y += line.height - run.height;
-                    else if (run.verticalAlign == 1) y += (line.height - run.height) / 2;
+                    if (run.verticalAlign == 2)
+                        y += line.height - run.height;
+                    else if (run.verticalAlign == 1)
+                        y += (line.height - run.height) / 2;
                 }
                 rt::Str text(joined);
                 double w = endsLine ? measure(run, joined) * run.width * run.tracking : advance;
@@ -312,12 +322,17 @@ MTextBlock layoutRuns(const rt::List<MTextRun>& runs, double height, double widt
     return block;
 }
 
-MTextBlock layoutMtext(const core::Drawing& drawing, const core::MTextData& payload, const shx::ShxFontMap* shxFonts) {
+MTextBlock layoutMtext(const core::Drawing& drawing, const core::MTextData& payload,
+                       const shx::ShxFontMap* shxFonts) {
     const TextStyleFont style = textStyleFont(drawing, payload.style);
     double height = payload.height > 0 && std::isfinite(payload.height) ? payload.height
                     : style.fixedHeight > 0                             ? style.fixedHeight
                                                                         : drawing.header.textSize;
-    rt::List<MTextRun> runs = mtextRuns(payload.contents, height, style.name, style.fontFile, style.bigFontFile,
+    // Contents from a file can be of any size; what lies beyond this many bytes is not laid out, so
+    // that every display, box and export of the text takes bounded work.
+    constexpr int64_t kMaxLaidOutBytes = int64_t(1) << 18;
+    const rt::Str contents = utf8Prefix(payload.contents, kMaxLaidOutBytes);
+    rt::List<MTextRun> runs = mtextRuns(contents, height, style.name, style.fontFile, style.bigFontFile,
                                         style.fixedHeight, style.widthFactor, style.oblique, shxFonts);
     const int64_t attachment = payload.attachment >= 1 && payload.attachment <= 9 ? payload.attachment : 1;
     return layoutRuns(runs, height, payload.refWidth, attachment, payload.lineSpacingFactor);

@@ -5,6 +5,7 @@
 #include "ui/paint/canvas.hpp"
 #include "ui/text/text.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zed::annot {
@@ -58,7 +59,8 @@ rt::Map<rt::Str, TtfFace> makeTtfNames() {
 
 rt::Map<rt::Str, rt::Str> makeFamilyIndex() {
     rt::Map<rt::Str, rt::Str> m;
-    for (const rt::Str& name : ui::ui_font_families()) m.set(name.lowercased(), name);
+    for (const rt::Str& name : ui::ui_font_families())
+        m.set(name.lowercased(), name);
     return m;
 }
 
@@ -84,7 +86,7 @@ rt::Map<rt::Str, FaceMeasure> makeRatioTable() {
 constinit rt::ModuleConst<rt::Map<rt::Str, TtfFace>> cTtfNames{"annot.annotTtfNames", &makeTtfNames};
 constinit rt::ModuleConst<rt::Map<rt::Str, rt::Str>> cFamilyIndex{"annot.annotFamilyIndex", &makeFamilyIndex};
 constinit rt::ModuleConst<rt::Map<rt::Str, FaceMeasure>> cRatioTable{"annot.annotRatioTable",
-                                                                                    &makeRatioTable};
+                                                                     &makeRatioTable};
 
 bool isDigit(char32_t c) {
     return c >= U'0' && c <= U'9';
@@ -133,11 +135,27 @@ std::u32string toCodePoints(std::string_view s) {
         unsigned char b = static_cast<unsigned char>(s[i]);
         size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
         char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        for (size_t k = 1; k < len && i + k < s.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        for (size_t k = 1; k < len && i + k < s.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
         out.push_back(c);
         i += len;
     }
     return out;
+}
+
+rt::Str utf8Prefix(const rt::Str& text, int64_t maxBytes) {
+    if (text.byteSize() <= maxBytes) return text;
+    std::string_view v = text.view().substr(0, static_cast<size_t>(std::max<int64_t>(maxBytes, 0)));
+    // Drop a character whose bytes the cut divided: trailing continuation bytes and their lead.
+    size_t end = v.size();
+    while (end > 0 && (static_cast<unsigned char>(v[end - 1]) & 0xC0) == 0x80)
+        --end;
+    if (end > 0 && static_cast<unsigned char>(v[end - 1]) >= 0xC0) {
+        const unsigned char lead = static_cast<unsigned char>(v[end - 1]);
+        const size_t len = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (v.size() - (end - 1) < len) v = v.substr(0, end - 1);
+    }
+    return rt::Str(v);
 }
 
 rt::Str charOfCode(int64_t code) {
@@ -216,7 +234,8 @@ ExpandedText expandTextCodes(const rt::Str& text) {
             }
             size_t k = i + 2;
             int64_t value = 0;
-            while (k < n && k < i + 5 && isDigit(chars[k])) value = value * 10 + (chars[k++] - U'0');
+            while (k < n && k < i + 5 && isDigit(chars[k]))
+                value = value * 10 + (chars[k++] - U'0');
             if (k - (i + 2) == 3) {
                 appendUtf8(result, static_cast<char32_t>(value));
                 i += 5;
@@ -225,7 +244,8 @@ ExpandedText expandTextCodes(const rt::Str& text) {
         } else if (c == U'\\' && i + 1 < n && (chars[i + 1] == U'U' || chars[i + 1] == U'u') && i + 2 < n &&
                    chars[i + 2] == U'+' && i + 6 < n) {
             std::string digits;
-            for (size_t k = i + 3; k <= i + 6; ++k) appendUtf8(digits, chars[k]);
+            for (size_t k = i + 3; k <= i + 6; ++k)
+                appendUtf8(digits, chars[k]);
             if (std::optional<int64_t> code = parseHexCode(rt::Str(digits))) {
                 result += charOfCode(*code).view();
                 i += 7;

@@ -69,6 +69,9 @@ rt::Str defaultFamily();
 double measureTextWidth(const rt::Str& text, double size, const rt::Str& family, bool bold, bool italic);
 FaceMeasure measureFace(const rt::Str& family, bool bold, bool italic);
 
+// The text cut to at most maxBytes bytes, never inside a character.
+rt::Str utf8Prefix(const rt::Str& text, int64_t maxBytes);
+
 // UTF-8 <-> code points, for the code readers of the text modules.
 std::u32string toCodePoints(std::string_view utf8);
 void appendUtf8(std::string& out, char32_t c);

@@ -37,9 +37,9 @@ bool finiteBox(const rt::List<Point2>& box) {
 // height across, mirrored by the backward and upside-down flags; a column for vertical text.
 rt::List<Point2> placedTextBox(const core::Drawing& drawing, const core::TextData& t, const rt::Str& shown) {
     if (!std::isfinite(t.x) || !std::isfinite(t.y) || !std::isfinite(t.rotation)) return {};
-    shx::TextPlacement p = shx::placeText(drawing, nullptr, t.x, t.y, t.height, shown, t.rotation, t.style,
-                                          t.widthFactor, t.oblique, t.hAlign, t.vAlign, t.alignX, t.alignY,
-                                          t.backward, t.upsideDown);
+    shx::TextPlacement p =
+        shx::placeText(drawing, nullptr, t.x, t.y, t.height, shown, t.rotation, t.style, t.widthFactor,
+                       t.oblique, t.hAlign, t.vAlign, t.alignX, t.alignY, t.backward, t.upsideDown);
     if (!(p.width > 0)) return {};
     const double c = std::cos(p.rotation), s = std::sin(p.rotation);
     auto at = [&](double u, double v) { return Point2{p.x + u * c - v * s, p.y + u * s + v * c}; };
@@ -57,12 +57,13 @@ rt::Str textOfEntity(const rt::Str& contents) {
     return annot::mtextPlainText(contents);
 }
 
-rt::List<Point2> approxTextBox(double x, double y, double height, double rotation, double widthFactor, int64_t h,
-                               int64_t v, Point2 align, const rt::Str& text) {
+rt::List<Point2> approxTextBox(double x, double y, double height, double rotation, double widthFactor,
+                               int64_t h, int64_t v, Point2 align, const rt::Str& text) {
     // A "%%" control code and the letter after it count as one character.
     int64_t n = text.count();
     std::string_view bytes = text.view();
-    for (size_t at = bytes.find("%%"); at != std::string_view::npos; at = bytes.find("%%", at + 3)) n -= 2;
+    for (size_t at = bytes.find("%%"); at != std::string_view::npos; at = bytes.find("%%", at + 3))
+        n -= 2;
     double c = std::cos(rotation), s = std::sin(rotation);
     double width = widthFactor * static_cast<double>(std::max<int64_t>(n, 1)) * height * 0.6;
     Point2 base{x, y};
@@ -87,7 +88,8 @@ rt::List<Point2> approxTextBox(double x, double y, double height, double rotatio
 rt::List<Point2> approxMtextBox(const core::MTextData& m) {
     rt::List<rt::Str> lines = textOfEntity(m.contents).replacing("\\P"_s, "\n"_s).split("\n"_s);
     int64_t chars = 1;
-    for (const rt::Str& line : lines) chars = std::max(chars, line.count());
+    for (const rt::Str& line : lines)
+        chars = std::max(chars, line.count());
     int64_t L = std::max<int64_t>(lines.size(), 1);
     double total = (static_cast<double>(L - 1) * 1.6667 * m.lineSpacingFactor + 1) * m.height;
     double width = m.refWidth > 0 ? m.refWidth : static_cast<double>(chars) * m.height * 0.6;
@@ -96,7 +98,8 @@ rt::List<Point2> approxMtextBox(const core::MTextData& m) {
     double c = std::cos(m.rotation), s = std::sin(m.rotation);
     double tx = m.x - 0.5 * column * width * c + 0.5 * row * total * -s;
     double ty = m.y - 0.5 * column * width * s + 0.5 * row * total * c;
-    return {Point2{tx + total * s, ty - total * c}, Point2{tx + width * c + total * s, ty + width * s - total * c},
+    return {Point2{tx + total * s, ty - total * c},
+            Point2{tx + width * c + total * s, ty + width * s - total * c},
             Point2{tx + width * c, ty + width * s}, Point2{tx, ty}};
 }
 
@@ -109,10 +112,11 @@ rt::List<Point2> textBox(const core::Drawing& drawing, const Entity& e) {
     }
     if (const auto* m = core::payloadIf<core::MTextData>(e)) {
         // The laid-out box runs from its top left corner around; the pieces keep lower-left first.
-        if (std::isfinite(m->x) && std::isfinite(m->y) && std::isfinite(m->rotation) && !m->contents.empty()) {
+        if (std::isfinite(m->x) && std::isfinite(m->y) && std::isfinite(m->rotation) &&
+            !m->contents.empty()) {
             rt::List<Point2> c = annot::mtextEntityCorners(drawing, e, *m);
-            rt::List<Point2> box{c.get(3).value_or(Point2{}), c.get(2).value_or(Point2{}), c.get(1).value_or(Point2{}),
-                                 c.get(0).value_or(Point2{})};
+            rt::List<Point2> box{c.get(3).value_or(Point2{}), c.get(2).value_or(Point2{}),
+                                 c.get(1).value_or(Point2{}), c.get(0).value_or(Point2{})};
             if (c.size() == 4 && finiteBox(box) && (box[0] != box[1] || box[1] != box[2])) return box;
         }
         return approxMtextBox(*m);

@@ -499,7 +499,7 @@ PaintStats paint(const DisplayList& list, const PaintArgs& a) {
                              GreekLine, index, i);
                     pt.stats.itemsPainted += 1;
                 } else {
-                    paintTextItem(it, c, a.scale, marked);
+                    paintTextItem(it, c, a.scale, marked, a.fastMode, a.outlineText);
                     pt.stats.textsDrawn += 1;
                     pt.stats.itemsPainted += 1;
                 }

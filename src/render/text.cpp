@@ -112,11 +112,7 @@ TextLayout fromPiece(const annot::MTextPiece& p) {
 constexpr int64_t kMaxTextBytes = 1 << 16;
 
 rt::Str bounded(const rt::Str& s) {
-    if (s.byteSize() <= kMaxTextBytes) return s;
-    std::string_view v = s.view().substr(0, kMaxTextBytes);
-    while (!v.empty() && (static_cast<unsigned char>(v.back()) & 0xC0) == 0x80) v.remove_suffix(1);
-    if (!v.empty() && static_cast<unsigned char>(v.back()) >= 0xC0) v.remove_suffix(1);
-    return rt::Str(v);
+    return annot::utf8Prefix(s, kMaxTextBytes);
 }
 
 bool finite(double v) {
@@ -125,21 +121,30 @@ bool finite(double v) {
 
 } // namespace
 
-TextLayout textRun(const RenderContext&, double x, double y, double height, const rt::Str& text, double rotation,
-                   const rt::Str&, double widthFactor, double oblique, int32_t hAlign, int32_t vAlign, double alignX,
-                   double alignY, bool backward, bool upsideDown) {
+TextLayout textRun(const RenderContext&, double x, double y, double height, const rt::Str& text,
+                   double rotation, const rt::Str&, double widthFactor, double oblique, int32_t hAlign,
+                   int32_t vAlign, double alignX, double alignY, bool backward, bool upsideDown) {
     rt::Str s = bounded(text);
     if (s.contains("%%"_s)) {
-        for (auto [from, to] : {std::pair{"%%c", "\u2300"}, {"%%C", "\u2300"}, {"%%d", "\u00B0"}, {"%%D", "\u00B0"},
-                                {"%%p", "\u00B1"}, {"%%P", "\u00B1"}, {"%%u", ""}, {"%%U", ""}, {"%%o", ""},
-                                {"%%O", ""}, {"%%%", "%"}})
+        for (auto [from, to] : {std::pair{"%%c", "\u2300"},
+                                {"%%C", "\u2300"},
+                                {"%%d", "\u00B0"},
+                                {"%%D", "\u00B0"},
+                                {"%%p", "\u00B1"},
+                                {"%%P", "\u00B1"},
+                                {"%%u", ""},
+                                {"%%U", ""},
+                                {"%%o", ""},
+                                {"%%O", ""},
+                                {"%%%", "%"}})
             s = replaceAll(s, from, to);
     }
     const double w = widthFactor > 0 ? widthFactor : 1.0;
     const double W = static_cast<double>(charCount(s)) * height * 0.75 * w;
     double ax = x, ay = y;
     if (hAlign != 0 || vAlign != 0) {
-        const double bx = (hAlign == 3 || hAlign == 5) ? x : alignX, by = (hAlign == 3 || hAlign == 5) ? y : alignY;
+        const double bx = (hAlign == 3 || hAlign == 5) ? x : alignX,
+                     by = (hAlign == 3 || hAlign == 5) ? y : alignY;
         const double dx = (hAlign == 1 || hAlign == 4) ? -W / 2 : hAlign == 2 ? -W : 0;
         double dy = vAlign == 1 ? 0.25 * height : vAlign == 2 ? -0.5 * height : vAlign == 3 ? -height : 0;
         if (hAlign == 4) dy = -0.5 * height;
@@ -162,34 +167,38 @@ TextLayout textRun(const RenderContext&, double x, double y, double height, cons
 }
 
 TextLayout layoutText(const RenderContext& ctx, double x, double y, double height, const rt::Str& text,
-                      double rotation, const rt::Str& styleName, double widthFactor, double oblique, int32_t hAlign,
-                      int32_t vAlign, double alignX, double alignY, bool backward, bool upsideDown) {
+                      double rotation, const rt::Str& styleName, double widthFactor, double oblique,
+                      int32_t hAlign, int32_t vAlign, double alignX, double alignY, bool backward,
+                      bool upsideDown) {
     // Damaged positions or sizes lay out nothing: the caller's plain run then estimates the text,
     // and the item boxes drop what is not finite.
     if (text.empty() || !finite(x) || !finite(y) || !finite(rotation)) return {};
     const shx::ShxFontMap* fonts = ctx.options.shxFonts.empty() ? nullptr : &ctx.options.shxFonts;
-    shx::TextPlacement p = shx::placeText(ctx.drawing, fonts, x, y, height, bounded(text), rotation, styleName,
-                                          widthFactor, oblique, hAlign, vAlign, alignX, alignY, backward, upsideDown);
+    shx::TextPlacement p =
+        shx::placeText(ctx.drawing, fonts, x, y, height, bounded(text), rotation, styleName, widthFactor,
+                       oblique, hAlign, vAlign, alignX, alignY, backward, upsideDown);
     if (!finite(p.x) || !finite(p.y) || !(p.height > 0) || !finite(p.height)) return {};
     return fromPlacement(p);
 }
 
 TextLayout textDataLayout(const RenderContext& ctx, const core::TextData& t, const rt::Str& contents) {
-    TextLayout l = layoutText(ctx, t.x, t.y, t.height, contents, t.rotation, t.style, t.widthFactor, t.oblique,
-                              t.hAlign, t.vAlign, t.alignX, t.alignY, t.backward, t.upsideDown);
+    TextLayout l = layoutText(ctx, t.x, t.y, t.height, contents, t.rotation, t.style, t.widthFactor,
+                              t.oblique, t.hAlign, t.vAlign, t.alignX, t.alignY, t.backward, t.upsideDown);
     if (l.text.empty() && !contents.empty())
-        l = textRun(ctx, t.x, t.y, t.height, contents, t.rotation, t.style, t.widthFactor, t.oblique, t.hAlign,
-                    t.vAlign, t.alignX, t.alignY, t.backward, t.upsideDown);
+        l = textRun(ctx, t.x, t.y, t.height, contents, t.rotation, t.style, t.widthFactor, t.oblique,
+                    t.hAlign, t.vAlign, t.alignX, t.alignY, t.backward, t.upsideDown);
     return l;
 }
 
 rt::List<double> textBox(double x, double y, double height, double rotation, double width, bool backward,
                          bool upsideDown) {
     const double x0 = backward ? -width : 0, x1 = backward ? 0 : width;
-    const double y0 = upsideDown ? -1.1 * height : -0.3 * height, y1 = upsideDown ? 0.3 * height : 1.1 * height;
+    const double y0 = upsideDown ? -1.1 * height : -0.3 * height,
+                 y1 = upsideDown ? 0.3 * height : 1.1 * height;
     const double c = std::cos(rotation), s = std::sin(rotation);
     rt::List<double> out;
-    for (auto [u, v] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) pushPoint(out, x + u * c - v * s, y + u * s + v * c);
+    for (auto [u, v] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})
+        pushPoint(out, x + u * c - v * s, y + u * s + v * c);
     return out;
 }
 
@@ -205,8 +214,8 @@ rt::List<geom::Point2> textLayoutBox(const TextLayout& t) {
     return {at(0, 0), at(w, 0), at(w, h), at(0, h)};
 }
 
-void textItems(const RenderContext& ctx, rt::List<DisplayItem>& out, const TextLayout& t, const ResolvedProps& props,
-               const InheritedProps& inherited) {
+void textItems(const RenderContext& ctx, rt::List<DisplayItem>& out, const TextLayout& t,
+               const ResolvedProps& props, const InheritedProps& inherited) {
     if (t.text.empty() || !(t.height > 0) || !finite(t.height) || !finite(t.x) || !finite(t.y) ||
         !finite(t.rotation))
         return;
@@ -217,7 +226,8 @@ void textItems(const RenderContext& ctx, rt::List<DisplayItem>& out, const TextL
     if (ctx.drawing.header.qtextMode && ctx.compositeDepth == 0) {
         DisplayItem box = propsItem(Stroke, props.color, props.lineweight, props.opacity);
         if (t.vertical) {
-            for (const geom::Point2& q : textLayoutBox(t)) pushPoint(box.points, q.x, q.y);
+            for (const geom::Point2& q : textLayoutBox(t))
+                pushPoint(box.points, q.x, q.y);
         } else {
             for (auto [u, v] : {std::pair{0.0, 0.0}, {Ws, 0.0}, {Ws, hs}, {0.0, hs}})
                 pushPoint(box.points, t.x + u * c - v * s, t.y + u * s + v * c);
@@ -288,7 +298,8 @@ void mtextItems(const RenderContext& ctx, rt::List<DisplayItem>& out, const core
     const annot::MTextColumns columns = annot::mtextColumns(entity);
     const bool columned = columns.type == 1 || columns.type == 2;
     rt::List<TextLayout> runs;
-    for (const annot::MTextPiece& p : annot::mtextEntityPieces(ctx.drawing, entity, fonts)) runs.push(fromPiece(p));
+    for (const annot::MTextPiece& p : annot::mtextEntityPieces(ctx.drawing, entity, fonts))
+        runs.push(fromPiece(p));
     const double h = m.height;
     if (runs.empty() && !m.contents.empty() && h > 0 && finite(h)) {
         rt::Str text = bounded(m.contents).replacing("\\P"_s, "\n"_s);
@@ -315,12 +326,14 @@ void mtextItems(const RenderContext& ctx, rt::List<DisplayItem>& out, const core
         rt::List<std::array<double, 4>> boxes; // x0, y0, x1, y1 in the MTEXT's own frame
         const double c = std::cos(m.rotation), s = std::sin(m.rotation);
         if (columned) {
-            for (const annot::MTextColumnFrame& f : annot::layoutColumns(ctx.drawing, m, columns, fonts).frames)
+            for (const annot::MTextColumnFrame& f :
+                 annot::layoutColumns(ctx.drawing, m, columns, fonts).frames)
                 boxes.push({f.left, f.top - f.height, f.left + f.width, f.top});
         } else {
             double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
             for (const TextLayout& t : runs) {
-                rt::List<double> b = textBox(t.x, t.y, t.height, t.rotation, layoutWidth(t), t.backward, t.upsideDown);
+                rt::List<double> b =
+                    textBox(t.x, t.y, t.height, t.rotation, layoutWidth(t), t.backward, t.upsideDown);
                 for (int64_t k = 0; k + 1 < b.size(); k += 2) {
                     // Back into the MTEXT's own frame.
                     const double dx = b[k] - m.x, dy = b[k + 1] - m.y;
@@ -345,13 +358,21 @@ void mtextItems(const RenderContext& ctx, rt::List<DisplayItem>& out, const core
             if (m.backgroundFlags & 0x01) {
                 int64_t fill;
                 switch (m.backgroundColor.tag) {
-                case core::ColorTag::ByLayer: fill = props.color; break;
-                case core::ColorTag::ByBlock: fill = inherited.color; break;
-                case core::ColorTag::Index: fill = core::aciToRgb(m.backgroundColor.value); break;
-                default: fill = m.backgroundColor.value & 0xFFFFFF; break;
+                case core::ColorTag::ByLayer:
+                    fill = props.color;
+                    break;
+                case core::ColorTag::ByBlock:
+                    fill = inherited.color;
+                    break;
+                case core::ColorTag::Index:
+                    fill = core::aciToRgb(m.backgroundColor.value);
+                    break;
+                default:
+                    fill = m.backgroundColor.value & 0xFFFFFF;
+                    break;
                 }
-                DisplayItem it = propsItem((m.backgroundFlags & 0x02) ? BackgroundFill : Fill, fill, props.lineweight,
-                                           props.opacity);
+                DisplayItem it = propsItem((m.backgroundFlags & 0x02) ? BackgroundFill : Fill, fill,
+                                           props.lineweight, props.opacity);
                 it.points = pts;
                 it.closed = true;
                 out.push(std::move(it));
@@ -364,7 +385,8 @@ void mtextItems(const RenderContext& ctx, rt::List<DisplayItem>& out, const core
             }
         }
     }
-    for (const TextLayout& t : runs) textItems(ctx, out, t, props, inherited);
+    for (const TextLayout& t : runs)
+        textItems(ctx, out, t, props, inherited);
 }
 
 void singleLineTextItems(const RenderContext& ctx, rt::List<DisplayItem>& out, const core::Entity& entity,
@@ -399,27 +421,55 @@ void attributeItems(RenderContext& ctx, rt::List<DisplayItem>& out, const core::
     }
 }
 
-void paintTextItem(const DisplayItem& it, int64_t color, double scale, bool marked) {
+void paintTextItem(const DisplayItem& it, int64_t color, double scale, bool marked, bool fastMode,
+                   bool outlineText) {
     if (it.text.empty() || !(it.height > 0) || !(scale > 0)) return;
-    const std::optional<rt::Str> family = it.fontName.empty() ? std::nullopt : std::optional<rt::Str>(it.fontName);
+    const std::optional<rt::Str> family =
+        it.fontName.empty() ? std::nullopt : std::optional<rt::Str>(it.fontName);
     const int64_t weight = it.bold ? 3 : 0;
     // Ascent and cap height as fractions of the font size, from the face at size 100.
     rt::List<double> m = ui::ui_font_metrics(100, weight, it.italic, family);
     const double ascent = m.size() >= 1 ? m[0] / 100 : 0.8;
     const double cap = m.size() >= 4 && m[3] > 1 ? m[3] / 100 : 0.7;
-    const double s = it.height / cap; // font size in drawing units
     const double r = it.rotation;
-    const double px = it.x - std::sin(r) * ascent * s, py = it.y + std::cos(r) * ascent * s;
     const int64_t rgb = color & 0xFFFFFF;
     const ui::CanvasColor c = it.opacity >= 0.999
                                   ? ui::CanvasColor::rgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF)
                                   : ui::CanvasColor::rgba((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF,
                                                           std::max(it.opacity, 0.0));
-    // Stretched, slanted or mirrored text is drawn in its plain form by the canvas's own text
-    // drawing; the outlined form that honours them belongs with the painter's text outlines.
-    ui::ui_canvas_text(it.text, px, py, scale * s, c, static_cast<int32_t>(weight), 5, -r,
-                       marked ? ui::CanvasColor::rgba(79, 163, 247, 0.7) : ui::CanvasColor(), marked ? 2.0 : 0.0,
-                       it.italic, family, true, 0);
+    const bool simple = std::fabs(it.widthFactor - 1) < 0.02 && std::fabs(it.oblique) < 0.002 &&
+                        it.mirrorX > 0 && it.mirrorY > 0 && !outlineText;
+    if (simple || fastMode) {
+        const double s = it.height / cap; // font size in drawing units
+        const double px = it.x - std::sin(r) * ascent * s, py = it.y + std::cos(r) * ascent * s;
+        ui::ui_canvas_text(it.text, px, py, scale * s, c, static_cast<int32_t>(weight), 5, -r,
+                           marked ? ui::CanvasColor::rgba(79, 163, 247, 0.7) : ui::CanvasColor(),
+                           marked ? 2.0 : 0.0, it.italic, family, true, 0);
+        return;
+    }
+    // Stretched, slanted or mirrored text: the glyph outlines at size 100 (y down) mapped onto the
+    // text's frame by a linear map, placed by two rotations and a scale.
+    const double a = it.height * it.widthFactor * it.mirrorX,
+                 b = it.height * std::tan(it.oblique) * it.mirrorY;
+    const double e = it.height * it.mirrorY, n = 100 * cap;
+    const double cr = std::cos(r), sr = std::sin(r);
+    const double A = a * cr / n, B = a * sr / n;
+    const double C = -(b * cr - e * sr) / n, D = -(b * sr + e * cr) / n;
+    const double px = (A + D) / 2, py = (B - C) / 2, mx = (A - D) / 2, my = (B + C) / 2;
+    const double t1 = std::atan2(py, px), t2 = std::atan2(my, mx), s1 = std::hypot(px, py),
+                 s2 = std::hypot(mx, my);
+    if (!std::isfinite(s1 + s2 + t1 + t2)) return;
+    ui::ui_canvas_save();
+    ui::ui_canvas_translate(it.x, it.y);
+    ui::ui_canvas_rotate((t1 + t2) / 2);
+    ui::ui_canvas_scale_xy(s1 + s2, s1 - s2);
+    ui::ui_canvas_rotate((t1 - t2) / 2);
+    ui::ui_canvas_begin_path();
+    ui::ui_canvas_add_text_path(it.text, 0, -100 * ascent, 100, static_cast<int32_t>(weight), 5, it.italic,
+                                family, true, 0);
+    if (marked) ui::ui_canvas_stroke_path(ui::CanvasColor::rgba(79, 163, 247, 0.7), 3, {});
+    ui::ui_canvas_fill_path(c, false);
+    ui::ui_canvas_restore();
 }
 
 } // namespace zed::render

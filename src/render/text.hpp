@@ -42,14 +42,16 @@ struct TextLayout {
 
 // A plain TrueType layout with the special codes turned into characters and the alignment applied
 // to an estimated width (0.75 of the height per character).
-TextLayout textRun(const RenderContext& ctx, double x, double y, double height, const rt::Str& text, double rotation,
-                   const rt::Str& styleName, double widthFactor, double oblique, int32_t hAlign, int32_t vAlign,
-                   double alignX, double alignY, bool backward, bool upsideDown);
+TextLayout textRun(const RenderContext& ctx, double x, double y, double height, const rt::Str& text,
+                   double rotation, const rt::Str& styleName, double widthFactor, double oblique,
+                   int32_t hAlign, int32_t vAlign, double alignX, double alignY, bool backward,
+                   bool upsideDown);
 // The single-line layout in the style's font (stroke font when loaded, else TrueType), measured
 // and aligned; empty text when there is nothing to lay out.
 TextLayout layoutText(const RenderContext& ctx, double x, double y, double height, const rt::Str& text,
-                      double rotation, const rt::Str& styleName, double widthFactor, double oblique, int32_t hAlign,
-                      int32_t vAlign, double alignX, double alignY, bool backward, bool upsideDown);
+                      double rotation, const rt::Str& styleName, double widthFactor, double oblique,
+                      int32_t hAlign, int32_t vAlign, double alignX, double alignY, bool backward,
+                      bool upsideDown);
 // layoutText of a TEXT record, with textRun standing in when it gives nothing.
 TextLayout textDataLayout(const RenderContext& ctx, const core::TextData& t, const rt::Str& contents);
 
@@ -72,6 +74,9 @@ void attributeItems(RenderContext& ctx, rt::List<DisplayItem>& out, const core::
 
 // Paints one Text item on the open canvas, whose transform maps drawing units to output units at
 // `scale`: the face's cap height is made the item's height. `color` is the resolved paint colour.
-void paintTextItem(const DisplayItem& item, int64_t color, double scale, bool marked);
+// Plain text uses the canvas's own text drawing; stretched, slanted or mirrored text (or any text
+// with `outlineText`, except in fast mode) is filled from its glyph outlines.
+void paintTextItem(const DisplayItem& item, int64_t color, double scale, bool marked, bool fastMode,
+                   bool outlineText);
 
 } // namespace zed::render

@@ -56,7 +56,8 @@ rt::List<rt::Str> codePagesFor(const ShxFont& bigFont) {
     const std::string_view v = n.view();
     if (v == "gbcbig" || v == "hztxt" || v == "gbenor" || v == "gbeitc") return {"gb2312"_s};
     if (v == "chineset") return {"big5"_s};
-    if (v == "extfont" || v == "extfont2" || v == "@extfont2" || v == "bigfont" || v == "kanji") return {"sjis"_s};
+    if (v == "extfont" || v == "extfont2" || v == "@extfont2" || v == "bigfont" || v == "kanji")
+        return {"sjis"_s};
     if (v.rfind("whg", 0) == 0 || v.rfind("wht", 0) == 0) return {"ksc"_s};
     return {"gb2312"_s, "big5"_s, "sjis"_s, "ksc"_s};
 }

@@ -60,7 +60,8 @@ void penTo(Run& r, double x, double y) {
 void endStroke(Run& r) {
     if (r.current.size() >= 4) {
         if (!r.points.empty()) r.breaks.push(r.points.size() / 2);
-        for (double v : r.current) r.points.push(v);
+        for (double v : r.current)
+            r.points.push(v);
     }
     r.current.clear();
 }
@@ -250,7 +251,8 @@ void runShapeCode(Run& r, int64_t shape, int depth, double sx, double sy) {
                 int64_t dx = signedByte(code[i]), dy = signedByte(code[i + 1]);
                 i += 2;
                 if (dx == 0 && dy == 0) break;
-                penTo(r, r.x + static_cast<double>(dx) * r.factor * sx, r.y + static_cast<double>(dy) * r.factor * sy);
+                penTo(r, r.x + static_cast<double>(dx) * r.factor * sx,
+                      r.y + static_cast<double>(dy) * r.factor * sy);
                 if (--r.budget < 0) return;
             }
             break;
@@ -280,10 +282,12 @@ void runShapeCode(Run& r, int64_t shape, int depth, double sx, double sy) {
             double e = eo == 0 ? (q + g * c) * kPi / 4 : (q + g * (c - 1) + g * eo / 256) * kPi / 4;
             double s = e - a;
             if (g > 0) {
-                while (s < 0) s += 2 * kPi;
+                while (s < 0)
+                    s += 2 * kPi;
                 if (s == 0) s = 2 * kPi;
             } else {
-                while (s > 0) s -= 2 * kPi;
+                while (s > 0)
+                    s -= 2 * kPi;
                 if (s == 0) s = -2 * kPi;
             }
             arcFromPen(r, radius, a, s, sx, sy);

@@ -16,9 +16,9 @@ namespace zed::shx {
 
 // The strokes of one character in font units, y up, the pen starting at (0, 0).
 struct ShxGlyph {
-    rt::List<double> points;   // x, y alternating: every vertex of every polyline
-    rt::List<int64_t> breaks;  // vertex index where each polyline after the first begins
-    double advanceX = 0.0;     // pen position when the shape ends: where the next one begins
+    rt::List<double> points;  // x, y alternating: every vertex of every polyline
+    rt::List<int64_t> breaks; // vertex index where each polyline after the first begins
+    double advanceX = 0.0;    // pen position when the shape ends: where the next one begins
     double advanceY = 0.0;
     bool operator==(const ShxGlyph&) const = default;
 };

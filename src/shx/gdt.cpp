@@ -24,13 +24,16 @@ struct Builder {
     void polyline(std::initializer_list<double> pts) {
         rt::List<double> s;
         const double* p = pts.begin();
-        for (size_t k = 0; k + 1 < pts.size(); k += 2) mapped(s, p[k], p[k + 1]);
+        for (size_t k = 0; k + 1 < pts.size(); k += 2)
+            mapped(s, p[k], p[k + 1]);
         current.push(std::move(s));
     }
     void arc(double cx, double cy, double r, double start, double end) {
         const double sweep = end - start;
         double q = std::fabs(sweep) / 0.19634954084936207;
-        int64_t n = std::isnan(q) ? 0 : q >= 9.2e18 ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(q);
+        int64_t n = std::isnan(q) ? 0
+                    : q >= 9.2e18 ? std::numeric_limits<int64_t>::max()
+                                  : static_cast<int64_t>(q);
         if (n < 7) n = 6;
         n = std::min<int64_t>(n, 4096); // the table's arcs never need more
         rt::List<double> s;
@@ -53,11 +56,13 @@ struct Builder {
         const HersheyGlyph* g = table.find(letter);
         if (!g) return;
         const StrokeExtents e = strokeExtents(g->strokes);
-        for (const rt::List<double>& s : transformStrokes(g->strokes, 0.6, 0.6, -0.6 * (e.minX + e.maxX) / 2, -0.6))
+        for (const rt::List<double>& s :
+             transformStrokes(g->strokes, 0.6, 0.6, -0.6 * (e.minX + e.maxX) / 2, -0.6))
             current.push(s);
     }
     void file(std::initializer_list<int64_t> codes) {
-        for (int64_t c : codes) out.set(c, HersheyGlyph{-13.0, 13.0, current});
+        for (int64_t c : codes)
+            out.set(c, HersheyGlyph{-13.0, 13.0, current});
         current = {};
     }
 };

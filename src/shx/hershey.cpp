@@ -15,7 +15,8 @@ namespace {
 
 rt::List<rt::Str> listOf(const char* const (&glyphs)[96]) {
     rt::List<rt::Str> out = rt::List<rt::Str>::withCapacity(96);
-    for (const char* g : glyphs) out.push(rt::Str(g));
+    for (const char* g : glyphs)
+        out.push(rt::Str(g));
     return out;
 }
 
@@ -47,10 +48,11 @@ rt::Map<rt::Str, rt::List<rt::Str>> makeHersheyData() {
 }
 
 rt::List<rt::Str> makeStandInNames() {
-    return {"txt",      "monotxt", "simplex", "romans",   "romand",   "romanc",  "romant",  "complex", "italic",
-            "italicc",  "italict", "scripts", "scriptc",  "greeks",   "greekc",  "gothice", "gothicg", "gothici",
-            "cyrillic", "cyriltlc", "isocp",  "isocp2",   "isocp3",   "isoct",   "isoct2",  "isoct3",  "gdt",
-            "amgdt",    "syastro", "symap",   "symath",   "symeteo",  "symusic"};
+    return {"txt",     "monotxt", "simplex", "romans",  "romand",   "romanc",   "romant",
+            "complex", "italic",  "italicc", "italict", "scripts",  "scriptc",  "greeks",
+            "greekc",  "gothice", "gothicg", "gothici", "cyrillic", "cyriltlc", "isocp",
+            "isocp2",  "isocp3",  "isoct",   "isoct2",  "isoct3",   "gdt",      "amgdt",
+            "syastro", "symap",   "symath",  "symeteo", "symusic"};
 }
 
 struct ComposedRow {
@@ -60,7 +62,7 @@ struct ComposedRow {
 };
 
 constinit rt::ModuleConst<rt::Map<rt::Str, rt::List<rt::Str>>> cHersheyData{"shx.shxHersheyData",
-                                                                              &makeHersheyData};
+                                                                            &makeHersheyData};
 constinit rt::ModuleConst<rt::List<rt::Str>> cStandInNames{"shx.standInNames", &makeStandInNames};
 
 // The accented letters: code, base letter, accent (in code order).
@@ -174,7 +176,8 @@ void addExtras(HersheyTable& table) {
         g.strokes.push(line(g.left + 3, 10, g.right - 3, -7));
         extras.set(248, g);
     }
-    for (auto [code, g] : extras) table.set(code, g);
+    for (auto [code, g] : extras)
+        table.set(code, g);
     for (const ComposedRow& row : kComposed) {
         const int64_t ch = static_cast<unsigned char>(row.base);
         const HersheyGlyph* base = table.find(ch);
@@ -184,7 +187,8 @@ void addExtras(HersheyTable& table) {
             if (row.base == 'i') {
                 if (s.size() < 2) continue;
                 double maxY = -1e9;
-                for (int64_t k = 1; k < s.size(); k += 2) maxY = std::max(maxY, s[k]);
+                for (int64_t k = 1; k < s.size(); k += 2)
+                    maxY = std::max(maxY, s[k]);
                 if (maxY < -5.5) continue;
             }
             strokes.push(s);
@@ -196,7 +200,8 @@ void addExtras(HersheyTable& table) {
             strokes.push({cx, 9, cx + 2, 11, cx, 13});
         } else {
             const double ay = (ch >= 'A' && ch <= 'Z') ? -14 : -7;
-            for (const rt::List<double>& s : transformStrokes(accentStrokes(accent), 1, 1, cx, ay)) strokes.push(s);
+            for (const rt::List<double>& s : transformStrokes(accentStrokes(accent), 1, 1, cx, ay))
+                strokes.push(s);
         }
         table.set(row.code, glyphOf(base->left, base->right, std::move(strokes)));
     }
@@ -315,10 +320,12 @@ rt::List<double> circleStroke(double cy, double r) {
 HersheyTable hersheyGlyphs(const rt::Str& set, bool latinExtras, bool gdtOverlay) {
     HersheyTable table;
     rt::List<rt::Str> strings = shxHersheyData().getOr(set, {});
-    for (int64_t i = 0; i < std::min<int64_t>(strings.size(), 95); ++i) table.set(32 + i, parseHersheyGlyph(strings[i]));
+    for (int64_t i = 0; i < std::min<int64_t>(strings.size(), 95); ++i)
+        table.set(32 + i, parseHersheyGlyph(strings[i]));
     if (latinExtras) addExtras(table);
     if (gdtOverlay)
-        for (auto [code, g] : gdtGlyphs(table)) table.set(code, g);
+        for (auto [code, g] : gdtGlyphs(table))
+            table.set(code, g);
     return table;
 }
 

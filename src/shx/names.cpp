@@ -11,15 +11,15 @@ using namespace rt::literals;
 namespace {
 
 rt::List<rt::Str> makeTtfFamilies() {
-    return {"arial",   "arial black", "arial narrow", "calibri",     "cambria",         "consolas",
-            "courier", "courier new", "georgia",      "helvetica",   "segoe ui",        "tahoma",
-            "times",   "times new roman", "trebuchet ms", "verdana", "simsun",          "simhei",
-            "mingliu", "ms gothic",   "ms mincho",    "gulim",       "batang",          "isocpeur",
-            "isocteur", "swiss",      "dutch",        "romantic",    "system"};
+    return {"arial",    "arial black",     "arial narrow", "calibri",   "cambria",  "consolas",
+            "courier",  "courier new",     "georgia",      "helvetica", "segoe ui", "tahoma",
+            "times",    "times new roman", "trebuchet ms", "verdana",   "simsun",   "simhei",
+            "mingliu",  "ms gothic",       "ms mincho",    "gulim",     "batang",   "isocpeur",
+            "isocteur", "swiss",           "dutch",        "romantic",  "system"};
 }
 rt::List<rt::Str> makeBigFontNames() {
-    return {"bigfont", "chineset", "extfont", "extfont2", "gbcbig",    "gbenor",  "gbeitc",   "hztxt",
-            "whgdtxt", "whgtxt",   "whtgtxt", "whtmtxt",  "@extfont2", "kanji",   "spec_bar", "spec_sl"};
+    return {"bigfont", "chineset", "extfont", "extfont2", "gbcbig",    "gbenor", "gbeitc",   "hztxt",
+            "whgdtxt", "whgtxt",   "whtgtxt", "whtmtxt",  "@extfont2", "kanji",  "spec_bar", "spec_sl"};
 }
 constinit rt::ModuleConst<rt::List<rt::Str>> cTtfFamilies{"shx.shxTtfFamilies", &makeTtfFamilies};
 constinit rt::ModuleConst<rt::List<rt::Str>> cBigFontNames{"shx.shxBigFontNames", &makeBigFontNames};
@@ -103,9 +103,11 @@ ShxFontMap loadFonts(const rt::List<rt::Str>& names, const rt::Str& documentFold
         if (!c.empty() && !folders.contains(c)) folders.push(c);
     };
     addFolder(documentFolder);
-    for (const rt::Str& f : searchFolders) addFolder(f);
+    for (const rt::Str& f : searchFolders)
+        addFolder(f);
     rt::List<rt::Map<rt::Str, rt::Str>> indexes;
-    for (const rt::Str& f : folders) indexes.push(folderIndex(f));
+    for (const rt::Str& f : folders)
+        indexes.push(folderIndex(f));
 
     rt::Str trimmedDefault = defaultFont.trimmed();
     rt::Str defaultKey = normalizeFontName(trimmedDefault.empty() ? "simplex"_s : defaultFont);

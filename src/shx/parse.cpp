@@ -47,7 +47,8 @@ bool parseBigFont(const rt::Bytes& data, int64_t j, ShxFont& font) {
     for (int64_t k = 0; k < count; ++k) {
         const int64_t at = index + 8 * k;
         if (at + 8 > size) break;
-        const int64_t number = readU16(data, at), length = readU16(data, at + 2), position = readU32(data, at + 4);
+        const int64_t number = readU16(data, at), length = readU16(data, at + 2),
+                      position = readU32(data, at + 4);
         if (length == 0 || position + length > size || position < index) continue;
         rt::Bytes code = shapeBytes(data, position, length);
         if (number == 0) {

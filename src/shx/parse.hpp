@@ -16,8 +16,9 @@
 
 namespace zed::shx {
 
-// The header text of every SHX file starts with these 11 bytes (the blank included).
-inline constexpr char kShxSignature[] = "autocad-86 ";
+// The header text of every SHX file starts with these 11 bytes (the blank included), compared
+// after lower-casing the header.
+inline constexpr char kShxSignature[] = "\x61\x75\x74\x6F\x63\x61\x64\x2D\x38\x36\x20";
 
 std::optional<ShxFont> parseShxFont(const rt::Bytes& data, const rt::Str& name);
 // Reads the whole file and parses it; `source` is the path. Nothing when unreadable or no font.

@@ -4,6 +4,7 @@
 #include "annot/text.hpp"
 #include "shx/codepage.hpp"
 #include "shx/decode.hpp"
+#include "ui/host/desktop.hpp"
 
 #include <cmath>
 #include <unordered_map>
@@ -47,7 +48,8 @@ void glyphForChar(Conversion& cv, int64_t code, char symbol) {
     int64_t cands[4];
     int n = 0;
     auto put = [&](std::initializer_list<int64_t> l) {
-        for (int64_t c : l) cands[n++] = c;
+        for (int64_t c : l)
+            cands[n++] = c;
     };
     if (symbol == 'd' || code == 176)
         uni ? put({176, 127}) : put({127, 176});
@@ -66,7 +68,8 @@ void glyphForChar(Conversion& cv, int64_t code, char symbol) {
         }
     if (cv.bigFont && code >= 128)
         for (const rt::Str& page : codePagesFor(*cv.bigFont))
-            if (std::optional<int64_t> dbcs = codePageLookup(page, code); dbcs && fontHasGlyph(*cv.bigFont, *dbcs)) {
+            if (std::optional<int64_t> dbcs = codePageLookup(page, code);
+                dbcs && fontHasGlyph(*cv.bigFont, *dbcs)) {
                 cv.out.push(GlyphCode{*dbcs, true});
                 return;
             }
@@ -113,7 +116,8 @@ bool fontHasGlyph(const ShxFont& font, int64_t code) {
     return font.glyphs.contains(code) || font.shapes.contains(code);
 }
 
-rt::List<GlyphCode> textToGlyphCodes(const rt::Str& text, const ShxFont& font, const std::optional<ShxFont>& bigFont) {
+rt::List<GlyphCode> textToGlyphCodes(const rt::Str& text, const ShxFont& font,
+                                     const std::optional<ShxFont>& bigFont) {
     std::u32string cps = annot::toCodePoints(text.view());
     const size_t s = cps.size();
     Conversion cv{font, bigFont, {}};
@@ -136,8 +140,8 @@ rt::List<GlyphCode> textToGlyphCodes(const rt::Str& text, const ShxFont& font, c
                 j += 3;
                 continue;
             }
-            if (j + 4 < s && cps[j + 2] >= U'0' && cps[j + 2] <= U'9' && cps[j + 3] >= U'0' && cps[j + 3] <= U'9' &&
-                cps[j + 4] >= U'0' && cps[j + 4] <= U'9') {
+            if (j + 4 < s && cps[j + 2] >= U'0' && cps[j + 2] <= U'9' && cps[j + 3] >= U'0' &&
+                cps[j + 3] <= U'9' && cps[j + 4] >= U'0' && cps[j + 4] <= U'9') {
                 int64_t n = (cps[j + 2] - U'0') * 100 + (cps[j + 3] - U'0') * 10 + (cps[j + 4] - U'0');
                 if (fontHasGlyph(font, n))
                     cv.out.push(GlyphCode{n, false});
@@ -146,13 +150,15 @@ rt::List<GlyphCode> textToGlyphCodes(const rt::Str& text, const ShxFont& font, c
                 j += 5;
                 continue;
             }
-        } else if (c == U'\\' && j + 2 < s && (cps[j + 1] == U'U' || cps[j + 1] == U'u') && cps[j + 2] == U'+') {
+        } else if (c == U'\\' && j + 2 < s && (cps[j + 1] == U'U' || cps[j + 1] == U'u') &&
+                   cps[j + 2] == U'+') {
             if (std::optional<int64_t> v = hexCodeAt(cps, j + 3)) {
                 glyphForChar(cv, *v, 0);
                 j += 7;
                 continue;
             }
-        } else if (c == U'\\' && j + 3 < s && (cps[j + 1] == U'M' || cps[j + 1] == U'm') && cps[j + 2] == U'+') {
+        } else if (c == U'\\' && j + 3 < s && (cps[j + 1] == U'M' || cps[j + 1] == U'm') &&
+                   cps[j + 2] == U'+') {
             if (std::optional<int64_t> v = hexCodeAt(cps, j + 4)) {
                 if (bigFont && fontHasGlyph(*bigFont, *v))
                     cv.out.push(GlyphCode{*v, true});
@@ -201,7 +207,8 @@ double glyphAdvance(const ShxFont& font, int64_t code, const std::optional<ShxGl
     return code == 32 ? 0.75 * font.above : 0.0;
 }
 
-Strokes strokeText(const rt::Str& text, const ShxFont& font, const std::optional<ShxFont>& bigFont, bool vertical) {
+Strokes strokeText(const rt::Str& text, const ShxFont& font, const std::optional<ShxFont>& bigFont,
+                   bool vertical) {
     const double sMain = font.above > 0 ? 1.0 / font.above : 1.0;
     const double sBig = bigFont ? (bigFont->above > 0 ? 1.0 / bigFont->above : 1.0) : sMain;
     Strokes out;
@@ -219,7 +226,8 @@ Strokes strokeText(const rt::Str& text, const ShxFont& font, const std::optional
             if (g->points.size() >= 2) {
                 const int64_t v = out.points.size() / 2;
                 if (v > 0) out.breaks.push(v);
-                for (int64_t b : g->breaks) out.breaks.push(v + b);
+                for (int64_t b : g->breaks)
+                    out.breaks.push(v + b);
                 for (int64_t i = 0; i + 1 < g->points.size(); i += 2) {
                     out.points.push(g->points[i] * s + px);
                     out.points.push(g->points[i + 1] * s + py);
@@ -237,7 +245,8 @@ Strokes strokeText(const rt::Str& text, const ShxFont& font, const std::optional
     return out;
 }
 
-double measureText(const rt::Str& text, double height, const ShxFont& font, const std::optional<ShxFont>& bigFont) {
+double measureText(const rt::Str& text, double height, const ShxFont& font,
+                   const std::optional<ShxFont>& bigFont) {
     if (text.empty() || !(height > 0)) return 0.0;
     const double sMain = font.above > 0 ? 1.0 / font.above : 1.0;
     const double sBig = bigFont ? (bigFont->above > 0 ? 1.0 / bigFont->above : 1.0) : sMain;
@@ -248,17 +257,19 @@ double measureText(const rt::Str& text, double height, const ShxFont& font, cons
         const int64_t key = gc.code + (gc.bigFont ? kBigFontKey : 0);
         auto it = cache.find(key);
         if (it == cache.end())
-            it = cache.emplace(key, glyphAdvance(f, gc.code, horizontalGlyph(f, gc.code)) * (gc.bigFont ? sBig : sMain))
+            it = cache
+                     .emplace(key, glyphAdvance(f, gc.code, horizontalGlyph(f, gc.code)) *
+                                       (gc.bigFont ? sBig : sMain))
                      .first;
         sum += it->second;
     }
     return height * sum;
 }
 
-TextPlacement placeText(const core::Drawing& drawing, const ShxFontMap* fonts, double x, double y, double height,
-                        const rt::Str& text, double rotation, const rt::Str& styleName, double widthFactor,
-                        double oblique, int64_t hAlign, int64_t vAlign, double alignX, double alignY,
-                        bool backward, bool upsideDown) {
+TextPlacement placeText(const core::Drawing& drawing, const ShxFontMap* fonts, double x, double y,
+                        double height, const rt::Str& text, double rotation, const rt::Str& styleName,
+                        double widthFactor, double oblique, int64_t hAlign, int64_t vAlign, double alignX,
+                        double alignY, bool backward, bool upsideDown) {
     const annot::TextStyleFont style = annot::textStyleFont(drawing, styleName);
     const annot::FontFace face = annot::styleFontFace(style.fontFile);
     const annot::ExpandedText ex = annot::expandTextCodes(text);
@@ -278,9 +289,12 @@ TextPlacement placeText(const core::Drawing& drawing, const ShxFontMap* fonts, d
     bool vertical = false;
     if (!font) {
         w = annot::measureTextWidth(ex.text, h, face.family, face.bold, face.italic);
-        // The frame's font loader reports the face's descent; until it is built, a typical
-        // fraction of the height stands in for it.
-        d = 0.2;
+        // The face's descent as a fraction of the text height (its cap height), which bottom
+        // justification lifts the baseline by; a face that cannot be measured takes a typical one.
+        const std::optional<rt::Str> family =
+            face.family.empty() ? std::nullopt : std::optional<rt::Str>(face.family);
+        const rt::List<double> m = ui::ui_font_metrics(100, face.bold ? 3 : 0, face.italic, family);
+        d = m.size() >= 4 && m[3] > 1 && m[1] > 0 ? m[1] / m[3] : 0.2;
     } else {
         p.shxFont = shxFontKey(style.fontFile);
         if (bigFont) p.bigFont = shxFontKey(style.bigFontFile);
@@ -290,8 +304,8 @@ TextPlacement placeText(const core::Drawing& drawing, const ShxFontMap* fonts, d
         d = r;
         vertical = style.vertical && font->vertical;
         if (vertical)
-            w = static_cast<double>(textToGlyphCodes(symbolsToPercentCodes(ex.text), *font, bigFont).size()) * 4.0 /
-                3.0 * h;
+            w = static_cast<double>(textToGlyphCodes(symbolsToPercentCodes(ex.text), *font, bigFont).size()) *
+                4.0 / 3.0 * h;
         else
             w = measureText(ex.text, h, *font, bigFont);
     }

@@ -75,15 +75,17 @@ std::optional<ShxGlyph> horizontalGlyph(const ShxFont& font, int64_t code);
 std::optional<ShxGlyph> verticalGlyph(const ShxFont& font, int64_t code);
 double glyphAdvance(const ShxFont& font, int64_t code, const std::optional<ShxGlyph>& glyph);
 // The text must have been through symbolsToPercentCodes.
-Strokes strokeText(const rt::Str& text, const ShxFont& font, const std::optional<ShxFont>& bigFont, bool vertical);
+Strokes strokeText(const rt::Str& text, const ShxFont& font, const std::optional<ShxFont>& bigFont,
+                   bool vertical);
 // Width in drawing units before any width factor; the text is taken as written.
-double measureText(const rt::Str& text, double height, const ShxFont& font, const std::optional<ShxFont>& bigFont);
+double measureText(const rt::Str& text, double height, const ShxFont& font,
+                   const std::optional<ShxFont>& bigFont);
 
 // ---- single-line placement ----
 
-TextPlacement placeText(const core::Drawing& drawing, const ShxFontMap* fonts, double x, double y, double height,
-                        const rt::Str& text, double rotation, const rt::Str& styleName, double widthFactor,
-                        double oblique, int64_t hAlign, int64_t vAlign, double alignX, double alignY,
-                        bool backward, bool upsideDown);
+TextPlacement placeText(const core::Drawing& drawing, const ShxFontMap* fonts, double x, double y,
+                        double height, const rt::Str& text, double rotation, const rt::Str& styleName,
+                        double widthFactor, double oblique, int64_t hAlign, int64_t vAlign, double alignX,
+                        double alignY, bool backward, bool upsideDown);
 
 } // namespace zed::shx

@@ -15,7 +15,8 @@ using namespace zed;
 using namespace rt::literals;
 using annot::MTextRun;
 
-rt::List<MTextRun> runs(const char* contents, const shx::ShxFontMap* fonts = nullptr, const char* font = "arial.ttf") {
+rt::List<MTextRun> runs(const char* contents, const shx::ShxFontMap* fonts = nullptr,
+                        const char* font = "arial.ttf") {
     return annot::mtextRuns(rt::Str(contents), 2.0, "Standard"_s, rt::Str(font), ""_s, 0, 1.0, 0, fonts);
 }
 
@@ -25,10 +26,18 @@ std::string describe(const rt::List<MTextRun>& rs) {
     for (const MTextRun& r : rs) {
         if (!s.empty()) s += "|";
         switch (r.kind) {
-        case annot::RunText: s += r.text.view(); break;
-        case annot::RunLineBreak: s += "<P>"; break;
-        case annot::RunColumnBreak: s += "<N>"; break;
-        case annot::RunTab: s += "<T>"; break;
+        case annot::RunText:
+            s += r.text.view();
+            break;
+        case annot::RunLineBreak:
+            s += "<P>";
+            break;
+        case annot::RunColumnBreak:
+            s += "<N>";
+            break;
+        case annot::RunTab:
+            s += "<T>";
+            break;
         case annot::RunStacked:
             s += "<S " + std::string(r.numerator.view()) + std::string(r.separator.view()) +
                  std::string(r.denominator.view()) + ">";
@@ -73,7 +82,8 @@ TEST(MTextCodes, RunsOfTable) {
         {"a\\H2", "a"},
         {"x\\pxqc;y", "x|y"},
     };
-    for (auto [in, expected] : cases) EXPECT_EQ(describe(runs(in)), expected) << in;
+    for (auto [in, expected] : cases)
+        EXPECT_EQ(describe(runs(in)), expected) << in;
 }
 
 TEST(MTextCodes, StyleCodes) {
@@ -163,15 +173,12 @@ TEST(MTextLayout, WordsWrapAtTheReferenceWidth) {
         double blockWidth;
     };
     const Case cases[] = {
-        {"aaa bbb", 0, 1, 5.6},     // no wrapping without a width
-        {"aaa bbb", 5.0, 2, 5.0},   // between "aaa" (2.4) and "aaa bbb" (5.6)
-        {"aaa bbb", 5.6, 1, 5.6},   // exactly fits
-        {"aaaaaaaa", 2.0, 1, 2.0},  // a long word stays whole
-        {"a b c d", 1.7, 4, 1.7},   // every word on its own line
-        {"\\P\\P", 0, 2, 0},
-        {"a\\P", 0, 1, 0.8},
-        {"a\\P\\Pb", 0, 3, 0.8},
-        {"", 0, 1, 0},
+        {"aaa bbb", 0, 1, 5.6},    // no wrapping without a width
+        {"aaa bbb", 5.0, 2, 5.0},  // between "aaa" (2.4) and "aaa bbb" (5.6)
+        {"aaa bbb", 5.6, 1, 5.6},  // exactly fits
+        {"aaaaaaaa", 2.0, 1, 2.0}, // a long word stays whole
+        {"a b c d", 1.7, 4, 1.7},  // every word on its own line
+        {"\\P\\P", 0, 2, 0},       {"a\\P", 0, 1, 0.8}, {"a\\P\\Pb", 0, 3, 0.8}, {"", 0, 1, 0},
     };
     for (const Case& c : cases) {
         annot::MTextBlock b = f.layout(c.text, 1.0, c.width);
@@ -201,8 +208,8 @@ TEST(MTextLayout, BaselinesAndAttachment) {
         double x, y; // first piece's baseline start, one line "ab" of height 1 and width 1.6
     };
     const Case cases[] = {
-        {1, 0, -1}, {2, -0.8, -1}, {3, -1.6, -1},      {4, 0, -0.5}, {5, -0.8, -0.5},
-        {6, -1.6, -0.5}, {7, 0, 0}, {8, -0.8, 0}, {9, -1.6, 0}, {0, 0, -1}, {12, 0, -1},
+        {1, 0, -1}, {2, -0.8, -1}, {3, -1.6, -1}, {4, 0, -0.5}, {5, -0.8, -0.5}, {6, -1.6, -0.5},
+        {7, 0, 0},  {8, -0.8, 0},  {9, -1.6, 0},  {0, 0, -1},   {12, 0, -1},
     };
     for (const Case& c : cases) {
         annot::MTextBlock b = f.layout("ab", 1.0, 0, c.attachment);
@@ -298,7 +305,8 @@ TEST(MTextColumns, StaticColumnsBalanceTheLines) {
     annot::MTextColumns c = annot::mtextColumns(e);
     EXPECT_EQ(c.type, 1);
     EXPECT_EQ(c.count, 2);
-    annot::MTextColumnLayout l = annot::layoutColumns(f.drawing, core::payloadOf<core::MTextData>(e), c, &f.fonts);
+    annot::MTextColumnLayout l =
+        annot::layoutColumns(f.drawing, core::payloadOf<core::MTextData>(e), c, &f.fonts);
     ASSERT_EQ(l.pieces.size(), 4);
     ASSERT_EQ(l.frames.size(), 2);
     // Baselines -1, -8/3, -13/3, -6: balanced 3; "c" and "d" go to the second column.
@@ -310,8 +318,8 @@ TEST(MTextColumns, StaticColumnsBalanceTheLines) {
     EXPECT_NEAR(l.width, 22, 1e-9);
     // A defined height that holds one line: the last static column takes the rest.
     core::Entity one = mtextEntity("a\\Pb\\Pc\\Pd", 1, 2, 10, 2, {1.5});
-    annot::MTextColumnLayout l1 =
-        annot::layoutColumns(f.drawing, core::payloadOf<core::MTextData>(one), annot::mtextColumns(one), &f.fonts);
+    annot::MTextColumnLayout l1 = annot::layoutColumns(f.drawing, core::payloadOf<core::MTextData>(one),
+                                                       annot::mtextColumns(one), &f.fonts);
     EXPECT_EQ(l1.frames.size(), 2);
     EXPECT_NEAR(l1.pieces[3].x, 12, 1e-9);
 }
@@ -319,13 +327,13 @@ TEST(MTextColumns, StaticColumnsBalanceTheLines) {
 TEST(MTextColumns, DynamicColumnsAndBreaks) {
     Fixture f;
     core::Entity e = mtextEntity("a\\Pb\\Pc\\Pd", 2, 1, 10, -3, {1.5});
-    annot::MTextColumnLayout l =
-        annot::layoutColumns(f.drawing, core::payloadOf<core::MTextData>(e), annot::mtextColumns(e), &f.fonts);
+    annot::MTextColumnLayout l = annot::layoutColumns(f.drawing, core::payloadOf<core::MTextData>(e),
+                                                      annot::mtextColumns(e), &f.fonts);
     EXPECT_EQ(l.frames.size(), 4);
     EXPECT_NEAR(l.width, 40, 1e-9); // negative gutter counts as 0
     core::Entity rev = mtextEntity("a\\Nb\\Nc", 2, 3, 10, 0, {100}, true, true);
-    annot::MTextColumnLayout r =
-        annot::layoutColumns(f.drawing, core::payloadOf<core::MTextData>(rev), annot::mtextColumns(rev), &f.fonts);
+    annot::MTextColumnLayout r = annot::layoutColumns(f.drawing, core::payloadOf<core::MTextData>(rev),
+                                                      annot::mtextColumns(rev), &f.fonts);
     ASSERT_EQ(r.pieces.size(), 3);
     EXPECT_NEAR(r.pieces[0].x, 20, 1e-9); // the first line in the rightmost column
     EXPECT_NEAR(r.frames[0].left, 20, 1e-9);
@@ -348,7 +356,8 @@ TEST(MTextColumns, SettingsFromExtendedDataAndStoring) {
     EXPECT_FALSE(stored.xdata.contains("_mtcolumns"_s));
     EXPECT_EQ(core::payloadOf<core::MTextData>(stored).columnType, 0);
     EXPECT_EQ(core::payloadOf<core::MTextData>(stored).columnCount, 1);
-    annot::MTextColumns scaled = annot::scaleColumns(annot::MTextColumns{2, 3, 40, 5, {60, 30}, false, true}, -2);
+    annot::MTextColumns scaled =
+        annot::scaleColumns(annot::MTextColumns{2, 3, 40, 5, {60, 30}, false, true}, -2);
     EXPECT_EQ(scaled, (annot::MTextColumns{2, 3, 80, 10, {120, 60}, false, true}));
     // A giant stored count does not make giant work: the columns follow the lines.
     core::Entity giant = mtextEntity("a\\Pb", 1, 2000000000, 10, 0, {});
@@ -384,9 +393,10 @@ TEST(MTextColumns, CornersInTheDrawing) {
 TEST(MTextColumns, HeightCodesFollowScaling) {
     const std::pair<const char*, const char*> cases[] = {
         {"\\H2.5;abc", "\\H5;abc"}, {"\\h0.35;x", "\\h0.7;x"}, {"\\H0.5x;y", "\\H0.5x;y"},
-        {"\\\\H2;", "\\\\H2;"},     {"\\H3", "\\H3"},           {"no codes", "no codes"},
+        {"\\\\H2;", "\\\\H2;"},     {"\\H3", "\\H3"},          {"no codes", "no codes"},
     };
-    for (auto [in, out] : cases) EXPECT_EQ(annot::mtextHeightCodes(rt::Str(in), 2).view(), out) << in;
+    for (auto [in, out] : cases)
+        EXPECT_EQ(annot::mtextHeightCodes(rt::Str(in), 2).view(), out) << in;
     EXPECT_EQ(annot::mtextHeightCodes("\\H2.5;a"_s, 1).view(), "\\H2.5;a");
 }
 
@@ -396,15 +406,29 @@ namespace {
 
 TEST(MTextCodes, ScalesThatOverflowAreIgnored) {
     rt::List<zed::annot::MTextRun> r =
-        zed::annot::mtextRuns("\\H1e300;\\H1e300x;a\\W1e300;\\W1e300x;b"_s, 2.0, "Standard"_s, "arial.ttf"_s, ""_s, 0,
-                              1.0, 0, nullptr);
+        zed::annot::mtextRuns("\\H1e300;\\H1e300x;a\\W1e300;\\W1e300x;b"_s, 2.0, "Standard"_s, "arial.ttf"_s,
+                              ""_s, 0, 1.0, 0, nullptr);
     ASSERT_EQ(r.size(), 2);
     EXPECT_DOUBLE_EQ(r[0].height, 1e300);
     EXPECT_DOUBLE_EQ(r[1].width, 1e300);
-    EXPECT_DOUBLE_EQ(zed::annot::mtextRuns("\\Hinf;\\Hnan;x"_s, 2.0, "Standard"_s, "arial.ttf"_s, ""_s, 0, 1.0, 0,
-                                           nullptr)[0]
+    EXPECT_DOUBLE_EQ(zed::annot::mtextRuns("\\Hinf;\\Hnan;x"_s, 2.0, "Standard"_s, "arial.ttf"_s, ""_s, 0,
+                                           1.0, 0, nullptr)[0]
                          .height,
                      2.0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MTextLayout, HugeContentsAreLaidOutUpToABound) {
+    Fixture f;
+    std::string huge;
+    for (int i = 0; i < 200000; ++i)
+        huge += "ab\\P";
+    zed::annot::MTextBlock b = f.layout(huge.c_str(), 1.0, 0);
+    EXPECT_GT(b.lineCount, 1000);
+    EXPECT_LT(b.lineCount, 200000); // 256 KiB of the 800 KB
 }
 
 } // namespace

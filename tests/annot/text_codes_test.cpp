@@ -58,15 +58,34 @@ TEST(TextCodes, HexCodesAndCharacters) {
     EXPECT_EQ(annot::firstCodePoint(""_s), 0);
 }
 
+TEST(TextCodes, PrefixesNeverCutACharacter) {
+    const struct {
+        const char* text;
+        int64_t bytes;
+        const char* want;
+    } cases[] = {
+        {"abc", 5, "abc"},
+        {"abc", 2, "ab"},
+        {"a\u00D8b", 2, "a"},
+        {"a\u00D8b", 3, "a\u00D8"},
+        {"\u20AC\u20AC", 4, "\u20AC"},
+        {"\u20AC", 2, ""},
+        {"x", 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(annot::utf8Prefix(rt::Str(c.text), c.bytes).view(), c.want) << c.text << " " << c.bytes;
+}
+
 TEST(TextCodes, FontFileKeysAndStrokeFontTest) {
     EXPECT_EQ(annot::fontFileKey("C:\\Fonts\\ArialBD.TTF"_s).view(), "arialbd");
     EXPECT_EQ(annot::fontFileKey("  Fonts/Times.ttf "_s).view(), "times");
     EXPECT_EQ(annot::fontFileKey("swiss"_s).view(), "swiss");
     const std::pair<const char*, bool> shx[] = {
-        {"txt", true}, {"romans.shx", true}, {"", true}, {"foo", true},
+        {"txt", true},    {"romans.shx", true}, {"", true},       {"foo", true},
         {"arial", false}, {"Arial.TTF", false}, {"x.otf", false}, {"timesbd", false},
     };
-    for (auto [name, expected] : shx) EXPECT_EQ(annot::isShxFont(rt::Str(name)), expected) << name;
+    for (auto [name, expected] : shx)
+        EXPECT_EQ(annot::isShxFont(rt::Str(name)), expected) << name;
     EXPECT_DOUBLE_EQ(annot::shxWidthFactor("txt"_s), 1.05);
     EXPECT_DOUBLE_EQ(annot::shxWidthFactor("arial.ttf"_s), 1.0);
 }

@@ -33,7 +33,8 @@ TEST(PlainText, OfMtextContents) {
         {"{\\fArial|b1;\\H2x;\\C1;\\Lbold}", "bold"},
         {"a\\P\\Pb", "a\n\nb"},
     };
-    for (auto [in, out] : cases) EXPECT_EQ(query::textOfEntity(rt::Str(in)).view(), out) << in;
+    for (auto [in, out] : cases)
+        EXPECT_EQ(query::textOfEntity(rt::Str(in)).view(), out) << in;
 }
 
 TEST(TextBoxes, EstimatesFromTheFields) {
@@ -65,7 +66,8 @@ TEST(TextBoxes, EstimatesFromTheFields) {
 
 TEST(TextBoxes, LaidOutBoxesForEveryAlignment) {
     core::Drawing d = core::newDrawing(true);
-    const double w = annot::measureTextWidth("Sample"_s, 2, annot::styleFontFace("arial.ttf"_s).family, false, false);
+    const double w =
+        annot::measureTextWidth("Sample"_s, 2, annot::styleFontFace("arial.ttf"_s).family, false, false);
     ASSERT_GT(w, 0);
     struct Case {
         int32_t h, v;
@@ -74,8 +76,8 @@ TEST(TextBoxes, LaidOutBoxesForEveryAlignment) {
     };
     const double r90 = std::numbers::pi / 2;
     const Case cases[] = {
-        {0, 0, 0, 1, 1},           {1, 0, 0, 10 - w / 2, 20}, {2, 0, 0, 10 - w, 20},   {4, 0, 0, 10 - w / 2, 19},
-        {0, 2, 0, 10, 19},         {0, 3, 0, 10, 18},         {0, 0, r90, 1, 1},       {2, 0, r90, 10, 20 - w},
+        {0, 0, 0, 1, 1},   {1, 0, 0, 10 - w / 2, 20}, {2, 0, 0, 10 - w, 20}, {4, 0, 0, 10 - w / 2, 19},
+        {0, 2, 0, 10, 19}, {0, 3, 0, 10, 18},         {0, 0, r90, 1, 1},     {2, 0, r90, 10, 20 - w},
     };
     for (const Case& c : cases) {
         core::TextData t;

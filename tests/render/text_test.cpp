@@ -1,8 +1,9 @@
 // Text display: plain runs and their alignment, the item a layout becomes (strokes in a stroke
 // font, a Text item otherwise), quick text, decorations, MTEXT masks and frames, attributes.
-#include "fixture.hpp"
 #include "annot/mtext7.hpp"
+#include "fixture.hpp"
 #include "render/text.hpp"
+#include "shx/hershey.hpp"
 #include "shx/shx_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -26,10 +27,14 @@ render::RenderContext contextOf(const core::Drawing& d, bool withFonts = false) 
 TEST(TextRun, SpecialCodesAndAlignment) {
     core::Drawing d = fixtureDrawing();
     render::RenderContext ctx = contextOf(d);
-    const std::pair<const char*, const char*> codes[] = {
-        {"45%%d", "45\u00B0"}, {"100%%%", "100%"}, {"%%%%c", "%%\u2300"}, {"%%uabc%%u", "abc"}, {"plain", "plain"}};
+    const std::pair<const char*, const char*> codes[] = {{"45%%d", "45\u00B0"},
+                                                         {"100%%%", "100%"},
+                                                         {"%%%%c", "%%\u2300"},
+                                                         {"%%uabc%%u", "abc"},
+                                                         {"plain", "plain"}};
     for (auto [in, out] : codes)
-        EXPECT_EQ(render::textRun(ctx, 0, 0, 1, rt::Str(in), 0, "Standard"_s, 1, 0, 0, 0, 0, 0, false, false).text.view(),
+        EXPECT_EQ(render::textRun(ctx, 0, 0, 1, rt::Str(in), 0, "Standard"_s, 1, 0, 0, 0, 0, 0, false, false)
+                      .text.view(),
                   out)
             << in;
     struct Case {
@@ -39,13 +44,15 @@ TEST(TextRun, SpecialCodesAndAlignment) {
     };
     // Text "abcd", height 2 (estimated width 6), alignment point (10, 0), insertion point (1, 1).
     const Case cases[] = {
-        {0, 0, 0, 1, 1},     {1, 0, 0, 7, 0},    {2, 0, 0, 4, 0},  {4, 0, 0, 7, -1}, {0, 1, 0, 10, 0.5},
-        {0, 2, 0, 10, -1},   {0, 3, 0, 10, -2},  {3, 0, 0, 1, 1},  {5, 2, 0, 1, 0},
-        {0, 3, std::numbers::pi / 2, 12, 0},
+        {0, 0, 0, 1, 1},    {1, 0, 0, 7, 0},
+        {2, 0, 0, 4, 0},    {4, 0, 0, 7, -1},
+        {0, 1, 0, 10, 0.5}, {0, 2, 0, 10, -1},
+        {0, 3, 0, 10, -2},  {3, 0, 0, 1, 1},
+        {5, 2, 0, 1, 0},    {0, 3, std::numbers::pi / 2, 12, 0},
     };
     for (const Case& c : cases) {
-        TextLayout t =
-            render::textRun(ctx, 1, 1, 2, "abcd"_s, c.rotation, "Standard"_s, 0, 0, c.h, c.v, 10, 0, false, false);
+        TextLayout t = render::textRun(ctx, 1, 1, 2, "abcd"_s, c.rotation, "Standard"_s, 0, 0, c.h, c.v, 10,
+                                       0, false, false);
         EXPECT_NEAR(t.x, c.x, 1e-9) << c.h << "/" << c.v;
         EXPECT_NEAR(t.y, c.y, 1e-9) << c.h << "/" << c.v;
         EXPECT_NEAR(t.width, 6, 1e-9);
@@ -233,7 +240,8 @@ TEST(MTextDisplay, MaskAndFrame) {
     core::payloadMut<core::MTextData>(cols).backgroundFlags = 0x10;
     rt::List<DisplayItem> ci2 = itemsOf(d, cols, o);
     int frames = 0;
-    for (const DisplayItem& it : ci2) frames += it.closed && it.kind == render::Stroke;
+    for (const DisplayItem& it : ci2)
+        frames += it.closed && it.kind == render::Stroke;
     EXPECT_EQ(frames, 2);
 }
 
@@ -244,7 +252,8 @@ TEST(MTextDisplay, QuickTextAndDamagedInput) {
     m.backgroundFlags = 1;
     rt::List<DisplayItem> items = itemsOf(d, entityOf(m));
     ASSERT_EQ(items.size(), 2); // no mask, a box per line
-    for (const DisplayItem& it : items) EXPECT_TRUE(it.closed && it.kind == render::Stroke);
+    for (const DisplayItem& it : items)
+        EXPECT_TRUE(it.closed && it.kind == render::Stroke);
     d.header.qtextMode = false;
     for (double bad : {std::nan(""), 1e308, -1.0}) {
         core::MTextData z = mtext("abc\\Pdef", bad);
@@ -255,6 +264,66 @@ TEST(MTextDisplay, QuickTextAndDamagedInput) {
         rt::List<DisplayItem> out = itemsOf(d, entityOf(z));
         EXPECT_LE(out.size(), 4) << bad;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(TextItems, AttributesAreClippedWithTheReference) {
+    core::Drawing d = fixtureDrawing();
+    core::Block b;
+    b.name = "b"_s;
+    b.entities.push(lineOn("0", 0, 0, 1, 1));
+    d.blocks.push(b);
+    core::InsertData ins;
+    ins.blockName = "b"_s;
+    ins.clipEnabled = true;
+    ins.clipBoundary = {{0, 0}, {10, 10}};
+    core::AttributeRecord inside, outside;
+    inside.text.contents = "IN"_s;
+    inside.text.x = 2, inside.text.y = 2, inside.text.height = 1;
+    outside.text.contents = "OUT"_s;
+    outside.text.x = 50, outside.text.y = 50, outside.text.height = 1;
+    ins.attributes = {inside, outside};
+    int texts = 0;
+    for (const DisplayItem& it : itemsOf(d, entityOf(ins))) {
+        if (it.kind != render::Text) continue;
+        ++texts;
+        EXPECT_EQ(it.text.view(), "IN");
+    }
+    EXPECT_EQ(texts, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TextItems, VerticalStrokeFontText) {
+    core::Drawing d = fixtureDrawing();
+    core::TextStyle v;
+    v.name = "V"_s;
+    v.font = "romans"_s;
+    v.vertical = true;
+    d.textStyles.push(v);
+    render::DisplayOptions o;
+    o.shxFonts.set("romans"_s, *shx::standInFont("romans"_s));
+    core::TextData t;
+    t.x = 0;
+    t.y = 0;
+    t.height = 2;
+    t.contents = "%%uAB"_s;
+    t.style = "V"_s;
+    rt::List<DisplayItem> items = itemsOf(d, entityOf(t), o);
+    ASSERT_EQ(items.size(), 1); // strokes only: vertical text has no decoration lines
+    EXPECT_EQ(items[0].kind, render::Stroke);
+    EXPECT_NEAR(items[0].rotation, -std::numbers::pi / 2, 1e-12);
+    // The column runs downwards from the insertion point: the second letter lies lower.
+    double minY = 1e9, maxY = -1e9;
+    for (int64_t k = 1; k < items[0].points.size(); k += 2)
+        minY = std::min(minY, items[0].points[k]), maxY = std::max(maxY, items[0].points[k]);
+    EXPECT_LE(maxY, 1e-9);
+    EXPECT_LT(minY, -2 * 4.0 / 3.0 + 0.5);
 }
 
 } // namespace

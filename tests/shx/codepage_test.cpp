@@ -16,14 +16,17 @@ TEST(CodePages, TellingRecords) {
         int64_t code, dbcs;
     };
     const Case cases[] = {
-        {"gb2312", 0xB0, 0xA1E3}, {"gb2312", 0x4E00, 0xD2BB}, {"gb2312", 0x3000, 0xA1A1}, {"gb2312", 0x4E2D, 0xD6D0},
-        {"big5", 0xB0, 0xA258},   {"big5", 0x4E00, 0xA440},   {"big5", 0x3000, 0xA140},   {"big5", 0x4E2D, 0xA4A4},
-        {"sjis", 0xB0, 0x818B},   {"sjis", 0x4E00, 0x88EA},   {"sjis", 0x3000, 0x8140},   {"ksc", 0xB0, 0xA1C6},
-        {"ksc", 0xAC00, 0xB0A1},  {"ksc", 0x4E00, 0xECE9},    {"ksc", 0x20AC, 0xA2E6},    {"ksc", 0xA1, 0xA2AE},
-        {"ksc", 0xFFE6, 0xA3DC},  {"gb2312", 0xA4, 0xA1E8},   {"big5", 0xFFE3, 0xA1C3},
+        {"gb2312", 0xB0, 0xA1E3},   {"gb2312", 0x4E00, 0xD2BB}, {"gb2312", 0x3000, 0xA1A1},
+        {"gb2312", 0x4E2D, 0xD6D0}, {"big5", 0xB0, 0xA258},     {"big5", 0x4E00, 0xA440},
+        {"big5", 0x3000, 0xA140},   {"big5", 0x4E2D, 0xA4A4},   {"sjis", 0xB0, 0x818B},
+        {"sjis", 0x4E00, 0x88EA},   {"sjis", 0x3000, 0x8140},   {"ksc", 0xB0, 0xA1C6},
+        {"ksc", 0xAC00, 0xB0A1},    {"ksc", 0x4E00, 0xECE9},    {"ksc", 0x20AC, 0xA2E6},
+        {"ksc", 0xA1, 0xA2AE},      {"ksc", 0xFFE6, 0xA3DC},    {"gb2312", 0xA4, 0xA1E8},
+        {"big5", 0xFFE3, 0xA1C3},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(shx::codePageLookup(rt::Str(c.page), c.code), c.dbcs) << c.page << " " << std::hex << c.code;
+        EXPECT_EQ(shx::codePageLookup(rt::Str(c.page), c.code), c.dbcs)
+            << c.page << " " << std::hex << c.code;
     EXPECT_EQ(shx::codePageLookup("gb2312"_s, 0x41), std::nullopt);
     EXPECT_EQ(shx::codePageLookup("gb2312"_s, 0x1F600), std::nullopt);
     EXPECT_EQ(shx::codePageLookup("ebcdic"_s, 0x4E2D), std::nullopt);

@@ -11,12 +11,13 @@ namespace {
 
 using namespace zed;
 
-shx::ShxFont fontWith(std::initializer_list<std::pair<int64_t, std::vector<uint8_t>>> shapes, int32_t kind = 0,
-                      double above = 10) {
+shx::ShxFont fontWith(std::initializer_list<std::pair<int64_t, std::vector<uint8_t>>> shapes,
+                      int32_t kind = 0, double above = 10) {
     shx::ShxFont f;
     f.kind = kind;
     f.above = above;
-    for (const auto& [n, code] : shapes) f.shapes.set(n, rt::Bytes::of(code.data(), static_cast<int64_t>(code.size())));
+    for (const auto& [n, code] : shapes)
+        f.shapes.set(n, rt::Bytes::of(code.data(), static_cast<int64_t>(code.size())));
     return f;
 }
 
@@ -35,18 +36,18 @@ TEST(ShxDecode, VectorsPenAndScale) {
         {{0x14}, {0, 0, 0, 1}, {}, 0, 1},
         {{0x41}, {0, 0, 4, 2}, {}, 4, 2},
         {{2, 0x10, 1, 0x10, 0}, {1, 0, 2, 0}, {}, 2, 0},
-        {{2, 0x30, 0x44}, {}, {}, 3, 4},                               // only moves
-        {{3, 0, 0x20}, {0, 0, 2, 0}, {}, 2, 0},                         // factor 0 ignored
-        {{3, 2, 0x20, 4, 4, 0x10}, {0, 0, 1, 0, 3, 0}, {}, 3, 0},       // halve, then double twice
-        {{6, 0x10}, {0, 0, 1, 0}, {}, 1, 0},                            // pop from an empty stack
-        {{5, 0x10, 6, 0x14}, {0, 0, 1, 0, 0, 0, 0, 1}, {2}, 0, 1},     // pop ends the stroke, moves back
+        {{2, 0x30, 0x44}, {}, {}, 3, 4},                           // only moves
+        {{3, 0, 0x20}, {0, 0, 2, 0}, {}, 2, 0},                    // factor 0 ignored
+        {{3, 2, 0x20, 4, 4, 0x10}, {0, 0, 1, 0, 3, 0}, {}, 3, 0},  // halve, then double twice
+        {{6, 0x10}, {0, 0, 1, 0}, {}, 1, 0},                       // pop from an empty stack
+        {{5, 0x10, 6, 0x14}, {0, 0, 1, 0, 0, 0, 0, 1}, {2}, 0, 1}, // pop ends the stroke, moves back
         {{8, 3, 0xFE}, {0, 0, 3, -2}, {}, 3, -2},
         {{9, 1, 1, 2, 0, 0, 0, 0x10}, {0, 0, 1, 1, 3, 1, 4, 1}, {}, 4, 1},
         {{0x10, 2, 0x10, 1, 0x10}, {0, 0, 1, 0, 2, 0, 3, 0}, {2}, 3, 0},
-        {{0x10, 0, 0x10}, {0, 0, 1, 0}, {}, 1, 0},                      // 0 ends the shape
-        {{8, 3}, {}, {}, 0, 0},                                          // cut short
-        {{9, 1, 1, 2}, {0, 0, 1, 1}, {}, 1, 1},                          // pair cut short: the 2 lifts the pen
-        {{14, 8, 1, 1, 0x10}, {0, 0, 1, 0}, {}, 1, 0},                   // vertical-only skipped
+        {{0x10, 0, 0x10}, {0, 0, 1, 0}, {}, 1, 0},     // 0 ends the shape
+        {{8, 3}, {}, {}, 0, 0},                        // cut short
+        {{9, 1, 1, 2}, {0, 0, 1, 1}, {}, 1, 1},        // pair cut short: the 2 lifts the pen
+        {{14, 8, 1, 1, 0x10}, {0, 0, 1, 0}, {}, 1, 0}, // vertical-only skipped
         {{14}, {}, {}, 0, 0},
         {{14, 9, 1, 1, 0, 0, 0x10}, {0, 0, 1, 0}, {}, 1, 0},
     };
@@ -83,7 +84,8 @@ TEST(ShxDecode, Arcs) {
     EXPECT_NEAR(half.advanceX, 2, 1e-12);
     EXPECT_NEAR(half.advanceY, 0, 1e-12);
     double minY = 0;
-    for (int64_t i = 1; i < half.points.size(); i += 2) minY = std::min(minY, half.points[i]);
+    for (int64_t i = 1; i < half.points.size(); i += 2)
+        minY = std::min(minY, half.points[i]);
     EXPECT_NEAR(minY, -1, 1e-9);
     EXPECT_EQ(decode({12, 2, 0, 0}).points.size(), 4);
     // Fractional arc, end offset 0: ends on the octant boundary after one octant.

@@ -47,7 +47,8 @@ TEST(Hershey, GlyphTablesWithExtrasAndAccents) {
     EXPECT_EQ(shx::hersheyGlyphs("rowmans"_s, false, false).size(), 95);
     shx::HersheyTable t = shx::hersheyGlyphs("rowmans"_s, true, false);
     EXPECT_EQ(t.size(), 163);
-    for (int64_t c : {161, 176, 177, 183, 191, 215, 216, 247, 248, 8709, 8960}) EXPECT_TRUE(t.contains(c)) << c;
+    for (int64_t c : {161, 176, 177, 183, 191, 215, 216, 247, 248, 8709, 8960})
+        EXPECT_TRUE(t.contains(c)) << c;
     EXPECT_EQ(*t.find(8709), *t.find(8960));
     // Inverted "!" spans y -5 to 16 with bounds -5 and 5.
     const shx::HersheyGlyph& inv = *t.find(161);
@@ -55,7 +56,8 @@ TEST(Hershey, GlyphTablesWithExtrasAndAccents) {
     EXPECT_EQ(inv.right, 5);
     double lo = 1e9, hi = -1e9;
     for (const auto& s : inv.strokes)
-        for (int64_t k = 1; k < s.size(); k += 2) lo = std::min(lo, s[k]), hi = std::max(hi, s[k]);
+        for (int64_t k = 1; k < s.size(); k += 2)
+            lo = std::min(lo, s[k]), hi = std::max(hi, s[k]);
     EXPECT_EQ(lo, -5);
     EXPECT_EQ(hi, 16);
     // é: the "e" with the acute stroke from (cx + 2, -11) to (cx - 1, -7).
@@ -109,7 +111,8 @@ TEST(Hershey, SubstituteFontsAndSpacing) {
     EXPECT_EQ(simplex->source.view(), "hershey:rowmans");
     auto inkX = [](const shx::ShxGlyph& g) {
         double lo = 1e9, hi = -1e9;
-        for (int64_t k = 0; k < g.points.size(); k += 2) lo = std::min(lo, g.points[k]), hi = std::max(hi, g.points[k]);
+        for (int64_t k = 0; k < g.points.size(); k += 2)
+            lo = std::min(lo, g.points[k]), hi = std::max(hi, g.points[k]);
         return std::pair{lo, hi};
     };
     const shx::ShxGlyph& a = *simplex->glyphs.find('A');
@@ -129,7 +132,8 @@ TEST(Hershey, SubstituteFontsAndSpacing) {
     // Capitals stand one text height tall: the top of "E" at y 21.
     double top = -1e9;
     const shx::ShxGlyph& E = *simplex->glyphs.find('E');
-    for (int64_t k = 1; k < E.points.size(); k += 2) top = std::max(top, E.points[k]);
+    for (int64_t k = 1; k < E.points.size(); k += 2)
+        top = std::max(top, E.points[k]);
     EXPECT_EQ(top, 21);
     EXPECT_NEAR(shx::measureText("A"_s, 2.1, *simplex, std::nullopt), 1.8, 1e-12);
 }
@@ -144,8 +148,9 @@ TEST(Hershey, MissingFontsAreServedBySubstitutesOrTheDefault) {
         std::fclose(f);
     }
     rt::Str folder(dir.string());
-    shx::ShxFontMap fonts = shx::loadFonts({"romans"_s, "Romans.SHX"_s, "myfont"_s, "gbcbig"_s, "arial"_s, ""_s},
-                                           rt::Str(), {" \""_s + folder + "\" "_s, folder}, ""_s);
+    shx::ShxFontMap fonts =
+        shx::loadFonts({"romans"_s, "Romans.SHX"_s, "myfont"_s, "gbcbig"_s, "arial"_s, ""_s}, rt::Str(),
+                       {" \""_s + folder + "\" "_s, folder}, ""_s);
     EXPECT_EQ(fonts.keys(), (rt::List<rt::Str>{"romans"_s, "myfont"_s}));
     EXPECT_EQ(fonts.get("romans"_s)->source.view(), "hershey:rowmans");
     // The missing font draws with the default font's file (simplex.shx found in any case).

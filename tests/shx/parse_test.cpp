@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 namespace {
 
 using namespace zed;
@@ -17,18 +19,37 @@ rt::Bytes bytesOf(const std::string& s) {
     return rt::Bytes::of(s);
 }
 
+std::string upper(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string withoutBlank() {
+    std::string s = shxtest::header("");
+    s.pop_back();
+    return s;
+}
+
+// The signature with its version digit changed.
+std::string otherVersion() {
+    std::string s = shxtest::header("");
+    s[9] = '5';
+    return s;
+}
+
 TEST(ShxParse, HeadersDecideKindOrRefuse) {
     struct Case {
         std::string header;
         int kind; // -1: no font
     };
     const Case cases[] = {
-        {"AutoCAD-86 shapes 1.0\r\n", 0},
-        {"AUTOCAD-86 SHAPES 1.1", 0},
-        {"AutoCAD-86 unifont shapes", 2}, // unifont wins over shapes
-        {"AutoCAD-86shapes 1.0", -1},     // the signature's blank is missing
-        {"AutoCAD-85 shapes 1.0", -1},
-        {"AutoCAD-86 nothing 1.0", -1},
+        {shxtest::header("shapes 1.0\r\n"), 0},
+        {upper(shxtest::header("SHAPES 1.1")), 0}, // compared after lower-casing
+        {shxtest::header("unifont shapes"), 2},    // unifont wins over shapes
+        {withoutBlank() + "shapes 1.0", -1},       // the signature's blank is missing
+        {otherVersion() + "shapes 1.0", -1},
+        {shxtest::header("nothing 1.0"), -1},
     };
     for (const Case& c : cases) {
         std::optional<shx::ShxFont> f = shx::parseShxFont(shapesFile(shxtest::monoShapes(), c.header), "x"_s);
@@ -42,18 +63,19 @@ TEST(ShxParse, HeadersDecideKindOrRefuse) {
     EXPECT_FALSE(shx::parseShxFont(bytesOf(std::string(23, 'a')), "x"_s));
     // 24 bytes whose 0x1A is the last byte: the body is missing for every kind.
     for (const char* word : {"shapes", "unifont", "bigfont"}) {
-        std::string s = std::string("AutoCAD-86 ") + word;
+        std::string s = shxtest::header(word);
         s.resize(23, ' ');
         s.push_back('\x1A');
         EXPECT_FALSE(shx::parseShxFont(bytesOf(s), "x"_s)) << word;
     }
     // A 0x1A at position 48 or later is not looked for.
-    std::string late = "AutoCAD-86 shapes" + std::string(31, ' ') + "\x1A" + std::string(20, '\0');
+    std::string late = shxtest::header("shapes") + std::string(31, ' ') + "\x1A" + std::string(20, '\0');
     EXPECT_FALSE(shx::parseShxFont(bytesOf(late), "x"_s));
 }
 
 TEST(ShxParse, ShapesFontMetricsGlyphsAndNames) {
-    std::optional<shx::ShxFont> f = shx::parseShxFont(shapesFile(shxtest::monoShapes()), "Fonts\\RomanS.SHX"_s);
+    std::optional<shx::ShxFont> f =
+        shx::parseShxFont(shapesFile(shxtest::monoShapes()), "Fonts\\RomanS.SHX"_s);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->name.view(), "romans");
     EXPECT_EQ(f->above, 10);
@@ -87,7 +109,7 @@ TEST(ShxParse, DamagedShapesIndexKeepsWhatWasRead) {
     // Cut inside the index: no font.
     EXPECT_FALSE(shx::parseShxFont(whole.slice(0, 60), "x"_s));
     // A count of 65535 with no index behind it: no font, no huge allocation.
-    std::string s = "AutoCAD-86 shapes 1.0\r\n\x1A";
+    std::string s = shxtest::header("shapes 1.0\r\n\x1A");
     put16(s, 0);
     put16(s, 0);
     put16(s, 65535);
@@ -95,7 +117,7 @@ TEST(ShxParse, DamagedShapesIndexKeepsWhatWasRead) {
 }
 
 TEST(ShxParse, UnifontAndBigFont) {
-    std::string u = "AutoCAD-86 unifont 1.0\r\n\x1A";
+    std::string u = shxtest::header("unifont 1.0\r\n\x1A");
     put16(u, 3);
     put16(u, 0);
     std::string info = std::string("uni") + '\0' + "\x0A\x02";
@@ -116,7 +138,7 @@ TEST(ShxParse, UnifontAndBigFont) {
     EXPECT_TRUE(f->glyphs.contains(0x4E2D));
 
     auto bigFont = [](int64_t countA, int64_t countB, bool damageA) {
-        std::string b = "AutoCAD-86 bigfont 1.0\r\n\x1A";
+        std::string b = shxtest::header("bigfont 1.0\r\n\x1A");
         put16(b, countA);
         put16(b, countB);
         put16(b, 1);
@@ -133,7 +155,8 @@ TEST(ShxParse, UnifontAndBigFont) {
             put16(b, position >> 16);
         };
         entry(0, static_cast<int64_t>(info.size()), data);
-        entry(0xB0A1, static_cast<int64_t>(glyph.size()), damageA ? 1 << 30 : data + static_cast<int64_t>(info.size()));
+        entry(0xB0A1, static_cast<int64_t>(glyph.size()),
+              damageA ? 1 << 30 : data + static_cast<int64_t>(info.size()));
         b += info + glyph;
         return b;
     };
@@ -156,7 +179,8 @@ TEST(ShxParse, UnifontAndBigFont) {
 TEST(ShxParse, PredecodingStopsAbove2000Shapes) {
     for (int64_t n : {2000, 2001}) {
         std::vector<Shape> shapes{{0, "f", {10, 2, 0}}};
-        for (int64_t i = 1; i <= n; ++i) shapes.push_back({i, "s", {0x14, 0}});
+        for (int64_t i = 1; i <= n; ++i)
+            shapes.push_back({i, "s", {0x14, 0}});
         std::optional<shx::ShxFont> f = shx::parseShxFont(shapesFile(shapes), "big"_s);
         ASSERT_TRUE(f);
         EXPECT_EQ(f->shapes.size(), n);
@@ -180,11 +204,18 @@ TEST(ShxParse, ReadersOfNumbersStayInside) {
 
 TEST(ShxNames, KeysOfFontNames) {
     const std::pair<const char*, const char*> cases[] = {
-        {"romans", "romans"}, {"Romans.SHX", "romans"}, {"C:\\Fonts\\ROMANS.shx", "romans"}, {"/usr/x/Txt.shx", "txt"},
-        {"arial", ""},        {"times.ttf", ""},        {"", ""},                         {".shx", ""},
+        {"romans", "romans"},
+        {"Romans.SHX", "romans"},
+        {"C:\\Fonts\\ROMANS.shx", "romans"},
+        {"/usr/x/Txt.shx", "txt"},
+        {"arial", ""},
+        {"times.ttf", ""},
+        {"", ""},
+        {".shx", ""},
         {"Times New Roman", ""},
     };
-    for (auto [in, out] : cases) EXPECT_EQ(shx::normalizeFontName(rt::Str(in)).view(), out) << in;
+    for (auto [in, out] : cases)
+        EXPECT_EQ(shx::normalizeFontName(rt::Str(in)).view(), out) << in;
 }
 
 } // namespace

@@ -27,12 +27,19 @@ inline void put16(std::string& s, int64_t v) {
 inline std::string shapeRecord(const Shape& s) {
     std::string r = s.name;
     r.push_back('\0');
-    for (uint8_t b : s.code) r.push_back(static_cast<char>(b));
+    for (uint8_t b : s.code)
+        r.push_back(static_cast<char>(b));
     return r;
 }
 
 // A shapes file: header, index of (number, record length), the records back to back.
-inline rt::Bytes shapesFile(const std::vector<Shape>& shapes, const std::string& header = "AutoCAD-86 shapes 1.0\r\n") {
+// The header text of a file of a kind: the signature, then the kind word and a version.
+inline std::string header(const std::string& rest) {
+    return std::string(zed::shx::kShxSignature) + rest;
+}
+
+inline rt::Bytes shapesFile(const std::vector<Shape>& shapes,
+                            const std::string& header = shxtest::header("shapes 1.0\r\n")) {
     std::string s = header;
     s.push_back('\x1A');
     put16(s, 0);
@@ -42,7 +49,8 @@ inline rt::Bytes shapesFile(const std::vector<Shape>& shapes, const std::string&
         put16(s, sh.number);
         put16(s, static_cast<int64_t>(shapeRecord(sh).size()));
     }
-    for (const Shape& sh : shapes) s += shapeRecord(sh);
+    for (const Shape& sh : shapes)
+        s += shapeRecord(sh);
     return rt::Bytes::of(s);
 }
 

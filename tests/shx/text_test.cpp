@@ -14,13 +14,15 @@ using namespace zed;
 using namespace rt::literals;
 
 shx::ShxFont withShapes(shx::ShxFont f, std::initializer_list<int64_t> codes) {
-    for (int64_t c : codes) f.shapes.set(c, rt::Bytes::of(std::string("\x14\x20", 2)));
+    for (int64_t c : codes)
+        f.shapes.set(c, rt::Bytes::of(std::string("\x14\x20", 2)));
     return f;
 }
 
 std::vector<int64_t> codesOf(const char* text, const shx::ShxFont& f) {
     std::vector<int64_t> out;
-    for (const shx::GlyphCode& g : shx::textToGlyphCodes(rt::Str(text), f, std::nullopt)) out.push_back(g.code);
+    for (const shx::GlyphCode& g : shx::textToGlyphCodes(rt::Str(text), f, std::nullopt))
+        out.push_back(g.code);
     return out;
 }
 
@@ -103,16 +105,16 @@ TEST(ShxText, PlacementOfSingleLineText) {
     fonts.set("mono"_s, shxtest::monoFont());
     auto place = [&](const char* text, int64_t h, int64_t v, double ax, double ay, double height = 1,
                      bool backward = false, const char* style = "Mono") {
-        return shx::placeText(d, &fonts, 0, 0, height, rt::Str(text), 0, rt::Str(style), 1, 0, h, v, ax, ay, backward,
-                              false);
+        return shx::placeText(d, &fonts, 0, 0, height, rt::Str(text), 0, rt::Str(style), 1, 0, h, v, ax, ay,
+                              backward, false);
     };
     // "abcde" is 4 wide at height 1.
     struct Case {
         int64_t h, v;
         double x, y;
     };
-    const Case cases[] = {{0, 0, 0, 0}, {1, 0, 8, 0}, {2, 0, 6, 0}, {0, 1, 10, 0.2}, {0, 2, 10, -0.5},
-                          {0, 3, 10, -1}, {4, 3, 8, -0.5}};
+    const Case cases[] = {{0, 0, 0, 0},     {1, 0, 8, 0},   {2, 0, 6, 0},   {0, 1, 10, 0.2},
+                          {0, 2, 10, -0.5}, {0, 3, 10, -1}, {4, 3, 8, -0.5}};
     for (const Case& c : cases) {
         shx::TextPlacement p = place("abcde", c.h, c.v, 10, 0);
         EXPECT_NEAR(p.x, c.x, 1e-9) << c.h << "/" << c.v;
@@ -142,6 +144,12 @@ TEST(ShxText, PlacementOfSingleLineText) {
     shx::TextPlacement tt = place("a", 0, 0, 0, 0, 1, false, "R");
     EXPECT_TRUE(tt.shxFont.empty());
     EXPECT_NEAR(tt.widthFactor, 1.05, 1e-12);
+    // TrueType bottom justification lifts the baseline by the face's descent (a fraction of the
+    // height between a tenth and a half for any ordinary face).
+    shx::TextPlacement bottom = place("a", 0, 1, 10, 0, 2, false, "Standard");
+    EXPECT_TRUE(bottom.shxFont.empty());
+    EXPECT_GT(bottom.y, 0.2);
+    EXPECT_LT(bottom.y, 1.0);
 }
 
 } // namespace
