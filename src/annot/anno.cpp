@@ -28,7 +28,9 @@ std::optional<int64_t> annoScaleIndex(const Entity& entity, const rt::Str& name)
     return std::nullopt;
 }
 
-bool isAnnoScaleOf(const Entity& entity, const rt::Str& name) { return annoScaleIndex(entity, name).has_value(); }
+bool isAnnoScaleOf(const Entity& entity, const rt::Str& name) {
+    return annoScaleIndex(entity, name).has_value();
+}
 
 rt::Str annoScaleOf(const core::Drawing& drawing, const Entity& entity) {
     const rt::Str current = drawing.header.annoScale;
@@ -53,7 +55,8 @@ std::optional<Point2> annoAnchor(const Entity& e) {
         if (const core::TextData* d = core::payloadIf<core::TextData>(e)) t = d;
         if (const core::AttDefData* a = core::payloadIf<core::AttDefData>(e)) t = &a->text;
         if (!t) return std::nullopt;
-        if ((t->hAlign != 0 || t->vAlign != 0) && t->hAlign != 3 && t->hAlign != 5) return Point2{t->alignX, t->alignY};
+        if ((t->hAlign != 0 || t->vAlign != 0) && t->hAlign != 3 && t->hAlign != 5)
+            return Point2{t->alignX, t->alignY};
         return Point2{t->x, t->y};
     }
     case EntityKind::MTEXT:
@@ -63,7 +66,8 @@ std::optional<Point2> annoAnchor(const Entity& e) {
         if (const core::InsertData* i = core::payloadIf<core::InsertData>(e)) return Point2{i->x, i->y};
         return std::nullopt;
     case EntityKind::DIMENSION:
-        if (const core::DimensionData* d = core::payloadIf<core::DimensionData>(e)) return Point2{d->defX, d->defY};
+        if (const core::DimensionData* d = core::payloadIf<core::DimensionData>(e))
+            return Point2{d->defX, d->defY};
         return std::nullopt;
     default:
         return std::nullopt;
@@ -86,7 +90,8 @@ core::TextData scaleTextPlacement(const core::TextData& text, double s, const st
     return t;
 }
 
-Entity adaptToAnnoScale(const core::Drawing&, const Entity& entity, double s, const std::optional<AnnoScaleEntry>& entry) {
+Entity adaptToAnnoScale(const core::Drawing&, const Entity& entity, double s,
+                        const std::optional<AnnoScaleEntry>& entry) {
     const AnnoScaleEntry E = entry.value_or(AnnoScaleEntry{});
     const std::optional<Point2> base = E.hasBasePoint ? std::optional<Point2>(E.basePoint) : std::nullopt;
     Entity e = entity;
@@ -113,7 +118,8 @@ Entity adaptToAnnoScale(const core::Drawing&, const Entity& entity, double s, co
             const MTextColumns c = mtextColumns(entity);
             if (c.type == 1 || c.type == 2) {
                 const MTextColumns k = scaleColumns(c, s);
-                e = setMtextColumns(e, k.type, k.count, k.width, k.gutter, k.heights, k.autoHeight, k.flowReversed);
+                e = setMtextColumns(e, k.type, k.count, k.width, k.gutter, k.heights, k.autoHeight,
+                                    k.flowReversed);
             }
         }
         break;
@@ -137,7 +143,8 @@ Entity adaptToAnnoScale(const core::Drawing&, const Entity& entity, double s, co
         }
         break;
     case EntityKind::HATCH:
-        if (const core::HatchData* h = core::payloadIf<core::HatchData>(entity); h && !h->solidFill && h->gradientName.empty()) {
+        if (const core::HatchData* h = core::payloadIf<core::HatchData>(entity);
+            h && !h->solidFill && h->gradientName.empty()) {
             core::HatchData d = *h;
             d.patternScale *= s;
             d.patternSpacing *= s;
@@ -173,8 +180,10 @@ Entity adaptToAnnoScale(const core::Drawing&, const Entity& entity, double s, co
                     break;
                 }
             const Point2 np = E.hasContentPoint ? E.contentPoint : scaledAbout(A, s, pos, A);
-            if (text) d.textX = np.x, d.textY = np.y;
-            else d.blockX = np.x, d.blockY = np.y;
+            if (text)
+                d.textX = np.x, d.textY = np.y;
+            else
+                d.blockX = np.x, d.blockY = np.y;
             core::setPayload(e, std::move(d));
         }
         break;
@@ -189,7 +198,8 @@ geom::Point2 dimDefaultTextPosition(const core::Drawing& drawing, const core::Di
     return {g.textX, g.textY};
 }
 
-Entity scaleEntityForAnno(const core::Drawing& drawing, const Entity& entity, const rt::Str& from, const rt::Str& to) {
+Entity scaleEntityForAnno(const core::Drawing& drawing, const Entity& entity, const rt::Str& from,
+                          const rt::Str& to) {
     if (!entity.annotative || from.lowercased() == to.lowercased()) return entity;
     const double F = annoScaleRatio(drawing, to) / annoScaleRatio(drawing, from);
     // The entity keeps only the names of its scales, so there are no stored positions to go back

@@ -42,15 +42,17 @@ double normalizeAngle(double a) {
 
 namespace {
 rt::List<rt::Str> makeArrowNames() {
-    return {""_s,           "_CLOSED"_s,    "_CLOSEDBLANK"_s, "_OPEN"_s,        "_OPEN30"_s,
-            "_OPEN90"_s,    "_OBLIQUE"_s,   "_ARCHTICK"_s,    "_DOT"_s,         "_DOTBLANK"_s,
-            "_DOTSMALL"_s,  "_SMALL"_s,     "_BOXFILLED"_s,   "_BOXBLANK"_s,    "_DATUMFILLED"_s,
-            "_DATUMBLANK"_s, "_ORIGIN"_s,   "_ORIGIN2"_s,     "_INTEGRAL"_s,    "_NONE"_s};
+    return {""_s,           "_CLOSED"_s,   "_CLOSEDBLANK"_s, "_OPEN"_s,       "_OPEN30"_s,   "_OPEN90"_s,
+            "_OBLIQUE"_s,   "_ARCHTICK"_s, "_DOT"_s,         "_DOTBLANK"_s,   "_DOTSMALL"_s, "_SMALL"_s,
+            "_BOXFILLED"_s, "_BOXBLANK"_s, "_DATUMFILLED"_s, "_DATUMBLANK"_s, "_ORIGIN"_s,   "_ORIGIN2"_s,
+            "_INTEGRAL"_s,  "_NONE"_s};
 }
 constinit rt::ModuleConst<rt::List<rt::Str>> cArrowNames{"annot.arrowNames", &makeArrowNames};
 } // namespace
 
-const rt::List<rt::Str>& arrowNames() { return cArrowNames(); }
+const rt::List<rt::Str>& arrowNames() {
+    return cArrowNames();
+}
 
 rt::Str normalizeArrowName(const rt::Str& name) {
     const rt::Str trimmed = name.trimmed();
@@ -83,7 +85,9 @@ rt::List<Entity> arrowheadEntities(const core::Drawing& drawing, const rt::Str& 
     if (len >= kEps && std::isfinite(len)) ux = dx / len, uy = dy / len;
     const double px = -uy, py = ux;
     const double theta = std::atan2(uy, ux);
-    auto at = [&](double a, double b) { return Point2{tx + a * s * ux + b * s * px, ty + a * s * uy + b * s * py}; };
+    auto at = [&](double a, double b) {
+        return Point2{tx + a * s * ux + b * s * px, ty + a * s * uy + b * s * py};
+    };
     rt::List<Entity> out;
     auto line = [&](Point2 a, Point2 b) { out.push(lineEntity(a.x, a.y, b.x, b.y, props)); };
     auto lineL = [&](double a1, double b1, double a2, double b2) { line(at(a1, b1), at(a2, b2)); };
@@ -120,8 +124,10 @@ rt::List<Entity> arrowheadEntities(const core::Drawing& drawing, const rt::Str& 
     } else if (n == "_ARCHTICK"_s) {
         const Point2 a = at(-0.5, -0.5), b = at(0.5, 0.5);
         double ex = b.x - a.x, ey = b.y - a.y, el = std::hypot(ex, ey);
-        if (el >= kEps) ex /= el, ey /= el;
-        else ex = ey = 0;
+        if (el >= kEps)
+            ex /= el, ey /= el;
+        else
+            ex = ey = 0;
         const double ox = 0.075 * s * -ey, oy = 0.075 * s * ex;
         solid({a.x - ox, a.y - oy}, {b.x - ox, b.y - oy}, {a.x + ox, a.y + oy}, {b.x + ox, b.y + oy});
     } else if (n == "_DOT"_s) {
@@ -136,7 +142,8 @@ rt::List<Entity> arrowheadEntities(const core::Drawing& drawing, const rt::Str& 
         solid(at(-0.5, -0.5), at(0.5, -0.5), at(-0.5, 0.5), at(0.5, 0.5));
     } else if (n == "_BOXBLANK"_s) {
         const Point2 c[4] = {at(-0.5, -0.5), at(0.5, -0.5), at(0.5, 0.5), at(-0.5, 0.5)};
-        for (int i = 0; i < 4; ++i) line(c[i], c[(i + 1) % 4]);
+        for (int i = 0; i < 4; ++i)
+            line(c[i], c[(i + 1) % 4]);
     } else if (n == "_ORIGIN"_s) {
         circle(s / 2);
         lineL(-0.5, 0, 0, 0);
@@ -146,9 +153,11 @@ rt::List<Entity> arrowheadEntities(const core::Drawing& drawing, const rt::Str& 
     } else if (n == "_INTEGRAL"_s) {
         const double pi = std::numbers::pi;
         const Point2 c1 = at(0, 0.5), c2 = at(0, -0.5);
-        out.push(makeEntity(core::ArcData{c1.x, c1.y, s / 2, normalizeAngle(theta + pi), normalizeAngle(theta + 1.5 * pi)},
-                            props));
-        out.push(makeEntity(core::ArcData{c2.x, c2.y, s / 2, normalizeAngle(theta), normalizeAngle(theta + pi / 2)}, props));
+        out.push(makeEntity(
+            core::ArcData{c1.x, c1.y, s / 2, normalizeAngle(theta + pi), normalizeAngle(theta + 1.5 * pi)},
+            props));
+        out.push(makeEntity(
+            core::ArcData{c2.x, c2.y, s / 2, normalizeAngle(theta), normalizeAngle(theta + pi / 2)}, props));
     } else if (n == "_NONE"_s) {
         // nothing
     } else if (core::findBlockIndex(drawing, n)) {

@@ -21,7 +21,6 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kTau = 2 * std::numbers::pi;
 
-
 using Intervals = rt::List<Interval>;
 
 void pushLine(rt::List<Entity>& out, V2 a, V2 b, const CurrentProperties& p) {
@@ -29,7 +28,8 @@ void pushLine(rt::List<Entity>& out, V2 a, V2 b, const CurrentProperties& p) {
 }
 
 void appendAll(rt::List<Entity>& out, const rt::List<Entity>& more) {
-    for (const Entity& e : more) out.push(e);
+    for (const Entity& e : more)
+        out.push(e);
 }
 
 CurrentProperties props(const DimVarSource& vars, const char* color, const char* linetype, const char* lw) {
@@ -119,8 +119,10 @@ DimContext dimContext(const core::Drawing& drawing, const core::DimensionData& d
 double readableAngle(double a) {
     double n = normalizeAngle(a);
     if (n > kPi) n -= kTau;
-    if (n > kPi / 2 + 1e-9) n -= kPi;
-    else if (n <= -kPi / 2 + 1e-9) n += kPi;
+    if (n > kPi / 2 + 1e-9)
+        n -= kPi;
+    else if (n <= -kPi / 2 + 1e-9)
+        n += kPi;
     return n;
 }
 
@@ -230,8 +232,8 @@ DimFitResult dimFit(const DimContext& ctx, double available, double textExtent, 
     return r;
 }
 
-Entity extensionLine(const DimContext& ctx, double ox, double oy, double fx, double fy, double fbx, double fby,
-                     const CurrentProperties& p) {
+Entity extensionLine(const DimContext& ctx, double ox, double oy, double fx, double fy, double fbx,
+                     double fby, const CurrentProperties& p) {
     const V2 o{ox, oy}, f{fx, fy};
     const double L = len(f - o);
     const V2 n = L > kEps && std::isfinite(L) ? (1.0 / L) * (f - o) : V2{fbx, fby};
@@ -246,7 +248,7 @@ Entity extensionLine(const DimContext& ctx, double ox, double oy, double fx, dou
 }
 
 rt::List<Entity> radialExtensionLine(const DimContext& ctx, double vx, double vy, double ux, double uy,
-                                      double near, double far, double r, const CurrentProperties& p) {
+                                     double near, double far, double r, const CurrentProperties& p) {
     const double m = 1000 * std::max(kEps, std::fabs(r) * 1e-9);
     double from, to;
     if (r > far + m) {
@@ -344,8 +346,12 @@ DimGeometry linearDimensionGeometry(const DimContext& ctx, const core::Dimension
         if (inside) return ctx.DIMTIH ? 0.0 : G;
         return ctx.DIMTOH ? 0.0 : G;
     };
-    auto along = [&](double th) { return std::fabs(W * std::cos(th - lambda)) + std::fabs(H * std::sin(th - lambda)); };
-    auto across = [&](double th) { return std::fabs(W * std::sin(th - lambda)) + std::fabs(H * std::cos(th - lambda)); };
+    auto along = [&](double th) {
+        return std::fabs(W * std::cos(th - lambda)) + std::fabs(H * std::sin(th - lambda));
+    };
+    auto across = [&](double th) {
+        return std::fabs(W * std::sin(th - lambda)) + std::fabs(H * std::cos(th - lambda));
+    };
     auto breaks = [&](double th) {
         return ctx.DIMTAD == 0 || std::fabs(std::sin(normalizeAngle(th - lambda))) > 1e-6;
     };
@@ -366,16 +372,20 @@ DimGeometry linearDimensionGeometry(const DimContext& ctx, const core::Dimension
             const V2 A = ctx.DIMJUST == 3 ? A1 : A2, origin = ctx.DIMJUST == 3 ? p13 : p14;
             V2 e = unitOr(A - origin, {0, 0});
             if (!(len(e) >= 0.5)) e = n;
-            theta = std::fabs(dim.textRotation) > 1e-7 ? dim.textRotation : readableAngle(std::atan2(e.y, e.x));
+            theta =
+                std::fabs(dim.textRotation) > 1e-7 ? dim.textRotation : readableAngle(std::atan2(e.y, e.x));
             T = A + (W / 2 + ctx.extBeyond + gap) * e;
             if (ctx.DIMTAD != 0) T = T + (gap + H / 2) * dirOf(theta + kPi / 2);
             s = dot(T - A1, u);
             mayCut = false;
         } else {
             if (fit.textInside) {
-                if (ctx.DIMJUST == 1) s = E / 2 + 2 * gap + D;
-                else if (ctx.DIMJUST == 2) s = L - (E / 2 + 2 * gap + D);
-                else s = L / 2;
+                if (ctx.DIMJUST == 1)
+                    s = E / 2 + 2 * gap + D;
+                else if (ctx.DIMJUST == 2)
+                    s = L - (E / 2 + 2 * gap + D);
+                else
+                    s = L / 2;
             } else {
                 const double k = ctx.DIMJUST == 1 ? -1.0 : 1.0, end = ctx.DIMJUST == 1 ? 0.0 : L;
                 const double r = (arrowsInside ? D : 2 * D) + gap;
@@ -408,8 +418,10 @@ DimGeometry linearDimensionGeometry(const DimContext& ctx, const core::Dimension
             const double sg = dot(M - T, c) >= 0 ? 1.0 : -1.0;
             leader = {M, T + (sg * (gap + W / 2)) * c};
         } else if (!inside && q <= P / 2 + gap + ctx.textHeight) {
-            if (s > L) g = ctx.DIMTAD != 0 ? s + E / 2 + gap : s - E / 2 - gap;
-            else g = ctx.DIMTAD != 0 ? s - E / 2 - gap : s + E / 2 + gap;
+            if (s > L)
+                g = ctx.DIMTAD != 0 ? s + E / 2 + gap : s - E / 2 - gap;
+            else
+                g = ctx.DIMTAD != 0 ? s - E / 2 - gap : s + E / 2 + gap;
         }
     }
     // Dimension line pieces along u from A1.
@@ -417,19 +429,25 @@ DimGeometry linearDimensionGeometry(const DimContext& ctx, const core::Dimension
     const double dle = ctx.dimLineExt;
     Intervals pieces;
     if (arrowsInside) {
-        if (ctx.ticks) pieces.push({-dle, L + dle});
-        else pieces.push({std::min(L / 2, t1), L - std::min(L / 2, t2)});
+        if (ctx.ticks)
+            pieces.push({-dle, L + dle});
+        else
+            pieces.push({std::min(L / 2, t1), L - std::min(L / 2, t2)});
     } else {
         if (!ctx.DIMSOXD) {
             if (2 * D > t1) pieces.push({-2 * D, -t1});
             if (2 * D > t2) pieces.push({L + t2, L + 2 * D});
         }
-        if (ctx.ticks) pieces.push({-dle, L + dle});
-        else if (ctx.DIMTOFL) pieces.push({0, L});
+        if (ctx.ticks)
+            pieces.push({-dle, L + dle});
+        else if (ctx.DIMTOFL)
+            pieces.push({0, L});
     }
     if (g && !leader) {
-        if (*g > L + kEps) pieces.push({L, *g});
-        else if (*g < -kEps) pieces.push({*g, 0});
+        if (*g > L + kEps)
+            pieces.push({L, *g});
+        else if (*g < -kEps)
+            pieces.push({*g, 0});
     }
     const double q = std::fabs(cross(u, T - A1));
     if (!ctx.text.empty() && P / 2 + kEps > q && (userText || mayCut))
@@ -445,17 +463,19 @@ DimGeometry linearDimensionGeometry(const DimContext& ctx, const core::Dimension
         }
     if (leader) pushLine(out.entities, leader->first, leader->second, ctx.dimLineProps);
     if (dimVar(ctx.vars, "DIMSE1"_s) == 0)
-        out.entities.push(extensionLine(ctx, p13.x, p13.y, A1.x, A1.y, sigma * n.x, sigma * n.y, ctx.ext1Props));
+        out.entities.push(
+            extensionLine(ctx, p13.x, p13.y, A1.x, A1.y, sigma * n.x, sigma * n.y, ctx.ext1Props));
     if (dimVar(ctx.vars, "DIMSE2"_s) == 0)
-        out.entities.push(extensionLine(ctx, p14.x, p14.y, A2.x, A2.y, sigma * n.x, sigma * n.y, ctx.ext2Props));
+        out.entities.push(
+            extensionLine(ctx, p14.x, p14.y, A2.x, A2.y, sigma * n.x, sigma * n.y, ctx.ext2Props));
     if (arrowsInside || !ctx.DIMSOXD) {
         const double c = arrowsInside ? 1.0 : -1.0;
         if (!sd1)
-            appendAll(out.entities, arrowheadEntities(*ctx.drawing, ctx.arrow1, A1.x, A1.y, -c * u.x, -c * u.y, D,
-                                                      ctx.dimLineProps));
+            appendAll(out.entities, arrowheadEntities(*ctx.drawing, ctx.arrow1, A1.x, A1.y, -c * u.x,
+                                                      -c * u.y, D, ctx.dimLineProps));
         if (!sd2)
-            appendAll(out.entities, arrowheadEntities(*ctx.drawing, ctx.arrow2, A2.x, A2.y, c * u.x, c * u.y, D,
-                                                      ctx.dimLineProps));
+            appendAll(out.entities, arrowheadEntities(*ctx.drawing, ctx.arrow2, A2.x, A2.y, c * u.x, c * u.y,
+                                                      D, ctx.dimLineProps));
     }
     appendAll(out.entities, dimTextEntities(ctx, T.x, T.y, theta));
     out.entities.push(defPointEntity(p10.x, p10.y));
@@ -482,8 +502,10 @@ DimGeometry radialDimGeometry(const DimContext& ctx, const core::DimensionData& 
         const V2 Q = C + (R + 2 * D) * v;
         if (ctx.DIMTOH) {
             const double sg = v.x < 0 ? -1.0 : 1.0;
-            if (tad != 0) T = {Q.x + sg * (W / 2 + g), Q.y + H / 2 + g};
-            else T = {Q.x + sg * (W / 2 + D + g), Q.y};
+            if (tad != 0)
+                T = {Q.x + sg * (W / 2 + g), Q.y + H / 2 + g};
+            else
+                T = {Q.x + sg * (W / 2 + D + g), Q.y};
         } else {
             T = C + (R + 2 * D + g + W / 2) * v;
             if (tad != 0) T = T + (g + H / 2) * dirOf(readableAngle(std::atan2(v.y, v.x)) + kPi / 2);
@@ -491,25 +513,33 @@ DimGeometry radialDimGeometry(const DimContext& ctx, const core::DimensionData& 
     }
     V2 N = p15, F = C;
     if (diameter) {
-        if (dot(T - C, v) >= 0) N = p15, F = def;
-        else N = def, F = p15;
+        if (dot(T - C, v) >= 0)
+            N = p15, F = def;
+        else
+            N = def, F = p15;
     }
     const V2 d = unitOr(N - C, v);
     const bool outside = len(T - C) > R + kEps;
     double theta;
-    if (std::fabs(dim.textRotation) > 1e-7) theta = dim.textRotation;
-    else if (outside) theta = ctx.DIMTOH ? 0.0 : readableAngle(std::atan2(d.y, d.x));
-    else theta = ctx.DIMTIH ? 0.0 : readableAngle(std::atan2(d.y, d.x));
+    if (std::fabs(dim.textRotation) > 1e-7)
+        theta = dim.textRotation;
+    else if (outside)
+        theta = ctx.DIMTOH ? 0.0 : readableAngle(std::atan2(d.y, d.x));
+    else
+        theta = ctx.DIMTIH ? 0.0 : readableAngle(std::atan2(d.y, d.x));
     std::vector<std::pair<V2, V2>> segments;
     rt::List<Entity> marks;
     auto arrow = [&](const rt::Str& name, V2 tip, V2 dir) {
-        appendAll(marks, arrowheadEntities(*ctx.drawing, name, tip.x, tip.y, dir.x, dir.y, D, ctx.dimLineProps));
+        appendAll(marks,
+                  arrowheadEntities(*ctx.drawing, name, tip.x, tip.y, dir.x, dir.y, D, ctx.dimLineProps));
     };
     if (outside) {
         V2 S;
         if (ctx.DIMTOFL || ctx.DIMTIX) {
-            if (diameter) segments.push_back({F + a * d, N - a * d});
-            else segments.push_back({C, N - a * d});
+            if (diameter)
+                segments.push_back({F + a * d, N - a * d});
+            else
+                segments.push_back({C, N - a * d});
             if (diameter) arrow(ctx.arrow1, F, -1.0 * d);
             arrow(ctx.arrow2, N, d);
             S = N;
@@ -569,7 +599,8 @@ DimGeometry radialDimGeometry(const DimContext& ctx, const core::DimensionData& 
         if (!cut) segments.push_back({Bp, Ne});
     }
     DimGeometry out;
-    for (const auto& [p, q] : segments) pushLine(out.entities, p, q, ctx.dimLineProps);
+    for (const auto& [p, q] : segments)
+        pushLine(out.entities, p, q, ctx.dimLineProps);
     appendAll(out.entities, marks);
     appendAll(out.entities, dimTextEntities(ctx, T.x, T.y, theta));
     out.entities.push(defPointEntity(def.x, def.y));
@@ -580,8 +611,8 @@ DimGeometry radialDimGeometry(const DimContext& ctx, const core::DimensionData& 
 
 // ---- angular arc --------------------------------------------------------------------------------
 
-DimGeometry angularDimGeometry(const DimContext& ctx, const core::DimensionData& dim, double cx, double cy, double r,
-                               double s0, double sigma, bool userText, int64_t symbolMode) {
+DimGeometry angularDimGeometry(const DimContext& ctx, const core::DimensionData& dim, double cx, double cy,
+                               double r, double s0, double sigma, bool userText, int64_t symbolMode) {
     DimGeometry out;
     const V2 C{cx, cy};
     const double D = ctx.arrowSize, g = ctx.textGap, h = ctx.textHeight, H = ctx.textHeightBox;
@@ -619,9 +650,12 @@ DimGeometry angularDimGeometry(const DimContext& ctx, const core::DimensionData&
         T = {dim.textX, dim.textY};
         const double psi = std::atan2(T.y - C.y, T.x - C.x);
         const double tau = normalizeAngle(psi - s0);
-        if (fixedRot) t = dim.textRotation;
-        else if (tau <= sigma) t = ctx.DIMTIH ? 0.0 : readableAngle(psi + kPi / 2);
-        else t = ctx.DIMTOH ? 0.0 : readableAngle(psi + kPi / 2);
+        if (fixedRot)
+            t = dim.textRotation;
+        else if (tau <= sigma)
+            t = ctx.DIMTIH ? 0.0 : readableAngle(psi + kPi / 2);
+        else
+            t = ctx.DIMTOH ? 0.0 : readableAngle(psi + kPi / 2);
         fr = Fr(t, psi), ft = Ft(t, psi);
         arrowsInside = ctx.ticks || Lr >= 2 * D;
         if (tau > sigma) ext = tau - sigma < kTau - tau ? tau : tau - kTau;
@@ -658,8 +692,10 @@ DimGeometry angularDimGeometry(const DimContext& ctx, const core::DimensionData&
             }
             if (ctx.DIMTOFL || ctx.ticks) pieces.push({0, sigma});
         }
-        if (ext > sigma) pieces.push({sigma, ext});
-        else if (ext < 0) pieces.push({ext, 0});
+        if (ext > sigma)
+            pieces.push({sigma, ext});
+        else if (ext < 0)
+            pieces.push({ext, 0});
         if (!ctx.text.empty() && cut && std::fabs(len(T - C) - r) < fr / 2 + kEps) {
             double beta = normalizeAngle(std::atan2(T.y - C.y, T.x - C.x) - s0);
             if (beta > sigma + (kTau - sigma) / 2) beta -= kTau;
@@ -668,16 +704,17 @@ DimGeometry angularDimGeometry(const DimContext& ctx, const core::DimensionData&
         }
         for (const auto& [lo, hi] : pieces)
             if ((hi - lo) * r > kEps)
-                out.entities.push(makeEntity(
-                    core::ArcData{cx, cy, r, normalizeAngle(s0 + lo), normalizeAngle(s0 + hi)}, ctx.dimLineProps));
+                out.entities.push(
+                    makeEntity(core::ArcData{cx, cy, r, normalizeAngle(s0 + lo), normalizeAngle(s0 + hi)},
+                               ctx.dimLineProps));
         if (arrowsInside || !ctx.DIMSOXD) {
             const double k = arrowsInside ? 1.0 : -1.0;
             const V2 p1 = C + r * dirOf(s0), d1 = k * dirOf(s0 - kPi / 2);
             const V2 p2 = C + r * dirOf(s0 + sigma), d2 = k * dirOf(s0 + sigma + kPi / 2);
-            appendAll(out.entities,
-                      arrowheadEntities(*ctx.drawing, ctx.arrow1, p1.x, p1.y, d1.x, d1.y, D, ctx.dimLineProps));
-            appendAll(out.entities,
-                      arrowheadEntities(*ctx.drawing, ctx.arrow2, p2.x, p2.y, d2.x, d2.y, D, ctx.dimLineProps));
+            appendAll(out.entities, arrowheadEntities(*ctx.drawing, ctx.arrow1, p1.x, p1.y, d1.x, d1.y, D,
+                                                      ctx.dimLineProps));
+            appendAll(out.entities, arrowheadEntities(*ctx.drawing, ctx.arrow2, p2.x, p2.y, d2.x, d2.y, D,
+                                                      ctx.dimLineProps));
         }
     }
     V2 textAt = T;
@@ -690,9 +727,9 @@ DimGeometry angularDimGeometry(const DimContext& ctx, const core::DimensionData&
                 ctx.textProps));
         } else {
             const V2 c = T + (h / 2 - W / 2) * uu - (0.15 * h) * up;
-            out.entities.push(makeEntity(
-                core::ArcData{c.x, c.y, 0.45 * h, normalizeAngle(t + kPi / 9), normalizeAngle(t + 8 * kPi / 9)},
-                ctx.textProps));
+            out.entities.push(makeEntity(core::ArcData{c.x, c.y, 0.45 * h, normalizeAngle(t + kPi / 9),
+                                                       normalizeAngle(t + 8 * kPi / 9)},
+                                         ctx.textProps));
             textAt = T + (Bsym / 2) * uu;
         }
     }

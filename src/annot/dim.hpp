@@ -90,13 +90,12 @@ double sweepBetween(double x, double y);
 AngularArc angularDimArc(const core::DimensionData& dim);
 ArcDimensionArc arcDimensionArc(const core::DimensionData& dim);
 DimFitResult dimFit(const DimContext& ctx, double available, double textExtent, bool together);
-core::Entity extensionLine(const DimContext& ctx, double ox, double oy, double fx, double fy, double fallbackX,
-                           double fallbackY, const CurrentProperties& props);
+core::Entity extensionLine(const DimContext& ctx, double ox, double oy, double fx, double fy,
+                           double fallbackX, double fallbackY, const CurrentProperties& props);
 rt::List<core::Entity> radialExtensionLine(const DimContext& ctx, double vx, double vy, double ux, double uy,
-                                            double near, double far, double r, const CurrentProperties& props);
+                                           double near, double far, double r, const CurrentProperties& props);
 // What remains of each interval after (lo, hi) is cut out of it, in input order.
-rt::List<Interval> cutIntervals(const rt::List<Interval>& pieces, double lo,
-                                                     double hi);
+rt::List<Interval> cutIntervals(const rt::List<Interval>& pieces, double lo, double hi);
 // The text MTEXT (with its background mask) and, for a framed text, the four frame lines.
 rt::List<core::Entity> dimTextEntities(const DimContext& ctx, double cx, double cy, double rotation);
 InspectionFrameSize inspectionFrameSize(const DimContext& ctx, const core::DimensionData& dim);

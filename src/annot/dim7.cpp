@@ -6,9 +6,9 @@
 
 #include "annot/vec2.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <algorithm>
 #include <vector>
 
 namespace zed::annot {
@@ -22,11 +22,11 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kTau = 2 * std::numbers::pi;
 
-
 using Intervals = rt::List<Interval>;
 
 void appendAll(rt::List<Entity>& out, const rt::List<Entity>& more) {
-    for (const Entity& e : more) out.push(e);
+    for (const Entity& e : more)
+        out.push(e);
 }
 
 // ---- angular and arc length ---------------------------------------------------------------------
@@ -60,11 +60,13 @@ DimGeometry angularDimension(const DimContext& ctx, const core::DimensionData& d
             const bool first = std::fabs(cross(u, e)) < 1e-6 && dot(u, e1 - V) > 0;
             near = far = dot(u, (first ? e1 : e2) - V);
         }
-        if (std::isfinite(r)) lines[i] = radialExtensionLine(ctx, V.x, V.y, u.x, u.y, near, far, r, *props[i]);
+        if (std::isfinite(r))
+            lines[i] = radialExtensionLine(ctx, V.x, V.y, u.x, u.y, near, far, r, *props[i]);
     }
     if (dimVar(ctx.vars, "DIMSE1"_s) == 0) appendAll(g.entities, lines[0]);
     if (dimVar(ctx.vars, "DIMSE2"_s) == 0) appendAll(g.entities, lines[1]);
-    for (V2 p : {e1, e2, p15, def}) g.entities.push(defPointEntity(p.x, p.y));
+    for (V2 p : {e1, e2, p15, def})
+        g.entities.push(defPointEntity(p.x, p.y));
     if (d.dimType == 2) g.entities.push(defPointEntity(ap.x, ap.y));
     return g;
 }
@@ -95,7 +97,8 @@ DimGeometry arcLengthDimension(const DimContext& ctx, const core::DimensionData&
             Hs[i] = S[i] + t * u;
             if (std::fabs(t) > kEps) {
                 const double k = t < 0 ? -1.0 : 1.0;
-                const V2 p = S[i] + (k * std::min(std::fabs(t), ctx.extOffset)) * u, q2 = Hs[i] + (k * ctx.extBeyond) * u;
+                const V2 p = S[i] + (k * std::min(std::fabs(t), ctx.extOffset)) * u,
+                         q2 = Hs[i] + (k * ctx.extBeyond) * u;
                 lines[i] = lineEntity(p.x, p.y, q2.x, q2.y, *props[i]);
             } else {
                 lines[i] = lineEntity(S[i].x, S[i].y, S[i].x, S[i].y, *props[i]);
@@ -106,7 +109,8 @@ DimGeometry arcLengthDimension(const DimContext& ctx, const core::DimensionData&
         if (sweep > 1.5 * kPi) sweep = a.sweep;
     } else {
         const double k = R <= Rd ? 1.0 : -1.0;
-        const double w = std::isnan(ctx.extOffset) ? std::fabs(Rd - R) : std::min(std::fabs(Rd - R), ctx.extOffset);
+        const double w =
+            std::isnan(ctx.extOffset) ? std::fabs(Rd - R) : std::min(std::fabs(Rd - R), ctx.extOffset);
         for (int i = 0; i < 2; ++i) {
             const V2 n = unitOr(S[i] - C, {0, 0});
             const V2 p = S[i] + (k * w) * n, q = C + Rd * n + (k * ctx.extBeyond) * n;
@@ -144,13 +148,16 @@ DimGeometry ordinateDimension(const DimContext& ctx, const core::DimensionData& 
     }
     pts.push(E);
     const double au = std::atan2(u.y, u.x);
-    const double theta = std::fabs(d.textRotation) > 1e-7 ? d.textRotation : ctx.DIMTOH ? 0.0 : readableAngle(au);
+    const double theta = std::fabs(d.textRotation) > 1e-7 ? d.textRotation
+                         : ctx.DIMTOH                     ? 0.0
+                                                          : readableAngle(au);
     const double phi = theta - au;
     const double W = ctx.textWidth, Hb = ctx.textHeightBox, g = ctx.textGap;
     const double e = std::fabs(std::sin(phi)) * Hb + std::fabs(std::cos(phi)) * W;
     V2 T = E + (g + e / 2) * u;
     if (std::fabs(std::sin(normalizeAngle(phi))) < 1e-6 && ctx.DIMTAD != 0) {
-        T = T + (g + (std::fabs(std::cos(phi)) * Hb + std::fabs(std::sin(phi)) * W) / 2) * dirOf(theta + kPi / 2);
+        T = T +
+            (g + (std::fabs(std::cos(phi)) * Hb + std::fabs(std::sin(phi)) * W) / 2) * dirOf(theta + kPi / 2);
         pts.push(E + (e + 2 * g) * u);
     }
     if (userText) T = {d.textX, d.textY};
@@ -159,7 +166,8 @@ DimGeometry ordinateDimension(const DimContext& ctx, const core::DimensionData& 
         if (len(pts[i] - pts[i - 1]) > kEps)
             out.entities.push(lineEntity(pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y, ctx.ext1Props));
     appendAll(out.entities, dimTextEntities(ctx, T.x, T.y, theta));
-    for (V2 p : {V2{d.defX, d.defY}, F, E}) out.entities.push(defPointEntity(p.x, p.y));
+    for (V2 p : {V2{d.defX, d.defY}, F, E})
+        out.entities.push(defPointEntity(p.x, p.y));
     out.textX = T.x, out.textY = T.y;
     return out;
 }
@@ -175,17 +183,24 @@ DimGeometry joggedRadiusDimension(const DimContext& ctx, const core::DimensionDa
     const double dd = u.x * (Q - O).y - u.y * (Q - O).x;
     const double jog = dimVar(ctx.vars, "DIMJOGANG"_s);
     double alpha;
-    if (std::isnan(jog)) alpha = kPi / 2;
-    else if (jog <= 0) alpha = kPi / 4;
-    else alpha = std::clamp(jog, 0.08726646259971647, kPi / 2);
+    if (std::isnan(jog))
+        alpha = kPi / 2;
+    else if (jog <= 0)
+        alpha = kPi / 4;
+    else
+        alpha = std::clamp(jog, 0.08726646259971647, kPi / 2);
     V2 A, B;
     if (!(std::fabs(dd) >= 1e-8)) {
         A = B = O + dot(u, J - O) * u;
     } else {
         const double a = dot(u, Q - O), half = a / 2, leg = (std::fabs(dd) / 2) / std::tan(alpha);
         const double t = dot(u, J - O);
-        auto fmaxN = [](double x, double y) { return std::isnan(x) ? y : std::isnan(y) ? x : std::max(x, y); };
-        auto fminN = [](double x, double y) { return std::isnan(x) ? y : std::isnan(y) ? x : std::min(x, y); };
+        auto fmaxN = [](double x, double y) {
+            return std::isnan(x) ? y : std::isnan(y) ? x : std::max(x, y);
+        };
+        auto fminN = [](double x, double y) {
+            return std::isnan(x) ? y : std::isnan(y) ? x : std::min(x, y);
+        };
         const double c = fmaxN(fminN(leg, half), fminN(t, fmaxN(half, a - leg)));
         A = O + (c - leg) * u;
         B = O + (c + leg) * u + dd * n;
@@ -199,7 +214,8 @@ DimGeometry joggedRadiusDimension(const DimContext& ctx, const core::DimensionDa
     const DimGeometry part = radialDimGeometry(c2, d2, geometryOnly);
     DimGeometry out;
     for (const Entity& e : part.entities) {
-        if (const core::PointData* p = core::payloadIf<core::PointData>(e); p && e.kind() == EntityKind::POINT) {
+        if (const core::PointData* p = core::payloadIf<core::PointData>(e);
+            p && e.kind() == EntityKind::POINT) {
             const bool atB = std::fabs(p->x - B.x) < kEps && std::fabs(p->y - B.y) < kEps;
             const bool atQ = std::fabs(p->x - Q.x) < kEps && std::fabs(p->y - Q.y) < kEps;
             if (atB && !atQ) continue;
@@ -252,7 +268,8 @@ rt::List<Entity> applyLinearJog(const rt::List<Entity>& entities, const DimConte
             continue;
         }
         const double s1 = dot(w, a - F1), s2 = dot(w, b - F1);
-        for (const auto& [lo, hi] : cutIntervals({{std::min(s1, s2), std::max(s1, s2)}}, p - h / 2, p + h / 2))
+        for (const auto& [lo, hi] :
+             cutIntervals({{std::min(s1, s2), std::max(s1, s2)}}, p - h / 2, p + h / 2))
             if (hi - lo > kEps) {
                 Entity piece = e;
                 const V2 pa = F1 + lo * w, pb = F1 + hi * w;
@@ -261,7 +278,8 @@ rt::List<Entity> applyLinearJog(const rt::List<Entity>& entities, const DimConte
             }
     }
     const V2 n{-w.y, w.x};
-    const V2 P1 = F1 + (p - h / 2) * w, P2 = P1 + (h / 2) * n, P4 = F1 + (p + h / 2) * w, P3 = P4 - (h / 2) * n;
+    const V2 P1 = F1 + (p - h / 2) * w, P2 = P1 + (h / 2) * n, P4 = F1 + (p + h / 2) * w,
+             P3 = P4 - (h / 2) * n;
     out.push(lineEntity(P1.x, P1.y, P2.x, P2.y, ctx.dimLineProps));
     out.push(lineEntity(P2.x, P2.y, P3.x, P3.y, ctx.dimLineProps));
     out.push(lineEntity(P3.x, P3.y, P4.x, P4.y, ctx.dimLineProps));
@@ -273,7 +291,8 @@ rt::List<Entity> applyInspectionFrame(const rt::List<Entity>& entities, const Di
     if (d.inspect == 0 || ctx.text.empty()) return entities;
     int64_t at = -1;
     for (int64_t i = 0; i < entities.size() && at < 0; ++i)
-        if (const core::MTextData* m = core::payloadIf<core::MTextData>(entities[i]); m && m->contents == ctx.text)
+        if (const core::MTextData* m = core::payloadIf<core::MTextData>(entities[i]);
+            m && m->contents == ctx.text)
             at = i;
     if (at < 0) return entities;
     const core::MTextData text = core::payloadOf<core::MTextData>(entities[at]);
@@ -316,16 +335,18 @@ rt::List<Entity> applyInspectionFrame(const rt::List<Entity>& entities, const Di
     } else {
         const V2 ce = pt(e, 0), cf = pt(f, 0);
         const double th = text.rotation;
-        out.push(makeEntity(core::ArcData{ce.x, ce.y, k, normalizeAngle(th + kPi / 2), normalizeAngle(th + 1.5 * kPi)},
-                            ctx.dimLineProps));
-        out.push(makeEntity(core::ArcData{cf.x, cf.y, k, normalizeAngle(th - kPi / 2), normalizeAngle(th + kPi / 2)},
-                            ctx.dimLineProps));
+        out.push(makeEntity(
+            core::ArcData{ce.x, ce.y, k, normalizeAngle(th + kPi / 2), normalizeAngle(th + 1.5 * kPi)},
+            ctx.dimLineProps));
+        out.push(makeEntity(
+            core::ArcData{cf.x, cf.y, k, normalizeAngle(th - kPi / 2), normalizeAngle(th + kPi / 2)},
+            ctx.dimLineProps));
     }
     return out;
 }
 
-rt::List<Entity> applyDimBreaks(const rt::List<Entity>& entities, const core::Drawing& drawing, int64_t ownHandle,
-                                const DimContext& ctx, const core::DimensionData& d) {
+rt::List<Entity> applyDimBreaks(const rt::List<Entity>& entities, const core::Drawing& drawing,
+                                int64_t ownHandle, const DimContext& ctx, const core::DimensionData& d) {
     if (d.breakObjects.empty() && d.manualBreaks.size() < 2) return entities;
     double B = dimVar(ctx.vars, "DIMBREAK"_s);
     if (!(B > 0)) B = drawing.header.measurement == 1 ? 3.75 : 0.125;
@@ -380,7 +401,8 @@ rt::List<Entity> applyDimBreaks(const rt::List<Entity>& entities, const core::Dr
             if (!(na.distance <= reach && nb.distance <= reach)) continue;
             const double sum = na.distance + nb.distance;
             if (best >= 0 && !(sum < bestSum)) continue;
-            const double pa = geom::distanceAtParam(path, na.index, na.u), pb = geom::distanceAtParam(path, nb.index, nb.u);
+            const double pa = geom::distanceAtParam(path, na.index, na.u),
+                         pb = geom::distanceAtParam(path, nb.index, nb.u);
             best = i, bestSum = sum, lo = std::min(pa, pb), hi = std::max(pa, pb);
         }
         if (best >= 0 && hi - lo > kEps) {
@@ -397,11 +419,13 @@ rt::List<Entity> applyDimBreaks(const rt::List<Entity>& entities, const core::Dr
             continue;
         }
         Intervals kept{{0.0, pieceLength(e)}};
-        for (const auto& [a, b] : gaps[i]) kept = cutIntervals(kept, a, b);
+        for (const auto& [a, b] : gaps[i])
+            kept = cutIntervals(kept, a, b);
         for (const auto& [a, b] : kept) {
             if (!(b - a > kEps)) continue;
             Entity piece = e;
-            if (const core::LineData* l = core::payloadIf<core::LineData>(e); l && e.kind() == EntityKind::LINE) {
+            if (const core::LineData* l = core::payloadIf<core::LineData>(e);
+                l && e.kind() == EntityKind::LINE) {
                 const V2 p1{l->startX, l->startY};
                 const V2 dd = unitOr(V2{l->endX, l->endY} - p1, {0, 0});
                 const V2 pa = p1 + a * dd, pb = p1 + b * dd;

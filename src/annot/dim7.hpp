@@ -21,6 +21,7 @@ rt::List<core::Entity> applyLinearJog(const rt::List<core::Entity>& entities, co
 rt::List<core::Entity> applyInspectionFrame(const rt::List<core::Entity>& entities, const DimContext& ctx,
                                             const core::DimensionData& dim);
 rt::List<core::Entity> applyDimBreaks(const rt::List<core::Entity>& entities, const core::Drawing& drawing,
-                                      int64_t ownHandle, const DimContext& ctx, const core::DimensionData& dim);
+                                      int64_t ownHandle, const DimContext& ctx,
+                                      const core::DimensionData& dim);
 
 } // namespace zed::annot

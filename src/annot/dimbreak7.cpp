@@ -7,8 +7,8 @@ using core::EntityKind;
 rt::List<geom::Primitive> breakCurvePieces(const rt::List<core::Entity>& entities) {
     rt::List<geom::Primitive> out;
     for (const core::Entity& e : entities)
-        if (e.kind() == EntityKind::LINE || e.kind() == EntityKind::LWPOLYLINE || e.kind() == EntityKind::ARC ||
-            e.kind() == EntityKind::SPLINE)
+        if (e.kind() == EntityKind::LINE || e.kind() == EntityKind::LWPOLYLINE ||
+            e.kind() == EntityKind::ARC || e.kind() == EntityKind::SPLINE)
             out.push(geom::Primitive{e.kind(), e.payload});
     return out;
 }

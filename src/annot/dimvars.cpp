@@ -12,16 +12,25 @@ namespace zed::annot {
 using namespace rt::literals;
 
 namespace {
-core::DimVars makeMetricDimVars() { return core::defaultDimVars(true); }
-core::DimVars makeImperialDimVars() { return core::defaultDimVars(false); }
+core::DimVars makeMetricDimVars() {
+    return core::defaultDimVars(true);
+}
+core::DimVars makeImperialDimVars() {
+    return core::defaultDimVars(false);
+}
 // Every dimension reads its defaults; the two tables are made once and shared.
 constinit rt::ModuleConst<core::DimVars> cMetricDimVars{"annot.defaultDimVarsMetric", &makeMetricDimVars};
-constinit rt::ModuleConst<core::DimVars> cImperialDimVars{"annot.defaultDimVarsImperial", &makeImperialDimVars};
+constinit rt::ModuleConst<core::DimVars> cImperialDimVars{"annot.defaultDimVarsImperial",
+                                                          &makeImperialDimVars};
 
-const core::DimVars& sharedDefaults(bool metric) { return metric ? cMetricDimVars() : cImperialDimVars(); }
+const core::DimVars& sharedDefaults(bool metric) {
+    return metric ? cMetricDimVars() : cImperialDimVars();
+}
 } // namespace
 
-core::DimVars defaultDimVars(bool metric) { return core::defaultDimVars(metric); }
+core::DimVars defaultDimVars(bool metric) {
+    return core::defaultDimVars(metric);
+}
 
 rt::Str effectiveDimStyle(const core::Drawing& drawing, const rt::Str& name) {
     const rt::Str current = drawing.header.dimStyle;
@@ -35,7 +44,7 @@ rt::Str effectiveDimStyle(const core::Drawing& drawing, const rt::Str& name) {
 }
 
 DimVarSource dimVarSourceOf(const core::Drawing& drawing, const rt::Str& styleName,
-                              const core::DimVars& overrides) {
+                            const core::DimVars& overrides) {
     DimVarSource c;
     c.drawing = &drawing;
     c.styleName = effectiveDimStyle(drawing, styleName);

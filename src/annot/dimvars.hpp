@@ -37,7 +37,7 @@ rt::Str effectiveDimStyle(const core::Drawing& drawing, const rt::Str& name);
 DimVarSource dimVarSource(const core::Drawing& drawing, const core::DimensionData& dim);
 // The context of any other owner of variables (leader, frame): its style and numeric overrides.
 DimVarSource dimVarSourceOf(const core::Drawing& drawing, const rt::Str& styleName,
-                              const core::DimVars& overrides);
+                            const core::DimVars& overrides);
 
 // A numeric variable: override, style, default, else 0. Never fails.
 double dimVar(const DimVarSource& vars, const rt::Str& name);

@@ -18,9 +18,13 @@ namespace {
 constexpr const char* kInch = "\"";
 
 // A rounded, saturating integer of a float (NaN gives 0).
-int64_t roundToInt(double v) { return roundVar(v); }
+int64_t roundToInt(double v) {
+    return roundVar(v);
+}
 
-std::optional<double> readBack(const rt::Str& t) { return t.replacing(","_s, "."_s).toFloat(); }
+std::optional<double> readBack(const rt::Str& t) {
+    return t.replacing(","_s, "."_s).toFloat();
+}
 
 rt::Str withSeparator(const rt::Str& t, const rt::Str& sep) {
     return sep == "."_s ? t : t.replacing("."_s, sep);
@@ -43,12 +47,15 @@ rt::Str decimalText(double value, int64_t decimals) {
 rt::Str suppressZeros(const rt::Str& text, bool leading, bool trailing) {
     std::string t = text.str();
     if (trailing && t.find('.') != std::string::npos) {
-        while (!t.empty() && t.back() == '0') t.pop_back();
+        while (!t.empty() && t.back() == '0')
+            t.pop_back();
         if (!t.empty() && t.back() == '.') t.pop_back();
     }
     if (leading) {
-        if (t.rfind("0.", 0) == 0) t = t.substr(1);
-        else if (t.rfind("-0.", 0) == 0) t = "-" + t.substr(2);
+        if (t.rfind("0.", 0) == 0)
+            t = t.substr(1);
+        else if (t.rfind("-0.", 0) == 0)
+            t = "-" + t.substr(2);
     }
     if (t.empty() || t == "-" || t == "." || t == "-0") t = "0";
     return rt::Str(t);
@@ -93,7 +100,8 @@ rt::Str lengthText(double value, int64_t unit, int64_t precision, int64_t flags,
     const double a = std::fabs(value);
     switch (unit) {
     case 1: {
-        if (value == 0) return withSeparator(suppressZeros(decimalText(0, precision), false, trailing), sep) + "E+00"_s;
+        if (value == 0)
+            return withSeparator(suppressZeros(decimalText(0, precision), false, trailing), sep) + "E+00"_s;
         int64_t e = static_cast<int64_t>(std::floor(std::log10(a)));
         rt::Str m = decimalText(a / std::pow(10.0, static_cast<double>(e)), precision);
         if (readBack(m).value_or(0) >= 10) {
@@ -155,7 +163,8 @@ rt::Str dmsText(double degrees, int64_t precision, bool suppress, const rt::Str&
     }
     const int64_t p = std::clamp<int64_t>(precision - 4, 0, 4);
     int64_t D = 1;
-    for (int64_t i = 0; i < p; ++i) D *= 10;
+    for (int64_t i = 0; i < p; ++i)
+        D *= 10;
     const int64_t T = roundToInt(c * 3600 * static_cast<double>(D));
     const int64_t deg = T / (3600 * D), r = T % (3600 * D), min = r / (60 * D), s = r % (60 * D);
     rt::Str st = decimalText(static_cast<double>(s) / static_cast<double>(D), p);
@@ -173,7 +182,8 @@ rt::Str angleText(double angle, int64_t unit, int64_t precision, int64_t flags, 
     precision = std::clamp<int64_t>(precision, 0, 8);
     const bool leading = flags & 1, trailing = flags & 2;
     auto decimal = [&](double v, const char* suffix) {
-        return withSeparator(suppressZeros(decimalText(v, precision), leading, trailing), sep) + rt::Str(suffix);
+        return withSeparator(suppressZeros(decimalText(v, precision), leading, trailing), sep) +
+               rt::Str(suffix);
     };
     switch (unit) {
     case 1:
@@ -194,10 +204,14 @@ rt::Str angleText(double angle, int64_t unit, int64_t precision, int64_t flags, 
         if (std::fabs(deg - 180) < t) return "W"_s;
         const char *first, *second;
         double from;
-        if (deg < 90) first = "N", from = 90 - deg, second = "E";
-        else if (deg < 180) first = "N", from = deg - 90, second = "W";
-        else if (deg < 270) first = "S", from = 270 - deg, second = "W";
-        else first = "S", from = deg - 270, second = "E";
+        if (deg < 90)
+            first = "N", from = 90 - deg, second = "E";
+        else if (deg < 180)
+            first = "N", from = deg - 90, second = "W";
+        else if (deg < 270)
+            first = "S", from = 270 - deg, second = "W";
+        else
+            first = "S", from = deg - 270, second = "E";
         return rt::interp(first, " ", dmsText(from, precision >= 2 ? precision : 1, true, sep), " ", second);
     }
     default:
@@ -271,8 +285,10 @@ rt::Str measurementText(const core::Drawing& drawing, const core::DimensionData&
         text = rt::interp("\\S", lengthText(x + tp, lunit, dec, zin, sep, 2), "^",
                           lengthText(x - tm, lunit, dec, zin, sep, 2), ";");
     }
-    if (dim.dimType == 5 || dim.dimType == 8) text = "R"_s + text;
-    else if (dim.dimType == 4) text = "Ø"_s + text;
+    if (dim.dimType == 5 || dim.dimType == 8)
+        text = "R"_s + text;
+    else if (dim.dimType == 4)
+        text = "Ø"_s + text;
     text = applyDimPost(text, dimVarText(vars, "DIMPOST"_s));
     if (flag("DIMTOL") && !lim) {
         if (std::fabs(tp - tm) < 1e-12) {
@@ -280,8 +296,8 @@ rt::Str measurementText(const core::Drawing& drawing, const core::DimensionData&
         } else {
             const double tfac = num("DIMTFAC");
             const rt::Str h = suppressZeros(decimalText(tfac > 0 ? tfac : 1.0, 4), false, true);
-            text += rt::interp("{\\H", h, "x;\\S", toleranceValueText(vars, tp, true), "^", toleranceValueText(vars, tm, false),
-                               ";}");
+            text += rt::interp("{\\H", h, "x;\\S", toleranceValueText(vars, tp, true), "^",
+                               toleranceValueText(vars, tm, false), ";}");
         }
     }
     if (flag("DIMALT")) {
@@ -289,12 +305,16 @@ rt::Str measurementText(const core::Drawing& drawing, const core::DimensionData&
         double a = m * f * (altf == 0 ? 1.0 : altf);
         const double altrnd = num("DIMALTRND");
         if (altrnd > 0) a = altrnd * std::round(a / altrnd);
-        const rt::Str t = lengthText(a, integer("DIMALTU"), integer("DIMALTD"), integer("DIMALTZ"), sep, frac);
+        const rt::Str t =
+            lengthText(a, integer("DIMALTU"), integer("DIMALTD"), integer("DIMALTZ"), sep, frac);
         const rt::Str apost = dimVarText(vars, "DIMAPOST"_s);
         rt::Str alt;
-        if (apost.empty()) alt = "["_s + t + "]"_s;
-        else if (apost.contains("[]"_s)) alt = apost.replacing("[]"_s, t);
-        else alt = "["_s + applyDimPost(t, apost) + "]"_s;
+        if (apost.empty())
+            alt = "["_s + t + "]"_s;
+        else if (apost.contains("[]"_s))
+            alt = apost.replacing("[]"_s, t);
+        else
+            alt = "["_s + applyDimPost(t, apost) + "]"_s;
         text += " "_s + alt;
     }
     return text;

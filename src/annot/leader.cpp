@@ -63,7 +63,8 @@ rt::List<Entity> leaderGeometry(const core::Drawing& drawing, const Entity& lead
         const Point2 L = pts[pts.size() - 1], P = pts[pts.size() - 2];
         const double a = std::fabs(std::atan2(L.y - P.y, L.x - P.x));
         constexpr double lim = std::numbers::pi / 12;
-        if (a > lim && std::fabs(a - std::numbers::pi) > lim) pts.push(Point2{L.x + (L.x > *annotationX ? -s : s), L.y});
+        if (a > lim && std::fabs(a - std::numbers::pi) > lim)
+            pts.push(Point2{L.x + (L.x > *annotationX ? -s : s), L.y});
     }
     const double first = std::hypot(pts[1].x - pts[0].x, pts[1].y - pts[0].y);
     const bool arrow = ld->arrowhead && first > s;

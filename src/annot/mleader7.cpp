@@ -33,8 +33,10 @@ rt::List<Entity> mleaderGeometry(const core::Drawing& drawing, const Entity& ent
     if (style.textAngleType == 2) {
         a = normalizeAngle(a);
         if (a > pi) a -= 2 * pi;
-        if (a > pi / 2 + 1e-9) a -= pi;
-        else if (a <= -(pi / 2 - 1e-9)) a += pi;
+        if (a > pi / 2 + 1e-9)
+            a -= pi;
+        else if (a <= -(pi / 2 - 1e-9))
+            a += pi;
     }
     const V2 d{std::cos(a), std::sin(a)}, up{-std::sin(a), std::cos(a)};
 
@@ -69,10 +71,11 @@ rt::List<Entity> mleaderGeometry(const core::Drawing& drawing, const Entity& ent
         if (c.size() == 4) {
             // Name the corners by where they lie in the text's own frame.
             V2 mid{0, 0};
-            for (Point2 p : c) mid = mid + 0.25 * V2{p.x, p.y};
+            for (Point2 p : c)
+                mid = mid + 0.25 * V2{p.x, p.y};
             for (Point2 p : c) {
                 const V2 q = V2{p.x, p.y} - mid;
-                const bool left = dot(q, d) < 0, topSide = dot(q, up) > 0;
+                const bool left = dot(q, d)<0, topSide = dot(q, up)> 0;
                 corners[topSide ? (left ? 0 : 1) : (left ? 3 : 2)] = {p.x, p.y};
             }
             hasBox = true;
@@ -83,8 +86,8 @@ rt::List<Entity> mleaderGeometry(const core::Drawing& drawing, const Entity& ent
         ins.x = m->blockX, ins.y = m->blockY;
         // The block scale, rotation and attribute values are kept in the record's spare fields.
         const double bs = m->scale > 0 && std::fabs(m->scale - 1) > 1e-12 ? m->scale
-                          : style.blockScale > 0                        ? style.blockScale
-                                                                        : 1.0;
+                          : style.blockScale > 0                          ? style.blockScale
+                                                                          : 1.0;
         ins.scaleX = ins.scaleY = ins.scaleZ = bs;
         ins.rotation = m->extraValue;
         if (std::optional<core::Block> block = core::getBlock(drawing, m->blockName)) {
@@ -99,8 +102,8 @@ rt::List<Entity> mleaderGeometry(const core::Drawing& drawing, const Entity& ent
                 core::AttributeRecord attr;
                 attr.tag = def->tag;
                 attr.text = def->text;
-                attr.text.contents = m->overrides.get(def->tag)
-                                         .value_or(m->overrides.get(def->tag.uppercased()).value_or(def->defaultValue));
+                attr.text.contents = m->overrides.get(def->tag).value_or(
+                    m->overrides.get(def->tag.uppercased()).value_or(def->defaultValue));
                 const V2 p = place(def->text.x, def->text.y), q = place(def->text.alignX, def->text.alignY);
                 attr.text.x = p.x, attr.text.y = p.y, attr.text.alignX = q.x, attr.text.alignY = q.y;
                 attr.text.height = def->text.height * std::fabs(bs);
@@ -128,7 +131,8 @@ rt::List<Entity> mleaderGeometry(const core::Drawing& drawing, const Entity& ent
             double dl = m->doglegLength;
             if (textContent && style.extendToText && hasBox) {
                 double mn = 1e300;
-                for (V2 c : corners) mn = std::min(mn, dot(c - L, sgn * d));
+                for (V2 c : corners)
+                    mn = std::min(mn, dot(c - L, sgn * d));
                 dl = std::max(dl, mn - lg);
             }
             if (dl > 0) {
@@ -147,8 +151,9 @@ rt::List<Entity> mleaderGeometry(const core::Drawing& drawing, const Entity& ent
             out.push(*e);
         }
         if (arrow)
-            for (const Entity& e : arrowheadEntities(drawing, arrowName, pts[0].x, pts[0].y, pts[0].x - pts[1].x,
-                                                     pts[0].y - pts[1].y, A, leaderProps))
+            for (const Entity& e :
+                 arrowheadEntities(drawing, arrowName, pts[0].x, pts[0].y, pts[0].x - pts[1].x,
+                                   pts[0].y - pts[1].y, A, leaderProps))
                 out.push(e);
     }
     if (textContent && hasBox && lastEnd) {
@@ -158,8 +163,10 @@ rt::List<Entity> mleaderGeometry(const core::Drawing& drawing, const Entity& ent
         };
         if (style.attachmentDirection != 1) {
             const int64_t type = dot(v, d) > 0 ? style.rightAttachment : style.leftAttachment;
-            if (type == 5) underline(corners[3], corners[2], (-0.5 * lg) * up);
-            else if (type == 6 || type == 8) underline(corners[0], corners[1], (-(1.4 * th + 0.5 * lg)) * up);
+            if (type == 5)
+                underline(corners[3], corners[2], (-0.5 * lg) * up);
+            else if (type == 6 || type == 8)
+                underline(corners[0], corners[1], (-(1.4 * th + 0.5 * lg)) * up);
         } else if (dot(v, up) < 0) {
             if (style.bottomAttachment == 10) underline(corners[3], corners[2], (-lg) * up);
         } else if (style.topAttachment == 10) {

@@ -12,7 +12,8 @@ using namespace rt::literals;
 using core::Entity;
 using geom::Point2;
 
-double styledTextWidth(const core::Drawing& drawing, const rt::Str& text, double height, const rt::Str& style) {
+double styledTextWidth(const core::Drawing& drawing, const rt::Str& text, double height,
+                       const rt::Str& style) {
     if (text.empty()) return 0.0;
     core::MTextData m;
     m.height = height;
@@ -22,8 +23,8 @@ double styledTextWidth(const core::Drawing& drawing, const rt::Str& text, double
     return std::isfinite(w) ? w : 0.0;
 }
 
-ToleranceStyle toleranceStyle(const core::Drawing& drawing, const rt::Str&, double x, double y,
-                                        double dirX, double dirY, double height, const rt::Str& dimStyle) {
+ToleranceStyle toleranceStyle(const core::Drawing& drawing, const rt::Str&, double x, double y, double dirX,
+                              double dirY, double height, const rt::Str& dimStyle) {
     ToleranceStyle s;
     s.drawing = &drawing;
     const DimVarSource vars = dimVarSourceOf(drawing, dimStyle, {});
@@ -77,7 +78,8 @@ rt::List<ToleranceRow> parseToleranceCodes(const rt::Str& text) {
         } else if (c == "\\"_s && is(i + 1, "F", "f")) {
             std::string name;
             int64_t j = i + 2;
-            while (j < n && ch[j] != ";"_s) name += ch[j].view(), ++j;
+            while (j < n && ch[j] != ";"_s)
+                name += ch[j].view(), ++j;
             i = j < n ? j + 1 : n;
             if (rt::Str(name).lowercased().hasPrefix("gdt"_s)) {
                 closeText();
@@ -115,7 +117,8 @@ rt::List<ToleranceCell> toleranceCells(const ToleranceStyle& s, const rt::List<T
                 w = 2 * s.textHeight;
             } else {
                 w = 2 * s.gap;
-                for (const TolerancePiece& run : c) w += tolerancePieceWidth(s, run.text, run.symbol);
+                for (const TolerancePiece& run : c)
+                    w += tolerancePieceWidth(s, run.text, run.symbol);
             }
             out.push(ToleranceCell{r, x, x + w, c});
             x += w;
@@ -125,7 +128,7 @@ rt::List<ToleranceCell> toleranceCells(const ToleranceStyle& s, const rt::List<T
 }
 
 void gdtSymbolEntities(const ToleranceStyle& s, const rt::Str& symbol, double cu, double cv,
-                     rt::List<Entity>& out) {
+                       rt::List<Entity>& out) {
     const double h = s.textHeight;
     const double theta = std::atan2(s.xAxis.y, s.xAxis.x);
     auto frame = [&](double a, double b) {
@@ -154,15 +157,18 @@ void gdtSymbolEntities(const ToleranceStyle& s, const rt::Str& symbol, double cu
     };
     auto arc = [&](double a, double b, double r, double from, double to) {
         const Point2 c = pt(a, b);
-        out.push(makeEntity(core::ArcData{c.x, c.y, r * h, normalizeAngle(theta + from), normalizeAngle(theta + to)},
-                            s.textProps));
+        out.push(makeEntity(
+            core::ArcData{c.x, c.y, r * h, normalizeAngle(theta + from), normalizeAngle(theta + to)},
+            s.textProps));
     };
     auto arrow = [&](double a1, double b1, double a2, double b2) {
         line(a1, b1, a2, b2);
         double dx = a2 - a1, dy = b2 - b1;
         const double l = std::hypot(dx, dy);
-        if (l < 1e-9) dx = dy = 0;
-        else dx /= l, dy /= l;
+        if (l < 1e-9)
+            dx = dy = 0;
+        else
+            dx /= l, dy /= l;
         line(a2, b2, a2 - 0.3 * dx + 0.12 * -dy, b2 - 0.3 * dy + 0.12 * dx);
         line(a2, b2, a2 - 0.3 * dx - 0.12 * -dy, b2 - 0.3 * dy - 0.12 * dx);
     };
@@ -183,12 +189,18 @@ void gdtSymbolEntities(const ToleranceStyle& s, const rt::Str& symbol, double cu
     };
     const std::string_view c = symbol.view();
     constexpr double pi = std::numbers::pi;
-    if (c == "j") circle(0, 0, 0.35), line(-0.5, 0, 0.5, 0), line(0, -0.5, 0, 0.5);
-    else if (c == "r") circle(0, 0, 0.2), circle(0, 0, 0.45);
-    else if (c == "i") line(-0.5, 0, 0.5, 0), line(-0.3, 0.25, 0.3, 0.25), line(-0.3, -0.25, 0.3, -0.25);
-    else if (c == "f") line(-0.45, -0.5, -0.05, 0.5), line(0.05, -0.5, 0.45, 0.5);
-    else if (c == "b") line(-0.5, -0.5, 0.5, -0.5), line(0, -0.5, 0, 0.5);
-    else if (c == "a") line(-0.5, -0.5, 0.5, -0.5), line(-0.5, -0.5, 0.45, 0.35);
+    if (c == "j")
+        circle(0, 0, 0.35), line(-0.5, 0, 0.5, 0), line(0, -0.5, 0, 0.5);
+    else if (c == "r")
+        circle(0, 0, 0.2), circle(0, 0, 0.45);
+    else if (c == "i")
+        line(-0.5, 0, 0.5, 0), line(-0.3, 0.25, 0.3, 0.25), line(-0.3, -0.25, 0.3, -0.25);
+    else if (c == "f")
+        line(-0.45, -0.5, -0.05, 0.5), line(0.05, -0.5, 0.45, 0.5);
+    else if (c == "b")
+        line(-0.5, -0.5, 0.5, -0.5), line(0, -0.5, 0, 0.5);
+    else if (c == "a")
+        line(-0.5, -0.5, 0.5, -0.5), line(-0.5, -0.5, 0.45, 0.35);
     else if (c == "g") {
         circle(0, 0, 0.3);
         line(-0.5498076211353315, -0.35229473419497437, 0.030192378864668468, 0.6522947341949744);
@@ -196,18 +208,30 @@ void gdtSymbolEntities(const ToleranceStyle& s, const rt::Str& symbol, double cu
     } else if (c == "c") {
         line(-0.5, -0.25, 0.25, -0.25), line(0.25, -0.25, 0.5, 0.25);
         line(0.5, 0.25, -0.25, 0.25), line(-0.25, 0.25, -0.5, -0.25);
-    } else if (c == "e") circle(0, 0, 0.42);
-    else if (c == "u") line(-0.5, 0, 0.5, 0);
-    else if (c == "d") arc(0, -0.25, 0.5, 0, pi), line(-0.5, -0.25, 0.5, -0.25);
-    else if (c == "k") arc(0, -0.25, 0.5, 0, pi);
-    else if (c == "h") arrow(-0.3, -0.5, 0.3, 0.5);
-    else if (c == "t") line(-0.5, -0.5, 0.5, -0.5), arrow(-0.45, -0.5, 0, 0.5), arrow(0.05, -0.5, 0.5, 0.5);
-    else if (c == "n") circle(0, 0, 0.35), line(-0.45, -0.45, 0.45, 0.45);
-    else if (c == "m") circled("M");
-    else if (c == "l") circled("L");
-    else if (c == "s") circled("S");
-    else if (c == "p") circled("P");
-    else text(symbol, h, h / 2);
+    } else if (c == "e")
+        circle(0, 0, 0.42);
+    else if (c == "u")
+        line(-0.5, 0, 0.5, 0);
+    else if (c == "d")
+        arc(0, -0.25, 0.5, 0, pi), line(-0.5, -0.25, 0.5, -0.25);
+    else if (c == "k")
+        arc(0, -0.25, 0.5, 0, pi);
+    else if (c == "h")
+        arrow(-0.3, -0.5, 0.3, 0.5);
+    else if (c == "t")
+        line(-0.5, -0.5, 0.5, -0.5), arrow(-0.45, -0.5, 0, 0.5), arrow(0.05, -0.5, 0.5, 0.5);
+    else if (c == "n")
+        circle(0, 0, 0.35), line(-0.45, -0.45, 0.45, 0.45);
+    else if (c == "m")
+        circled("M");
+    else if (c == "l")
+        circled("L");
+    else if (c == "s")
+        circled("S");
+    else if (c == "p")
+        circled("P");
+    else
+        text(symbol, h, h / 2);
 }
 
 rt::List<Entity> toleranceGeometry(const core::Drawing& drawing, const Entity& entity) {
@@ -234,8 +258,10 @@ rt::List<Entity> toleranceGeometry(const core::Drawing& drawing, const Entity& e
     }
     for (int64_t r : order) {
         const double W = width.getOr(r, 0.0), P = width.getOr(r - 1, 0.0);
-        if (r == 0) line(0, top(r), W, top(r));
-        else if (W > P + 1e-9) line(P, top(r), W, top(r));
+        if (r == 0)
+            line(0, top(r), W, top(r));
+        else if (W > P + 1e-9)
+            line(P, top(r), W, top(r));
         line(0, top(r) - H, W, top(r) - H);
     }
     for (const ToleranceCell& c : cells) {
@@ -272,8 +298,7 @@ rt::List<Entity> toleranceGeometry(const core::Drawing& drawing, const Entity& e
 }
 
 rt::List<Point2> toleranceOutline(const core::Drawing& drawing, const core::ToleranceData& t) {
-    const ToleranceStyle s =
-        toleranceStyle(drawing, t.text, t.x, t.y, t.dirX, t.dirY, t.height, t.dimStyle);
+    const ToleranceStyle s = toleranceStyle(drawing, t.text, t.x, t.y, t.dirX, t.dirY, t.height, t.dimStyle);
     const rt::List<ToleranceCell> cells = toleranceCells(s, parseToleranceCodes(t.text));
     int64_t rows = 1;
     double W = 0;

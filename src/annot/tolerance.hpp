@@ -42,19 +42,20 @@ struct ToleranceCell {
 };
 
 ToleranceStyle toleranceStyle(const core::Drawing& drawing, const rt::Str& text, double x, double y,
-                                        double dirX, double dirY, double height, const rt::Str& dimStyle);
+                              double dirX, double dirY, double height, const rt::Str& dimStyle);
 rt::List<ToleranceRow> parseToleranceCodes(const rt::Str& text);
 double tolerancePieceWidth(const ToleranceStyle& setup, const rt::Str& text, bool symbol);
 rt::List<ToleranceCell> toleranceCells(const ToleranceStyle& setup, const rt::List<ToleranceRow>& rows);
 // Appends the entities of one GD&T symbol centred on the frame point (u, v).
 void gdtSymbolEntities(const ToleranceStyle& setup, const rt::Str& symbol, double u, double v,
-                     rt::List<core::Entity>& out);
+                       rt::List<core::Entity>& out);
 
 rt::List<core::Entity> toleranceGeometry(const core::Drawing& drawing, const core::Entity& entity);
 // The outline of the frame: bottom left, bottom right, top right, top left.
 rt::List<geom::Point2> toleranceOutline(const core::Drawing& drawing, const core::ToleranceData& data);
 
 // The width of a single-line text at a height in a text style.
-double styledTextWidth(const core::Drawing& drawing, const rt::Str& text, double height, const rt::Str& style);
+double styledTextWidth(const core::Drawing& drawing, const rt::Str& text, double height,
+                       const rt::Str& style);
 
 } // namespace zed::annot

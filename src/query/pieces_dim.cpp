@@ -18,7 +18,8 @@ namespace {
 
 void addNested(EntityExtent& out, const core::Drawing& drawing, const rt::List<Entity>& parts,
                BlockPiecesCache& cache, int64_t depth) {
-    for (const Entity& part : parts) addEntityPieces(out, drawing, part, cache, depth + 1);
+    for (const Entity& part : parts)
+        addEntityPieces(out, drawing, part, cache, depth + 1);
 }
 
 void addDimension(EntityExtent& out, const core::Drawing& drawing, const Entity& e, BlockPiecesCache& cache,
@@ -32,7 +33,8 @@ void addDimension(EntityExtent& out, const core::Drawing& drawing, const Entity&
         // The definition points are snapped to below, once each, not as points of their own.
         rt::List<Entity> drawn;
         for (const Entity& part : g.entities)
-            if (!(part.kind() == EntityKind::POINT && part.layer.lowercased() == "defpoints"_s)) drawn.push(part);
+            if (!(part.kind() == EntityKind::POINT && part.layer.lowercased() == "defpoints"_s))
+                drawn.push(part);
         addNested(out, drawing, drawn, cache, depth);
     } else {
         // A dimension that cannot be drawn: its lines from the definition points and a text box.
@@ -54,10 +56,12 @@ void addDimension(EntityExtent& out, const core::Drawing& drawing, const Entity&
         const double h = std::max(annot::dimVar(drawing, d.dimStyle, d.overrides, "DIMSCALE"_s), 1e-9) *
                          annot::dimVar(drawing, d.dimStyle, d.overrides, "DIMTXT"_s);
         const double w = std::max(h, 1e-9);
-        addTextBoxPieces(out, {Point2{d.textX - 3 * w, d.textY - h / 2}, Point2{d.textX + 3 * w, d.textY - h / 2},
-                               Point2{d.textX + 3 * w, d.textY + h / 2}, Point2{d.textX - 3 * w, d.textY + h / 2}});
+        addTextBoxPieces(
+            out, {Point2{d.textX - 3 * w, d.textY - h / 2}, Point2{d.textX + 3 * w, d.textY - h / 2},
+                  Point2{d.textX + 3 * w, d.textY + h / 2}, Point2{d.textX - 3 * w, d.textY + h / 2}});
     }
-    for (Point2 p : defs) addSnapPoint(out, p.x, p.y, SnapKind::Node, false);
+    for (Point2 p : defs)
+        addSnapPoint(out, p.x, p.y, SnapKind::Node, false);
 }
 
 } // namespace
@@ -83,8 +87,8 @@ rt::List<Point2> dimensionDefinitionPoints(const core::DimensionData& d) {
     }
 }
 
-bool addAnnotationPieces(EntityExtent& out, const core::Drawing& drawing, const Entity& e, BlockPiecesCache& cache,
-                         int64_t depth) {
+bool addAnnotationPieces(EntityExtent& out, const core::Drawing& drawing, const Entity& e,
+                         BlockPiecesCache& cache, int64_t depth) {
     switch (e.kind()) {
     case EntityKind::DIMENSION:
         addDimension(out, drawing, e, cache, depth);
@@ -95,7 +99,8 @@ bool addAnnotationPieces(EntityExtent& out, const core::Drawing& drawing, const 
             addNested(out, drawing, parts, cache, depth);
         } else if (const core::LeaderData* l = core::payloadIf<core::LeaderData>(e)) {
             addPolylinePieces(out, l->vertices, false, true);
-            for (Point2 p : l->vertices) addSnapPoint(out, p.x, p.y, SnapKind::Endpoint, false);
+            for (Point2 p : l->vertices)
+                addSnapPoint(out, p.x, p.y, SnapKind::Endpoint, false);
         }
         return true;
     }
@@ -106,7 +111,8 @@ bool addAnnotationPieces(EntityExtent& out, const core::Drawing& drawing, const 
         } else if (const core::MLeaderData* m = core::payloadIf<core::MLeaderData>(e)) {
             for (const rt::List<Point2>& line : m->leaders) {
                 addPolylinePieces(out, line, false, true);
-                for (Point2 p : line) addSnapPoint(out, p.x, p.y, SnapKind::Endpoint, false);
+                for (Point2 p : line)
+                    addSnapPoint(out, p.x, p.y, SnapKind::Endpoint, false);
             }
         }
         return true;

@@ -11,20 +11,22 @@ namespace {
 
 void buildAll(RenderContext& ctx, const rt::List<core::Entity>& parts, const InheritedProps& inherited,
               bool ignoreLayerState, rt::List<DisplayItem>& out) {
-    for (const core::Entity& part : parts) entityItems(ctx, part, inherited, ignoreLayerState, out);
+    for (const core::Entity& part : parts)
+        entityItems(ctx, part, inherited, ignoreLayerState, out);
 }
 
 void pointPath(const RenderContext& ctx, const rt::List<geom::Point2>& pts, const ResolvedProps& props,
                rt::List<DisplayItem>& out) {
     rt::List<double> flat;
-    for (const geom::Point2& p : pts) flat.append({p.x, p.y});
+    for (const geom::Point2& p : pts)
+        flat.append({p.x, p.y});
     strokePath(ctx, out, flat, false, props);
 }
 
 } // namespace
 
-bool annotationItems(RenderContext& ctx, const core::Entity& e, const ResolvedProps& props, bool ignoreLayerState,
-                     rt::List<DisplayItem>& out) {
+bool annotationItems(RenderContext& ctx, const core::Entity& e, const ResolvedProps& props,
+                     bool ignoreLayerState, rt::List<DisplayItem>& out) {
     const InheritedProps inherited = inheritFrom(props, e.linetypeScale);
     switch (e.kind()) {
     case EntityKind::DIMENSION: {
@@ -43,8 +45,10 @@ bool annotationItems(RenderContext& ctx, const core::Entity& e, const ResolvedPr
     }
     case EntityKind::LEADER: {
         const rt::List<core::Entity> parts = annot::leaderGeometry(ctx.drawing, e);
-        if (!parts.empty()) buildAll(ctx, parts, inherited, ignoreLayerState, out);
-        else if (const core::LeaderData* l = core::payloadIf<core::LeaderData>(e)) pointPath(ctx, l->vertices, props, out);
+        if (!parts.empty())
+            buildAll(ctx, parts, inherited, ignoreLayerState, out);
+        else if (const core::LeaderData* l = core::payloadIf<core::LeaderData>(e))
+            pointPath(ctx, l->vertices, props, out);
         return true;
     }
     case EntityKind::MULTILEADER: {
@@ -52,7 +56,8 @@ bool annotationItems(RenderContext& ctx, const core::Entity& e, const ResolvedPr
         if (!parts.empty()) {
             buildAll(ctx, parts, inherited, ignoreLayerState, out);
         } else if (const core::MLeaderData* m = core::payloadIf<core::MLeaderData>(e)) {
-            for (const rt::List<geom::Point2>& line : m->leaders) pointPath(ctx, line, props, out);
+            for (const rt::List<geom::Point2>& line : m->leaders)
+                pointPath(ctx, line, props, out);
         }
         return true;
     }

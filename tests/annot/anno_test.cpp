@@ -25,10 +25,10 @@ TEST(AnnoScale, TextPlacementAboutItsAnchor) {
         Point2 wantP, wantQ;
     };
     const Case cases[] = {
-        {0, 0, {10, 10}, {0, 0}, std::nullopt, {10, 10}, {0, 0}},          // left: stays, Q untouched
-        {1, 2, {15, 19}, {20, 20}, std::nullopt, {10, 18}, {20, 20}},      // about the alignment point
-        {3, 0, {0, 0}, {10, 0}, std::nullopt, {0, 0}, {20, 0}},            // aligned: about the insertion
-        {1, 2, {15, 19}, {20, 20}, Point2{0, 0}, {-10, -2}, {0, 0}},       // anchor moved to the base
+        {0, 0, {10, 10}, {0, 0}, std::nullopt, {10, 10}, {0, 0}},     // left: stays, Q untouched
+        {1, 2, {15, 19}, {20, 20}, std::nullopt, {10, 18}, {20, 20}}, // about the alignment point
+        {3, 0, {0, 0}, {10, 0}, std::nullopt, {0, 0}, {20, 0}},       // aligned: about the insertion
+        {1, 2, {15, 19}, {20, 20}, Point2{0, 0}, {-10, -2}, {0, 0}},  // anchor moved to the base
     };
     for (const Case& c : cases) {
         core::TextData t;
@@ -54,7 +54,8 @@ TEST(AnnoScale, KindsAdaptTheirSizesAndPositions) {
     EXPECT_EQ(annot::adaptToAnnoScale(d, make(solid), 3, std::nullopt), make(solid));
     core::HatchData pattern;
     pattern.solidFill = false, pattern.patternName = "ANSI31"_s;
-    EXPECT_EQ(core::payloadOf<core::HatchData>(annot::adaptToAnnoScale(d, make(pattern), 3, std::nullopt)).patternScale,
+    EXPECT_EQ(core::payloadOf<core::HatchData>(annot::adaptToAnnoScale(d, make(pattern), 3, std::nullopt))
+                  .patternScale,
               3.0);
 
     // A dimension with user-placed text and a base point only: the text keeps its offset.
@@ -69,7 +70,8 @@ TEST(AnnoScale, KindsAdaptTheirSizesAndPositions) {
     // A multileader with block content and no leader vertices scales its block about the text point.
     core::MLeaderData ml;
     ml.blockName = "B"_s, ml.blockX = 10, ml.blockY = 0, ml.textX = 0, ml.textY = 0, ml.arrowSize = 1;
-    const core::MLeaderData mr = core::payloadOf<core::MLeaderData>(annot::adaptToAnnoScale(d, make(ml), 2, std::nullopt));
+    const core::MLeaderData mr =
+        core::payloadOf<core::MLeaderData>(annot::adaptToAnnoScale(d, make(ml), 2, std::nullopt));
     EXPECT_EQ((std::array{mr.blockX, mr.blockY, mr.arrowSize}), (std::array{20.0, 0.0, 2.0}));
 
     core::LeaderData l;

@@ -102,7 +102,7 @@ TEST(DimHelpers, AnglesArcsAndFit) {
 
     core::DimensionData three;
     three.dimType = 3;
-    three.p1X = 1, three.p2Y = 1; // vertex at the origin, arms along x and y
+    three.p1X = 1, three.p2Y = 1;     // vertex at the origin, arms along x and y
     three.defX = -1, three.defY = -1; // on the reflex side
     annot::AngularArc a = annot::angularDimArc(three);
     ASSERT_TRUE(a.present);
@@ -114,9 +114,9 @@ TEST(DimHelpers, AnglesArcsAndFit) {
 
     core::DimensionData two;
     two.dimType = 2;
-    two.p1X = -5, two.p2X = 5;           // along x
-    two.p3Y = -5, two.defY = 5;          // along y
-    two.p4X = -1, two.p4Y = 1;           // the quarter up and to the left
+    two.p1X = -5, two.p2X = 5;  // along x
+    two.p3Y = -5, two.defY = 5; // along y
+    two.p4X = -1, two.p4Y = 1;  // the quarter up and to the left
     a = annot::angularDimArc(two);
     ASSERT_TRUE(a.present);
     EXPECT_NEAR(a.start, kPi / 2, 1e-12);
@@ -181,9 +181,11 @@ TEST(LinearDimension, TextAnglesStayReadable) {
     for (const Case& k : cases) {
         core::DimensionData d = linear(0, 0, k.x2, k.y2, 5, 5, 0);
         d.dimType = 1;
-        const rt::List<Entity> texts = ofKind(annot::dimensionGeometry(drawing, d, false, 0).entities, EntityKind::MTEXT);
+        const rt::List<Entity> texts =
+            ofKind(annot::dimensionGeometry(drawing, d, false, 0).entities, EntityKind::MTEXT);
         ASSERT_EQ(texts.size(), 1);
-        EXPECT_NEAR(core::payloadOf<core::MTextData>(texts[0]).rotation, k.rotation, 1e-12) << k.x2 << "," << k.y2;
+        EXPECT_NEAR(core::payloadOf<core::MTextData>(texts[0]).rotation, k.rotation, 1e-12)
+            << k.x2 << "," << k.y2;
     }
 }
 
@@ -257,11 +259,12 @@ TEST(RadialDimension, RadiusAndDiameterWithDefaultText) {
     expectSeg(lines[3], {0, 5, -7.5, 5}, "centre line left");
     const rt::List<Entity> solids = ofKind(g.entities, EntityKind::SOLID);
     ASSERT_EQ(solids.size(), 1);
-    EXPECT_NEAR(core::payloadOf<core::SolidData>(solids[0]).corners[1].x, 17.5, 1e-12); // points to the centre
+    EXPECT_NEAR(core::payloadOf<core::SolidData>(solids[0]).corners[1].x, 17.5,
+                1e-12); // points to the centre
 
     core::DimensionData dd;
     dd.dimType = 4;
-    dd.defX = -10, dd.p3X = 10; // diameter 20 about the origin
+    dd.defX = -10, dd.p3X = 10;  // diameter 20 about the origin
     dd.textX = -3, dd.textY = 0; // inside, on the defPoint side
     dd.textUserPosition = true;
     dd.overrides.set("DIMTAD"_s, 0.0);
@@ -280,8 +283,8 @@ TEST(AngularDimension, RightAngleBetweenTwoLines) {
     core::Drawing drawing = core::newDrawing(true);
     core::DimensionData d;
     d.dimType = 2;
-    d.p1X = 20, d.p2X = 30;           // first line on the x axis, beyond the arc
-    d.p3Y = 2, d.defY = 5;            // second line on the y axis, short of the arc
+    d.p1X = 20, d.p2X = 30;                                 // first line on the x axis, beyond the arc
+    d.p3Y = 2, d.defY = 5;                                  // second line on the y axis, short of the arc
     d.p4X = 10 * std::cos(0.7), d.p4Y = 10 * std::sin(0.7); // arc radius 10
     d.textOverride = " "_s;
     const annot::DimGeometry g = annot::dimensionGeometry(drawing, d, false, 0);
@@ -324,12 +327,13 @@ TEST(JoggedRadius, JogAngleIsClamped) {
     core::Drawing drawing = core::newDrawing(true);
     core::DimensionData d;
     d.dimType = 8;
-    d.defX = 0, d.defY = 0;     // true centre
-    d.p3X = 100, d.p3Y = 0;     // chord point
-    d.p1X = 60, d.p1Y = -10;    // override centre, 10 below the radial line
-    d.p2X = 80, d.p2Y = -5;     // jog
+    d.defX = 0, d.defY = 0;  // true centre
+    d.p3X = 100, d.p3Y = 0;  // chord point
+    d.p1X = 60, d.p1Y = -10; // override centre, 10 below the radial line
+    d.p2X = 80, d.p2Y = -5;  // jog
     d.textOverride = " "_s;
-    for (auto [jog, expectAngle] : {std::pair{0.0, kPi / 4}, {2 * kPi / 180, 5 * kPi / 180}, {2.0, kPi / 2}}) {
+    for (auto [jog, expectAngle] :
+         {std::pair{0.0, kPi / 4}, {2 * kPi / 180, 5 * kPi / 180}, {2.0, kPi / 2}}) {
         d.overrides.set("DIMJOGANG"_s, jog);
         const annot::DimGeometry g = annot::dimensionGeometry(drawing, d, false, 0);
         const rt::List<Entity> lines = ofKind(g.entities, EntityKind::LINE);
@@ -425,7 +429,8 @@ TEST(Arrowheads, ShapesNamesAndTrims) {
     EXPECT_EQ(annot::arrowheadEntities(drawing, "closed"_s, 0, 0, 1, 0, 1, p).size(), 4);
     EXPECT_TRUE(annot::arrowheadEntities(drawing, "none"_s, 0, 0, 1, 0, 1, p).empty());
     EXPECT_TRUE(annot::arrowheadEntities(drawing, ""_s, 0, 0, 1, 0, 0, p).empty());
-    EXPECT_EQ(annot::arrowheadEntities(drawing, "nosuchblock"_s, 0, 0, 0, 0, 1, p)[0].kind(), EntityKind::SOLID);
+    EXPECT_EQ(annot::arrowheadEntities(drawing, "nosuchblock"_s, 0, 0, 0, 0, 1, p)[0].kind(),
+              EntityKind::SOLID);
     const rt::List<Entity> open90 = annot::arrowheadEntities(drawing, "_OPEN90"_s, 0, 0, 1, 0, 1, p);
     ASSERT_EQ(open90.size(), 2);
     const Seg leg = seg(open90[0]);
@@ -509,9 +514,11 @@ TEST(RadialDimension, CentreMarkSizes) {
         r.overrides.set("DIMCEN"_s, k.cen);
         r.overrides.set("DIMSCALE"_s, k.scale);
         // The outer line toward the text comes first; the centre mark follows.
-        const rt::List<Entity> lines = ofKind(annot::dimensionGeometry(drawing, r, false, 0).entities, EntityKind::LINE);
+        const rt::List<Entity> lines =
+            ofKind(annot::dimensionGeometry(drawing, r, false, 0).entities, EntityKind::LINE);
         rt::List<Entity> marks;
-        for (int64_t i = 1; i < lines.size(); ++i) marks.push(lines[i]);
+        for (int64_t i = 1; i < lines.size(); ++i)
+            marks.push(lines[i]);
         ASSERT_EQ(static_cast<size_t>(marks.size()), k.lines) << k.cen << " " << k.radius;
         if (k.lines > 0) expectSeg(marks[0], {100 - k.half, 100, 100 + k.half, 100}, "cross along x");
         if (k.lines == 6) expectSeg(marks[1], {105, 100, 100 + k.radius + 2.5, 100}, "centre line");

@@ -71,9 +71,9 @@ TEST(Leader, HookLineTowardItsAnnotation) {
         double hookX;
     };
     const Case cases[] = {
-        {45, 500, 3, 10 * std::cos(kPi / 4) + 2.5},  // annotation to the right: hook to the right
-        {45, 501, 3, 10 * std::cos(kPi / 4) - 2.5},  // to the left
-        {10, 500, 2, 0},                             // near horizontal: no hook
+        {45, 500, 3, 10 * std::cos(kPi / 4) + 2.5}, // annotation to the right: hook to the right
+        {45, 501, 3, 10 * std::cos(kPi / 4) - 2.5}, // to the left
+        {10, 500, 2, 0},                            // near horizontal: no hook
         {170, 500, 2, 0},
         {20, 500, 3, 10 * std::cos(20 * kPi / 180) + 2.5},
         {160, 500, 3, 10 * std::cos(160 * kPi / 180) + 2.5},
@@ -218,7 +218,8 @@ TEST(Tolerance, FrameLinesCellsAndSymbols) {
     const annot::ToleranceStyle s = annot::toleranceStyle(d, t.text, 0, 0, 1, 0, 2, t.dimStyle);
     const double g = s.gap;
     EXPECT_EQ(g, 0.625);
-    const double w1 = annot::tolerancePieceWidth(s, "0.05"_s, false), w2 = annot::tolerancePieceWidth(s, "A"_s, false);
+    const double w1 = annot::tolerancePieceWidth(s, "0.05"_s, false),
+                 w2 = annot::tolerancePieceWidth(s, "A"_s, false);
     const double W = 4 + w1 + 2 * g + w2 + 2 * g;
     const rt::List<Entity> out = annot::toleranceGeometry(d, e);
     // Top and bottom, then per cell: left side (first only), right side, runs.
@@ -249,7 +250,8 @@ TEST(Tolerance, FrameLinesCellsAndSymbols) {
     core::setPayload(e, t);
     int64_t horizontal = 0;
     for (const Entity& p : annot::toleranceGeometry(d, e))
-        if (const core::LineData* l = core::payloadIf<core::LineData>(p); l && l->startY == l->endY) ++horizontal;
+        if (const core::LineData* l = core::payloadIf<core::LineData>(p); l && l->startY == l->endY)
+            ++horizontal;
     EXPECT_EQ(horizontal, 3);
     // A direction (0, 2) turns the frame upright.
     t.text = "A"_s;
@@ -308,7 +310,8 @@ TEST(Multileader, UnderlineAndBlockContent) {
     const core::MTextData text = core::payloadOf<core::MTextData>(g[g.size() - 1]);
     const rt::List<Point2> box = annot::mtextCorners(d, text);
     double bottom = 1e300, left = 1e300, right = -1e300;
-    for (Point2 p : box) bottom = std::min(bottom, p.y), left = std::min(left, p.x), right = std::max(right, p.x);
+    for (Point2 p : box)
+        bottom = std::min(bottom, p.y), left = std::min(left, p.x), right = std::max(right, p.x);
     const auto& under = core::payloadOf<core::LineData>(g[g.size() - 2]);
     EXPECT_NEAR(under.startY, bottom - 0.5, 1e-9);
     EXPECT_NEAR(under.endY, bottom - 0.5, 1e-9);

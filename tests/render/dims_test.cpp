@@ -55,7 +55,8 @@ TEST(AnnotationDisplay, LeadersMultileadersAndFrames) {
     t.text = "A%%vB"_s;
     items = itemsOf(d, entityOf(t, "Red"));
     int64_t strokes = 0;
-    for (const render::DisplayItem& it : items) strokes += it.kind == render::Stroke;
+    for (const render::DisplayItem& it : items)
+        strokes += it.kind == render::Stroke;
     EXPECT_GE(strokes, 5); // two horizontal lines and three sides
 
     core::MLeaderData m;
