@@ -92,7 +92,7 @@ rt::List<Primitive> collect(const core::Drawing& drawing, const core::Entity& en
         dim->breakObjects = {};
         dim->manualBreaks = {};
         rt::List<Primitive> out;
-        for (const core::Entity& e : dimensionGeometry(drawing, *dim, false, 0))
+        for (const core::Entity& e : dimensionGeometry(drawing, *dim, false, 0).entities)
             if ((e.kind() == EntityKind::LINE || e.kind() == EntityKind::ARC) &&
                 e.layer.lowercased() != "defpoints"_s)
                 out.push(Primitive{e.kind(), e.payload});

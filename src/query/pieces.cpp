@@ -1,4 +1,5 @@
 #include "query/pieces.hpp"
+#include "query/pieces_dim.hpp"
 
 #include "core/style_defaults.hpp"
 #include "core/tables.hpp"
@@ -91,77 +92,11 @@ Entity textEntity(const Entity& like, const core::TextData& text) {
     return e;
 }
 
-Entity mtextEntity(const core::MTextData& text) {
-    Entity e;
-    core::setPayload(e, text);
-    return e;
-}
-
 // The anchor of a TEXT or ATTDEF: the alignment point when it is justified other than left, aligned
 // or fit; the insertion point otherwise.
 Point2 textAnchor(const core::TextData& t) {
     if ((t.hAlign != 0 || t.vAlign != 0) && t.hAlign != 3 && t.hAlign != 5) return Point2{t.alignX, t.alignY};
     return Point2{t.x, t.y};
-}
-
-// A numeric dimension variable: the override, else the style's value, else the default of the
-// drawing's measurement system, else 0.
-double dimVar(const core::Drawing& drawing, const rt::Str& style, const core::DimVars& overrides,
-              const rt::Str& name) {
-    if (auto v = overrides.get(name)) return *v;
-    if (auto s = core::getDimStyle(drawing, style))
-        if (auto v = s->vars.get(name)) return *v;
-    return core::defaultDimVars(drawing.header.measurement == 1).getOr(name, 0.0);
-}
-
-rt::List<Point2> dimensionDefPoints(const core::DimensionData& d) {
-    Point2 D{d.defX, d.defY}, E1{d.p1X, d.p1Y}, E2{d.p2X, d.p2Y}, P15{d.p3X, d.p3Y}, P16{d.p4X, d.p4Y};
-    switch (d.dimType) {
-    case 2:
-        return {E1, E2, P15, D, P16};
-    case 3:
-        return {P15, E1, E2, D};
-    case 4:
-    case 5:
-        return {D, P15};
-    case 6:
-        return {D, E1, E2};
-    case 7:
-        return {E1, E2, P15, P16};
-    case 8:
-        return {E1, E2, P15};
-    default:
-        return {E1, E2, D};
-    }
-}
-
-// A dimension drawn plainly from its definition points: extension lines, dimension line, text box.
-void addDimensionPieces(EntityExtent& out, const core::Drawing& drawing, const core::DimensionData& d) {
-    rt::List<Point2> defs = dimensionDefPoints(d);
-    if (d.dimType >= 2) {
-        addPolylinePieces(out, defs, false, true);
-    } else {
-        Point2 D{d.defX, d.defY}, E1{d.p1X, d.p1Y}, E2{d.p2X, d.p2Y};
-        const Point2 u = d.dimType == 1 ? geom::unitOrZero({E2.x - E1.x, E2.y - E1.y})
-                                        : Point2{std::cos(d.angle), std::sin(d.angle)};
-        const double ux = u.x, uy = u.y;
-        auto project = [&](Point2 e) {
-            double t = (e.x - D.x) * ux + (e.y - D.y) * uy;
-            return Point2{D.x + t * ux, D.y + t * uy};
-        };
-        Point2 A = project(E1), B = project(E2);
-        addSegmentPiece(out, E1.x, E1.y, A.x, A.y, true, 0.0);
-        addSegmentPiece(out, E2.x, E2.y, B.x, B.y, true, 0.0);
-        addSegmentPiece(out, A.x, A.y, B.x, B.y, true, 0.0);
-    }
-    double h = std::max(dimVar(drawing, d.dimStyle, d.overrides, "DIMSCALE"_s), 1e-9) *
-               dimVar(drawing, d.dimStyle, d.overrides, "DIMTXT"_s);
-    double w = std::max(h, 1e-9);
-    addTextBoxPieces(out,
-                     {Point2{d.textX - 3 * w, d.textY - h / 2}, Point2{d.textX + 3 * w, d.textY - h / 2},
-                      Point2{d.textX + 3 * w, d.textY + h / 2}, Point2{d.textX - 3 * w, d.textY + h / 2}});
-    for (Point2 p : defs)
-        addSnapPoint(out, p.x, p.y, SnapKind::Node, false);
 }
 
 // The spline flattened within a tolerance that follows the size of its control and fit points, its
@@ -583,67 +518,6 @@ Box pieceBox(const EntityPiece& p) {
     return b;
 }
 
-// ---- text boxes ---------------------------------------------------------------------------------
-
-rt::List<Point2> approxTextBox(double x, double y, double height, double rotation, double widthFactor,
-                               int64_t h, int64_t v, Point2 align, const rt::Str& text) {
-    // A "%%" control code and the letter after it count as one character.
-    int64_t n = text.count();
-    std::string_view bytes = text.view();
-    for (size_t at = bytes.find("%%"); at != std::string_view::npos; at = bytes.find("%%", at + 3))
-        n -= 2;
-    double c = std::cos(rotation), s = std::sin(rotation);
-    double width = widthFactor * static_cast<double>(std::max<int64_t>(n, 1)) * height * 0.6;
-    Point2 base{x, y};
-    double ox = 0, oy = 0;
-    if ((h == 3 || h == 5) && (align.x != x || align.y != y)) {
-        width = std::hypot(align.x - x, align.y - y);
-        const Point2 u = geom::unitOrZero({align.x - x, align.y - y});
-        c = u.x, s = u.y;
-    } else if (h != 0 || v != 0) {
-        base = align;
-        ox = h == 4 ? -0.5 * width : h == 2 ? -width : h == 1 ? -0.5 * width : 0.0;
-        oy = v == 2 ? -0.5 * height : v == 3 ? -height : h == 4 ? -0.5 * height : 0.0;
-        if (v == 1) oy = 0.2 * height;
-    }
-    Point2 k0{base.x + ox * c - oy * s, base.y + ox * s + oy * c};
-    Point2 k1{k0.x + width * c, k0.y + width * s};
-    Point2 k2{k1.x - height * s, k1.y + height * c};
-    Point2 k3{k0.x - height * s, k0.y + height * c};
-    return {k0, k1, k2, k3};
-}
-
-rt::List<Point2> approxMtextBox(const core::MTextData& m) {
-    rt::List<rt::Str> lines = m.contents.replacing("\\P"_s, "\n"_s).split("\n"_s);
-    int64_t chars = 1;
-    for (const rt::Str& line : lines)
-        chars = std::max(chars, line.count());
-    int64_t L = std::max<int64_t>(lines.size(), 1);
-    double total = (static_cast<double>(L - 1) * 1.6667 * m.lineSpacingFactor + 1) * m.height;
-    double width = m.refWidth > 0 ? m.refWidth : static_cast<double>(chars) * m.height * 0.6;
-    int64_t a = std::clamp<int64_t>(m.attachment, 1, 9) - 1;
-    double row = static_cast<double>(a / 3), column = static_cast<double>(a % 3);
-    double c = std::cos(m.rotation), s = std::sin(m.rotation);
-    double tx = m.x - 0.5 * column * width * c + 0.5 * row * total * -s;
-    double ty = m.y - 0.5 * column * width * s + 0.5 * row * total * c;
-    return {Point2{tx + total * s, ty - total * c},
-            Point2{tx + width * c + total * s, ty + width * s - total * c},
-            Point2{tx + width * c, ty + width * s}, Point2{tx, ty}};
-}
-
-rt::List<Point2> textBox(const core::Drawing&, const Entity& e) {
-    if (const auto* t = core::payloadIf<core::TextData>(e); t && e.kind() == EntityKind::TEXT)
-        return approxTextBox(t->x, t->y, t->height, t->rotation, t->widthFactor, t->hAlign, t->vAlign,
-                             Point2{t->alignX, t->alignY}, t->contents);
-    if (const auto* m = core::payloadIf<core::MTextData>(e)) return approxMtextBox(*m);
-    if (const auto* a = core::payloadIf<core::AttDefData>(e)) {
-        const core::TextData& t = a->text;
-        return approxTextBox(t.x, t.y, t.height, t.rotation, t.widthFactor, t.hAlign, t.vAlign,
-                             Point2{t.alignX, t.alignY}, a->tag);
-    }
-    return {};
-}
-
 // ---- ellipses -----------------------------------------------------------------------------------
 
 double ellipseSweep(double start, double end) {
@@ -740,6 +614,7 @@ bool isShownAtAnnoScale(const core::Drawing& drawing, const Entity& entity, cons
 
 void addEntityPieces(EntityExtent& out, const core::Drawing& drawing, const Entity& e,
                      BlockPiecesCache& cache, int64_t depth) {
+    if (addAnnotationPieces(out, drawing, e, cache, depth)) return;
     switch (e.kind()) {
     case EntityKind::LINE: {
         const auto& l = core::payloadOf<core::LineData>(e);
@@ -832,26 +707,11 @@ void addEntityPieces(EntityExtent& out, const core::Drawing& drawing, const Enti
         addSnapPoint(out, pt.x, pt.y, SnapKind::Node, false);
         break;
     }
-    case EntityKind::TEXT: {
-        const auto& t = core::payloadOf<core::TextData>(e);
-        addTextBoxPieces(out, textBox(drawing, e));
-        Point2 a = textAnchor(t);
-        addSnapPoint(out, a.x, a.y, SnapKind::Insertion, false);
+    case EntityKind::TEXT:
+    case EntityKind::MTEXT:
+    case EntityKind::ATTDEF:
+        addTextPieces(out, drawing, e);
         break;
-    }
-    case EntityKind::MTEXT: {
-        const auto& m = core::payloadOf<core::MTextData>(e);
-        addTextBoxPieces(out, textBox(drawing, e));
-        addSnapPoint(out, m.x, m.y, SnapKind::Insertion, false);
-        break;
-    }
-    case EntityKind::ATTDEF: {
-        const auto& a = core::payloadOf<core::AttDefData>(e);
-        addTextBoxPieces(out, textBox(drawing, e));
-        Point2 p = textAnchor(a.text);
-        addSnapPoint(out, p.x, p.y, SnapKind::Insertion, false);
-        break;
-    }
     case EntityKind::INSERT:
         addInsertPieces(out, drawing, e, core::payloadOf<core::InsertData>(e), cache, depth);
         break;
@@ -872,31 +732,9 @@ void addEntityPieces(EntityExtent& out, const core::Drawing& drawing, const Enti
         break;
     }
     case EntityKind::DIMENSION:
-        addDimensionPieces(out, drawing, core::payloadOf<core::DimensionData>(e));
-        break;
-    case EntityKind::LEADER: {
-        const auto& l = core::payloadOf<core::LeaderData>(e);
-        addPolylinePieces(out, l.vertices, false, true);
-        for (Point2 p : l.vertices)
-            addSnapPoint(out, p.x, p.y, SnapKind::Endpoint, false);
-        break;
-    }
-    case EntityKind::MULTILEADER: {
-        const auto& m = core::payloadOf<core::MLeaderData>(e);
-        for (const rt::List<Point2>& line : m.leaders) {
-            addPolylinePieces(out, line, false, true);
-            for (Point2 p : line)
-                addSnapPoint(out, p.x, p.y, SnapKind::Endpoint, false);
-        }
-        if (!m.text.empty()) {
-            core::MTextData t;
-            t.x = m.textX, t.y = m.textY, t.height = m.textHeight, t.contents = m.text,
-            t.refWidth = m.textWidth;
-            t.rotation = m.textRotation, t.style = m.textStyle, t.attachment = m.textAttachment;
-            addTextBoxPieces(out, textBox(drawing, mtextEntity(t)));
-        }
-        break;
-    }
+    case EntityKind::LEADER:
+    case EntityKind::MULTILEADER:
+        break; // decomposed above, through the entities that draw them
     case EntityKind::VIEWPORT: {
         const auto& v = core::payloadOf<core::ViewportData>(e);
         double hw = v.width / 2, hh = v.height / 2;
@@ -915,11 +753,8 @@ void addEntityPieces(EntityExtent& out, const core::Drawing& drawing, const Enti
             addSnapPoint(out, p.x, p.y, SnapKind::Endpoint, false);
         break;
     }
-    case EntityKind::TOLERANCE: {
-        const auto& t = core::payloadOf<core::ToleranceData>(e);
-        addSnapPoint(out, t.x, t.y, SnapKind::Insertion, false);
-        break;
-    }
+    case EntityKind::TOLERANCE:
+        break; // decomposed above
     case EntityKind::IMAGE:
         addImagePieces(out, core::payloadOf<core::ImageData>(e));
         break;

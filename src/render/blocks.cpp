@@ -6,6 +6,7 @@
 #include "core/tables.hpp"
 #include "geom/polygon.hpp"
 #include "render/build.hpp"
+#include "render/text.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -291,7 +292,10 @@ void insertItems(RenderContext& ctx, rt::List<DisplayItem>& out, const core::Ent
     in.ltscaleFactor = ltFactor;
     in.topLevel = false;
     std::optional<rt::List<DisplayItem>> items = blockItems(ctx, ins.blockName, in);
-    if (!items) return;
+    if (!items) {
+        if (props.visible || contentVisible) attributeItems(ctx, out, ins, in, ignoreLayerState);
+        return;
+    }
 
     int64_t cols = ins.columnCount < 2 ? 1 : ins.columnCount;
     int64_t rows = ins.rowCount < 2 ? 1 : ins.rowCount;
@@ -376,7 +380,22 @@ void insertItems(RenderContext& ctx, rt::List<DisplayItem>& out, const core::Ent
             ctx.itemBudget -= out.size() - before;
             allowance -= out.size() - before;
         }
-    // Attributes come with the text slice of display building.
+    if (props.visible || contentVisible) {
+        if (clip.empty()) {
+            attributeItems(ctx, out, ins, in, ignoreLayerState);
+        } else {
+            // Attributes stand in drawing coordinates; they are clipped by the first cell's boundary.
+            rt::List<DisplayItem> attributes;
+            attributeItems(ctx, attributes, ins, in, ignoreLayerState);
+            const ItemMatrix m = cellMatrix(0, 0);
+            rt::List<geom::Point2> world;
+            for (const geom::Point2& q : clip) world.push({m.a * q.x + m.c * q.y + m.e, m.b * q.x + m.d * q.y + m.f});
+            const int64_t before = out.size();
+            for (const DisplayItem& it : attributes) clipItem(it, world, ins.clipInverted, out, rangeMode);
+            if (rangeMode && out.size() > before)
+                ctx.clipRanges.push(ClipRange{before, out.size(), {world}, ins.clipInverted});
+        }
+    }
 }
 
 } // namespace zed::render

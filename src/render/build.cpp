@@ -1,9 +1,11 @@
 // Entity display building: properties resolved, then one geometry builder per entity kind; the
 // linetyped stroke of a point path; wide polylines and solids.
 #include "render/build.hpp"
+#include "render/text.hpp"
 
 #include "core/tables.hpp"
 #include "geom/dash.hpp"
+#include "render/dims.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -403,9 +405,22 @@ void entityItems(RenderContext& ctx, const core::Entity& e, const InheritedProps
             strokePath(ctx, out, {cx - w, cy - h, cx + w, cy - h, cx + w, cy + h, cx - w, cy + h}, true, p);
         }
         break;
+    case K::TEXT:
+    case K::ATTDEF:
+        singleLineTextItems(ctx, out, e, p, inherited);
+        break;
+    case K::MTEXT:
+        if (auto* m = core::payloadIf<core::MTextData>(e)) mtextItems(ctx, out, e, *m, p, inherited);
+        break;
+    case K::DIMENSION:
+    case K::LEADER:
+    case K::MULTILEADER:
+    case K::TOLERANCE:
+        annotationItems(ctx, e, p, ignoreLayerState, out);
+        break;
     default:
-        // Text, MTEXT, attribute definitions, hatches, images, dimensions, leaders, tables,
-        // multilines, tolerances and regions come with the next slice of display building.
+        // Hatches, images, tables, multilines and regions come with the next slice of display
+        // building.
         break;
     }
 }

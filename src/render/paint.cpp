@@ -5,6 +5,7 @@
 #include "render/paint.hpp"
 
 #include "render/build.hpp"
+#include "render/text.hpp"
 #include "ui/paint/canvas.hpp"
 #include "ui/paint/render.hpp"
 
@@ -419,6 +420,22 @@ PaintStats paint(const DisplayList& list, const PaintArgs& a) {
                     break;
                 }
                 int64_t c = useHighlight ? a.highlightColor : paintColor(it.color, pt.surface);
+                if (it.height > 0) {
+                    // The glyph strokes of a stroke-font text: too small to read, they are left out
+                    // or greeked like any text.
+                    const double px = it.height * a.scale;
+                    if (px < (a.fastMode ? 3 : 1) * a.minTextFactor) {
+                        pt.stats.itemsSkipped += 1;
+                        break;
+                    }
+                    if (px < (a.plotMode ? 0 : (a.fastMode ? 2.5 : 1) * a.greekPixels)) {
+                        double gw = std::max(std::round(px * 0.8) * 0.5, 0.5);
+                        batchAdd(pt.batches, batchKey(c, it.opacity * 0.55, gw, GreekLine), c, it.opacity * 0.55, gw,
+                                 GreekLine, index, i);
+                        pt.stats.itemsPainted += 1;
+                        break;
+                    }
+                }
                 double w = strokeWidth(it.lineweight, pt.surface);
                 int64_t kind = PlainStroke;
                 if (selected)
@@ -469,8 +486,27 @@ PaintStats paint(const DisplayList& list, const PaintArgs& a) {
                 pt.stats.itemsPainted += 1;
                 break;
             }
+            case Text: {
+                const double px = it.height * a.scale;
+                const double minText = (a.fastMode ? 3 : 1) * a.minTextFactor;
+                const double greek = a.plotMode ? 0 : (a.fastMode ? 2.5 : 1) * a.greekPixels;
+                int64_t c = useHighlight ? a.highlightColor : paintColor(it.color, pt.surface);
+                if (px < minText || it.text.empty()) {
+                    pt.stats.itemsSkipped += 1;
+                } else if (px < greek && it.points.size() == 8) {
+                    double w = std::max(std::round(px * 0.8) * 0.5, 0.5);
+                    batchAdd(pt.batches, batchKey(c, it.opacity * 0.55, w, GreekLine), c, it.opacity * 0.55, w,
+                             GreekLine, index, i);
+                    pt.stats.itemsPainted += 1;
+                } else {
+                    paintTextItem(it, c, a.scale, marked, a.fastMode, a.outlineText);
+                    pt.stats.textsDrawn += 1;
+                    pt.stats.itemsPainted += 1;
+                }
+                break;
+            }
             default:
-                // Texts and raster images are painted once their display items are built.
+                // Raster images are painted once their display items are built.
                 pt.stats.itemsSkipped += 1;
                 break;
             }

@@ -199,8 +199,9 @@ TEST(BreakGeometry, DimensionsAndLeadersGiveTheirLines) {
     core::Entity e = entityOf(EntityKind::DIMENSION, payload(dim));
     auto out = annot::breakGeometry(d, e, 0);
     ASSERT_EQ(out.size(), 3); // the dimension line and two extension lines
+    // The dimension line stops one arrow size (2.5) short of each closed filled arrowhead's tip.
     const auto& dl = geomtest::as<core::LineData>(out[0].payload);
-    EXPECT_EQ((std::array{dl.startX, dl.startY, dl.endX, dl.endY}), (std::array{0.0, 5.0, 10.0, 5.0}));
+    EXPECT_EQ((std::array{dl.startX, dl.startY, dl.endX, dl.endY}), (std::array{2.5, 5.0, 7.5, 5.0}));
     const auto& ext = geomtest::as<core::LineData>(out[1].payload);
     EXPECT_NEAR(ext.startY, 1, 1e-12); // offset from the measured point
     EXPECT_NEAR(ext.endY, 7, 1e-12);   // past the dimension line
@@ -213,16 +214,24 @@ TEST(BreakGeometry, DimensionsAndLeadersGiveTheirLines) {
     EXPECT_EQ(scaled->overrides.get("DIMSCALE"_s), 10.0);
     EXPECT_FALSE(dim.overrides.contains("DIMSCALE"_s)); // the entity's own payload is unchanged
     out = annot::breakGeometry(d, e, 0);
-    ASSERT_EQ(out.size(), 3);
-    EXPECT_NEAR(geomtest::as<core::LineData>(out[1].payload).startY, 10, 1e-12);
-    EXPECT_NEAR(geomtest::as<core::LineData>(out[1].payload).endY, 25, 1e-12);
+    // Arrows of 25 do not fit in 10: stubs outside, the inner line, then the extension lines.
+    std::optional<core::LineData> first;
+    for (const auto& p : out)
+        if (const auto& l = geomtest::as<core::LineData>(p.payload); l.startX == 0 && l.endX == 0 && !first) first = l;
+    ASSERT_TRUE(first);
+    EXPECT_NEAR(first->startY, 5, 1e-12); // an offset of 10 is longer than the line: it starts at the foot
+    EXPECT_NEAR(first->endY, 25, 1e-12);
     EXPECT_FALSE(annot::annoScaledDimension(d, textEntity("x", 0, 0)));
 
     core::LeaderData leader;
     leader.vertices = {{0, 0}, {5, 5}, {9, 5}};
     out = annot::breakGeometry(d, entityOf(EntityKind::LEADER, payload(leader)), 0);
-    ASSERT_EQ(out.size(), 1);
-    EXPECT_EQ(geomtest::as<core::PolylineData>(out[0].payload).vertices, leader.vertices);
+    ASSERT_EQ(out.size(), 1); // the path; the arrowhead is a solid
+    const rt::List<zed::geom::Point2> path = geomtest::as<core::PolylineData>(out[0].payload).vertices;
+    ASSERT_EQ(path.size(), 3);
+    EXPECT_NEAR(path[0].x, 2.5 / std::sqrt(2.0), 1e-12); // stops one arrow size short of the tip
+    EXPECT_NEAR(path[0].y, 2.5 / std::sqrt(2.0), 1e-12);
+    EXPECT_EQ(path[2], leader.vertices[2]);
     core::MLeaderData ml;
     ml.leaders = {rt::List<zed::geom::Point2>{{0, 0}, {1, 1}}, rt::List<zed::geom::Point2>{{3, 0}, {1, 1}}};
     EXPECT_EQ(annot::breakGeometry(d, entityOf(EntityKind::MULTILEADER, payload(ml)), 0).size(), 2);
