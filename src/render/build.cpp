@@ -2,6 +2,10 @@
 // linetyped stroke of a point path; wide polylines and solids.
 #include "render/build.hpp"
 
+#include "render/annot_items.hpp"
+#include "render/hatch.hpp"
+#include "render/image.hpp"
+
 #include "core/tables.hpp"
 #include "geom/dash.hpp"
 
@@ -403,9 +407,19 @@ void entityItems(RenderContext& ctx, const core::Entity& e, const InheritedProps
             strokePath(ctx, out, {cx - w, cy - h, cx + w, cy - h, cx + w, cy + h, cx - w, cy + h}, true, p);
         }
         break;
+    case K::HATCH:
+        if (auto* h = core::payloadIf<core::HatchData>(e)) hatchItems(ctx, out, *h, p);
+        break;
+    case K::IMAGE:
+        if (auto* im = core::payloadIf<core::ImageData>(e)) imageItems(ctx, out, *im, p);
+        break;
+    case K::TABLE:
+    case K::MLINE:
+        generatedItems(ctx, e, p, ignoreLayerState, out);
+        break;
     default:
-        // Text, MTEXT, attribute definitions, hatches, images, dimensions, leaders, tables,
-        // multilines, tolerances and regions come with the next slice of display building.
+        // Text, MTEXT, attribute definitions, dimensions, leaders, tolerances and regions come
+        // with the next slice of display building.
         break;
     }
 }
