@@ -583,67 +583,6 @@ Box pieceBox(const EntityPiece& p) {
     return b;
 }
 
-// ---- text boxes ---------------------------------------------------------------------------------
-
-rt::List<Point2> approxTextBox(double x, double y, double height, double rotation, double widthFactor,
-                               int64_t h, int64_t v, Point2 align, const rt::Str& text) {
-    // A "%%" control code and the letter after it count as one character.
-    int64_t n = text.count();
-    std::string_view bytes = text.view();
-    for (size_t at = bytes.find("%%"); at != std::string_view::npos; at = bytes.find("%%", at + 3))
-        n -= 2;
-    double c = std::cos(rotation), s = std::sin(rotation);
-    double width = widthFactor * static_cast<double>(std::max<int64_t>(n, 1)) * height * 0.6;
-    Point2 base{x, y};
-    double ox = 0, oy = 0;
-    if ((h == 3 || h == 5) && (align.x != x || align.y != y)) {
-        width = std::hypot(align.x - x, align.y - y);
-        const Point2 u = geom::unitOrZero({align.x - x, align.y - y});
-        c = u.x, s = u.y;
-    } else if (h != 0 || v != 0) {
-        base = align;
-        ox = h == 4 ? -0.5 * width : h == 2 ? -width : h == 1 ? -0.5 * width : 0.0;
-        oy = v == 2 ? -0.5 * height : v == 3 ? -height : h == 4 ? -0.5 * height : 0.0;
-        if (v == 1) oy = 0.2 * height;
-    }
-    Point2 k0{base.x + ox * c - oy * s, base.y + ox * s + oy * c};
-    Point2 k1{k0.x + width * c, k0.y + width * s};
-    Point2 k2{k1.x - height * s, k1.y + height * c};
-    Point2 k3{k0.x - height * s, k0.y + height * c};
-    return {k0, k1, k2, k3};
-}
-
-rt::List<Point2> approxMtextBox(const core::MTextData& m) {
-    rt::List<rt::Str> lines = m.contents.replacing("\\P"_s, "\n"_s).split("\n"_s);
-    int64_t chars = 1;
-    for (const rt::Str& line : lines)
-        chars = std::max(chars, line.count());
-    int64_t L = std::max<int64_t>(lines.size(), 1);
-    double total = (static_cast<double>(L - 1) * 1.6667 * m.lineSpacingFactor + 1) * m.height;
-    double width = m.refWidth > 0 ? m.refWidth : static_cast<double>(chars) * m.height * 0.6;
-    int64_t a = std::clamp<int64_t>(m.attachment, 1, 9) - 1;
-    double row = static_cast<double>(a / 3), column = static_cast<double>(a % 3);
-    double c = std::cos(m.rotation), s = std::sin(m.rotation);
-    double tx = m.x - 0.5 * column * width * c + 0.5 * row * total * -s;
-    double ty = m.y - 0.5 * column * width * s + 0.5 * row * total * c;
-    return {Point2{tx + total * s, ty - total * c},
-            Point2{tx + width * c + total * s, ty + width * s - total * c},
-            Point2{tx + width * c, ty + width * s}, Point2{tx, ty}};
-}
-
-rt::List<Point2> textBox(const core::Drawing&, const Entity& e) {
-    if (const auto* t = core::payloadIf<core::TextData>(e); t && e.kind() == EntityKind::TEXT)
-        return approxTextBox(t->x, t->y, t->height, t->rotation, t->widthFactor, t->hAlign, t->vAlign,
-                             Point2{t->alignX, t->alignY}, t->contents);
-    if (const auto* m = core::payloadIf<core::MTextData>(e)) return approxMtextBox(*m);
-    if (const auto* a = core::payloadIf<core::AttDefData>(e)) {
-        const core::TextData& t = a->text;
-        return approxTextBox(t.x, t.y, t.height, t.rotation, t.widthFactor, t.hAlign, t.vAlign,
-                             Point2{t.alignX, t.alignY}, a->tag);
-    }
-    return {};
-}
-
 // ---- ellipses -----------------------------------------------------------------------------------
 
 double ellipseSweep(double start, double end) {
@@ -832,26 +771,11 @@ void addEntityPieces(EntityExtent& out, const core::Drawing& drawing, const Enti
         addSnapPoint(out, pt.x, pt.y, SnapKind::Node, false);
         break;
     }
-    case EntityKind::TEXT: {
-        const auto& t = core::payloadOf<core::TextData>(e);
-        addTextBoxPieces(out, textBox(drawing, e));
-        Point2 a = textAnchor(t);
-        addSnapPoint(out, a.x, a.y, SnapKind::Insertion, false);
+    case EntityKind::TEXT:
+    case EntityKind::MTEXT:
+    case EntityKind::ATTDEF:
+        addTextPieces(out, drawing, e);
         break;
-    }
-    case EntityKind::MTEXT: {
-        const auto& m = core::payloadOf<core::MTextData>(e);
-        addTextBoxPieces(out, textBox(drawing, e));
-        addSnapPoint(out, m.x, m.y, SnapKind::Insertion, false);
-        break;
-    }
-    case EntityKind::ATTDEF: {
-        const auto& a = core::payloadOf<core::AttDefData>(e);
-        addTextBoxPieces(out, textBox(drawing, e));
-        Point2 p = textAnchor(a.text);
-        addSnapPoint(out, p.x, p.y, SnapKind::Insertion, false);
-        break;
-    }
     case EntityKind::INSERT:
         addInsertPieces(out, drawing, e, core::payloadOf<core::InsertData>(e), cache, depth);
         break;

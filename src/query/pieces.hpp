@@ -56,8 +56,13 @@ std::optional<Point2> polylineMidpoint(const rt::List<Point2>& points);
 rt::List<Point2> approxTextBox(double x, double y, double height, double rotation, double widthFactor,
                                int64_t h, int64_t v, Point2 align, const rt::Str& text);
 rt::List<Point2> approxMtextBox(const core::MTextData& mtext);
-// The box of a TEXT, MTEXT or ATTDEF (shown by its tag); empty for other kinds.
+// The box of a TEXT, MTEXT or ATTDEF (shown by its tag) as its text is laid out, else estimated;
+// empty for other kinds.
 rt::List<Point2> textBox(const core::Drawing& drawing, const core::Entity& entity);
+// The text box and insertion snap of a TEXT, MTEXT or ATTDEF.
+void addTextPieces(EntityExtent& out, const core::Drawing& drawing, const core::Entity& entity);
+// The plain text of MTEXT contents: runs joined, breaks as new lines, tabs as tabs, stacks as a/b.
+rt::Str textOfEntity(const rt::Str& contents);
 
 // The sweep of an elliptical arc from start to end parameter, in (0, 2 pi].
 double ellipseSweep(double start, double end);

@@ -6,6 +6,7 @@
 #include "core/tables.hpp"
 #include "geom/polygon.hpp"
 #include "render/build.hpp"
+#include "render/text.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -291,7 +292,10 @@ void insertItems(RenderContext& ctx, rt::List<DisplayItem>& out, const core::Ent
     in.ltscaleFactor = ltFactor;
     in.topLevel = false;
     std::optional<rt::List<DisplayItem>> items = blockItems(ctx, ins.blockName, in);
-    if (!items) return;
+    if (!items) {
+        if (props.visible || contentVisible) attributeItems(ctx, out, ins, in, ignoreLayerState);
+        return;
+    }
 
     int64_t cols = ins.columnCount < 2 ? 1 : ins.columnCount;
     int64_t rows = ins.rowCount < 2 ? 1 : ins.rowCount;
@@ -376,7 +380,7 @@ void insertItems(RenderContext& ctx, rt::List<DisplayItem>& out, const core::Ent
             ctx.itemBudget -= out.size() - before;
             allowance -= out.size() - before;
         }
-    // Attributes come with the text slice of display building.
+    if (props.visible || contentVisible) attributeItems(ctx, out, ins, in, ignoreLayerState);
 }
 
 } // namespace zed::render

@@ -2,12 +2,12 @@
 // linetyped stroke of a point path; wide polylines and solids.
 #include "render/build.hpp"
 
+#include "core/tables.hpp"
+#include "geom/dash.hpp"
 #include "render/annot_items.hpp"
 #include "render/hatch.hpp"
 #include "render/image.hpp"
-
-#include "core/tables.hpp"
-#include "geom/dash.hpp"
+#include "render/text.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -407,6 +407,13 @@ void entityItems(RenderContext& ctx, const core::Entity& e, const InheritedProps
             strokePath(ctx, out, {cx - w, cy - h, cx + w, cy - h, cx + w, cy + h, cx - w, cy + h}, true, p);
         }
         break;
+    case K::TEXT:
+    case K::ATTDEF:
+        singleLineTextItems(ctx, out, e, p, inherited);
+        break;
+    case K::MTEXT:
+        if (auto* m = core::payloadIf<core::MTextData>(e)) mtextItems(ctx, out, e, *m, p, inherited);
+        break;
     case K::HATCH:
         if (auto* h = core::payloadIf<core::HatchData>(e)) hatchItems(ctx, out, *h, p);
         break;
@@ -418,8 +425,7 @@ void entityItems(RenderContext& ctx, const core::Entity& e, const InheritedProps
         generatedItems(ctx, e, p, ignoreLayerState, out);
         break;
     default:
-        // Text, MTEXT, attribute definitions, dimensions, leaders, tolerances and regions come
-        // with the next slice of display building.
+        // Dimensions, leaders, tolerances and regions come with the next slice of display building.
         break;
     }
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "core/drawing_types.hpp"
+#include "shx/font_types.hpp"
 #include "rt/rt.hpp"
 
 #include <cstdint>
@@ -121,6 +122,7 @@ struct DisplayOptions {
     rt::Str initialReferenceFolder;
     int64_t imageFrameOverride = -1;
     int64_t imageMaxSize = 2048;
+    shx::ShxFontMap shxFonts; // the drawing's loaded stroke fonts, by font key
     bool operator==(const DisplayOptions&) const = default;
 };
 
