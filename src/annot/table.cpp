@@ -2,6 +2,7 @@
 // the plain entities a table is drawn with.
 #include "annot/table.hpp"
 
+#include "annot/mtext.hpp"
 #include "annot/table_formula.hpp"
 #include "core/style_defaults.hpp"
 #include "core/tables.hpp"
@@ -58,35 +59,10 @@ core::Entity generated(core::Color color) {
     return e;
 }
 
-// Stand-in for the MTEXT layout of the text subsystem until it is merged: lines split at paragraph
-// codes and line feeds, words wrapped at the reference width with 0.6 of the height per character,
-// lines 5/3 of the height apart. Gives the block's width and depth.
-std::pair<double, double> measureMText(const core::MTextData& m) {
-    rt::Str plain = plainCellText(m.contents);
-    double h = m.height > 0 ? m.height : 0.0;
-    double charW = 0.6 * h;
-    int64_t lines = 0;
-    double widest = 0.0;
-    for (const rt::Str& para : plain.split("\n"_s)) {
-        double lineW = 0.0;
-        int64_t count = 1;
-        for (const rt::Str& word : para.split(" "_s)) {
-            double w = double(word.count()) * charW;
-            double add = lineW > 0 ? w + charW : w;
-            if (m.refWidth > 0 && lineW > 0 && lineW + add > m.refWidth) {
-                widest = std::max(widest, lineW);
-                ++count;
-                lineW = w;
-            } else {
-                lineW += add;
-            }
-        }
-        widest = std::max(widest, lineW);
-        lines += count;
-    }
-    lines = std::max<int64_t>(lines, 1);
-    double depth = h + double(lines - 1) * h * 5.0 / 3.0 * m.lineSpacingFactor;
-    return {widest, depth};
+// The laid-out block's width and depth (top to last baseline).
+std::pair<double, double> measureMText(const core::Drawing& d, const core::MTextData& m) {
+    MTextBlock b = layoutMtext(d, m);
+    return {b.width, b.depth};
 }
 
 } // namespace
@@ -373,9 +349,9 @@ TableGeometry tableLayout(const core::Drawing& d, const TableData& t) {
                     if (text.empty()) {
                         O = th * 4 / 3;
                     } else if (std::fabs(std::sin(cell.textRotation)) > 0.7) {
-                        O = measureMText(cellMText(d, t, r, c, 0)).first;
+                        O = measureMText(d, cellMText(d, t, r, c, 0)).first;
                     } else {
-                        double depth = measureMText(cellMText(d, t, r, c, (X[c + cs] - X[c]) - 2 * hm)).second;
+                        double depth = measureMText(d, cellMText(d, t, r, c, (X[c + cs] - X[c]) - 2 * hm)).second;
                         O = std::isnan(depth) ? th * 4 / 3 : std::max(th * 4 / 3, depth);
                     }
                 } else {

@@ -2,6 +2,8 @@
 // cycle detection, and the number formats of cell data.
 #include "annot/table_formula.hpp"
 
+#include "annot/mtext.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -362,42 +364,7 @@ rt::Str decimalText(double x, int64_t precision, int64_t zeroSuppress, int64_t s
 
 // ---- public entry points -------------------------------------------------------------------------
 
-rt::Str plainCellText(const rt::Str& contents) {
-    // Stand-in until the MTEXT code reader of the text subsystem is merged: removes the format
-    // codes that change look (font, height, colour, ...), keeps escaped characters and turns
-    // paragraph codes into line feeds and stacks into "a/b".
-    std::string_view s = contents.view();
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (c == '{' || c == '}') continue;
-        if (c != '\\' || i + 1 >= s.size()) {
-            out += c;
-            continue;
-        }
-        char k = s[++i];
-        switch (k) {
-        case '\\': case '{': case '}': out += k; break;
-        case 'P': case 'X': out += '\n'; break;
-        case '~': out += ' '; break;
-        case 'L': case 'l': case 'O': case 'o': case 'K': case 'k': case 'N': break;
-        case 'S': {
-            size_t e = s.find(';', i + 1);
-            std::string_view st = s.substr(i + 1, e == std::string_view::npos ? std::string_view::npos : e - i - 1);
-            for (char d : st) out += (d == '^' || d == '#') ? '/' : d;
-            i = e == std::string_view::npos ? s.size() : e;
-            break;
-        }
-        case 'A': case 'C': case 'c': case 'F': case 'f': case 'H': case 'Q': case 'T': case 'W': case 'p': {
-            size_t e = s.find(';', i + 1);
-            i = e == std::string_view::npos ? s.size() : e;
-            break;
-        }
-        default: out += '\\'; out += k; break;
-        }
-    }
-    return rt::Str::fromUtf8Lossy(out);
-}
+rt::Str plainCellText(const rt::Str& contents) { return mtextPlainText(contents); }
 
 rt::Str fixedText(double x, int64_t decimals) {
     decimals = std::clamp<int64_t>(decimals, 0, 20);

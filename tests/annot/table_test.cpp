@@ -1,5 +1,6 @@
 #include "annot/table.hpp"
 #include "annot/table_edit.hpp"
+#include "annot/mtext.hpp"
 #include "annot/table_formula.hpp"
 #include "core/drawing.hpp"
 
@@ -460,4 +461,21 @@ TEST(TableEdit, Grips) {
     expectPoint(g[5].point, 30, 0);
     EXPECT_EQ(g[3].label, "Stretch table width and height"_s);
     EXPECT_EQ(g[5].label, "Column width"_s);
+}
+
+TEST(TableLayout, WrappedTextGrowsTheRowToItsLaidOutDepth) {
+    core::Drawing d = core::newDrawing(true);
+    annot::TableData t = grid(1, 1, 5.0, 30.0);
+    setText(t, 0, "alpha beta gamma delta epsilon zeta");
+    core::MTextData m = annot::cellMText(d, t, 0, 0, 27.0);
+    EXPECT_EQ(m.refWidth, 27.0);
+    EXPECT_EQ(m.attachment, 1);
+    annot::MTextBlock b = annot::layoutMtext(d, m);
+    ASSERT_GE(b.lineCount, 2);
+    annot::TableGeometry g = annot::tableLayout(d, t);
+    EXPECT_NEAR(g.rowHeights[0], b.depth + 3.0, 1e-9);
+    // Turned towards vertical: measured unwrapped, its length is what the row needs.
+    t.cells.update(0, [](annot::TableCell& c) { c.textRotation = std::numbers::pi / 2; });
+    core::MTextData one = annot::cellMText(d, t, 0, 0, 0);
+    EXPECT_NEAR(annot::tableLayout(d, t).rowHeights[0], annot::layoutMtext(d, one).width + 3.0, 1e-9);
 }
