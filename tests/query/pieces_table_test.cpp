@@ -1,0 +1,101 @@
+// Pieces of tables, multilines and images.
+#include "annot/table.hpp"
+#include "core/drawing.hpp"
+#include "query/pieces.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace zed;
+using namespace rt::literals;
+using geom::Point2;
+using query::SnapKind;
+
+namespace {
+
+template <class T> core::Entity entityOf(T payload) {
+    core::Entity e;
+    core::setPayload(e, std::move(payload));
+    return e;
+}
+
+int64_t countSnaps(const query::EntityExtent& x, SnapKind k) {
+    int64_t n = 0;
+    for (const query::SnapPoint& s : x.snaps) n += s.kind == k;
+    return n;
+}
+
+} // namespace
+
+TEST(TablePieces, GridLinesOutlineAndInsertionOnly) {
+    core::Drawing d = core::newDrawing(true);
+    annot::TableData t;
+    t.x = 5, t.y = 5;
+    t.rowHeights = {10.0, 10.0};
+    t.colWidths = {20.0, 30.0};
+    for (int i = 0; i < 4; ++i) t.cells.push(annot::defaultTableCell());
+    t.cells.update(0, [](annot::TableCell& c) { c.text = "label"_s; });
+    query::BlockPiecesCache cache;
+    query::EntityExtent x = query::entityPiecesFull(d, entityOf(annot::tablePayload(t)), cache);
+    EXPECT_EQ(x.pieces.size(), 12); // 3 + 3 grid lines, each cut at the cells: no text box pieces
+    for (const query::EntityPiece& p : x.pieces) EXPECT_TRUE(p.geometry);
+    ASSERT_EQ(x.regions.size(), 1);
+    EXPECT_EQ(x.regions[0][0].size(), 4);
+    EXPECT_EQ(countSnaps(x, SnapKind::Insertion), 1);
+    EXPECT_DOUBLE_EQ(x.minX, 5);
+    EXPECT_DOUBLE_EQ(x.maxX, 55);
+    EXPECT_DOUBLE_EQ(x.minY, -15);
+    EXPECT_DOUBLE_EQ(x.maxY, 5);
+    // An incomplete table has no grid, only its insertion snap.
+    t.cells = t.cells.slice(0, 3);
+    x = query::entityPiecesFull(d, entityOf(annot::tablePayload(t)), cache);
+    EXPECT_TRUE(x.pieces.empty());
+    EXPECT_EQ(x.snaps.size(), 1);
+}
+
+TEST(MlinePieces, ElementsAndVertexSnaps) {
+    core::Drawing d = core::newDrawing(true);
+    core::MLineData m;
+    m.vertices = {Point2{0, 0}, Point2{10, 0}, Point2{10, 10}};
+    m.justification = 1;
+    query::BlockPiecesCache cache;
+    query::EntityExtent x = query::entityPiecesFull(d, entityOf(m), cache);
+    EXPECT_EQ(x.pieces.size(), 4);
+    EXPECT_EQ(countSnaps(x, SnapKind::Endpoint), 4 * 2 + 3); // line ends, then the three vertices
+    EXPECT_DOUBLE_EQ(x.maxX, 10.5);
+    EXPECT_DOUBLE_EQ(x.minY, -0.5);
+}
+
+TEST(ImagePieces, FrameOrClipBoundary) {
+    core::ImageData im;
+    im.widthPixels = 100, im.heightPixels = 50;
+    query::EntityExtent x = query::newEntityExtent();
+    query::addImagePieces(x, im);
+    EXPECT_EQ(x.pieces.size(), 4);
+    EXPECT_EQ(countSnaps(x, SnapKind::Midpoint), 4);
+    // Clipped and shown: the frame and the clip, a region with both loops, corner snaps only.
+    im.clipping = true;
+    im.clipBoundary = {Point2{-0.5, -0.5}, Point2{49.5, 24.5}};
+    x = query::newEntityExtent();
+    query::addImagePieces(x, im);
+    EXPECT_EQ(x.pieces.size(), 8);
+    ASSERT_EQ(x.regions.size(), 1);
+    ASSERT_EQ(x.regions[0].size(), 2);
+    Point2 c0 = x.regions[0][1][0];
+    EXPECT_DOUBLE_EQ(c0.x, 0); // the upper-left pixel corner is the image's upper-left corner
+    EXPECT_DOUBLE_EQ(c0.y, 50);
+    EXPECT_EQ(countSnaps(x, SnapKind::Midpoint), 0);
+    // Not shown: the clip boundary alone.
+    im.show = false;
+    x = query::newEntityExtent();
+    query::addImagePieces(x, im);
+    EXPECT_EQ(x.pieces.size(), 4);
+    EXPECT_DOUBLE_EQ(x.regions[0][0][2].x, 50);
+    EXPECT_DOUBLE_EQ(x.regions[0][0][2].y, 25);
+    // A zero-size image has a degenerate frame but no crash.
+    core::ImageData none;
+    x = query::newEntityExtent();
+    query::addImagePieces(x, none);
+    EXPECT_EQ(x.regions.size(), 1);
+}
