@@ -1,6 +1,7 @@
 // Pieces of tables, multilines and images.
 #include "annot/table.hpp"
 #include "core/drawing.hpp"
+#include "query/grips.hpp"
 #include "query/pieces.hpp"
 
 #include <gtest/gtest.h>
@@ -98,4 +99,34 @@ TEST(ImagePieces, FrameOrClipBoundary) {
     x = query::newEntityExtent();
     query::addImagePieces(x, none);
     EXPECT_EQ(x.regions.size(), 1);
+}
+
+TEST(TableGrips, LabelsKindsAndPositions) {
+    annot::TableData t;
+    t.colWidths = {10.0, 20.0, 30.0};
+    t.rowHeights = {15.0};
+    t.cells = {annot::defaultTableCell(), annot::defaultTableCell(), annot::defaultTableCell()};
+    rt::List<query::GripPoint> g = query::gripPoints(entityOf(annot::tablePayload(t)), 1.0);
+    ASSERT_EQ(g.size(), 6);
+    EXPECT_EQ(g[0].label, "Move"_s);
+    EXPECT_EQ(g[0].kind, 4);
+    EXPECT_EQ(g[3].kind, 0);
+    EXPECT_DOUBLE_EQ(g[3].y, -15);
+    EXPECT_EQ(g[4].kind, 5);
+    EXPECT_DOUBLE_EQ(g[5].x, 30);
+}
+
+TEST(ImageGrips, ClipBoundaryInDrawingCoordinates) {
+    core::ImageData im;
+    im.widthPixels = 100, im.heightPixels = 50;
+    im.clipping = true;
+    im.clipBoundary = {Point2{-0.5, -0.5}, Point2{99.5, 49.5}};
+    rt::List<query::GripPoint> g = query::gripPoints(entityOf(im), 1.0);
+    ASSERT_EQ(g.size(), 4);
+    EXPECT_DOUBLE_EQ(g[0].x, 0);
+    EXPECT_DOUBLE_EQ(g[0].y, 50);
+    im.clipMode = true; // inverted: dragged by its frame corners
+    g = query::gripPoints(entityOf(im), 1.0);
+    EXPECT_DOUBLE_EQ(g[2].x, 100);
+    EXPECT_DOUBLE_EQ(g[2].y, 50);
 }
