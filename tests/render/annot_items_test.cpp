@@ -4,6 +4,7 @@
 #include "annot/table_edit.hpp"
 #include "fixture.hpp"
 #include "render/annot_items.hpp"
+#include "render/paint.hpp"
 
 #include <gtest/gtest.h>
 
@@ -101,4 +102,42 @@ TEST(MlineItems, CompositeDepthIsRestored) {
     EXPECT_EQ(ctx.compositeDepth, 0);
     EXPECT_EQ(out.size(), 2);
     EXPECT_EQ(render::generatedEntities(ctx, rtest::lineOn("0", 0, 0, 1, 1)).size(), 0);
+}
+
+TEST(AnnotationPainting, HatchTableAndMultilineAtKnownPixels) {
+    // Drawing point (x, y) lands on pixel ((x - 50) * 2 + 100, 100 - (y - 50) * 2); lines sit on
+    // quarter units so that they cover whole pixel rows and columns.
+    core::Drawing d = rtest::fixtureDrawing();
+    core::HatchData h;
+    h.loops = {core::HatchLoop{{Point2{10, 10}, Point2{30, 10}, Point2{30, 30}, Point2{10, 30}}, {}, true, {}}};
+    core::addEntity(d, entityOf(h, "green"));
+    core::TableData t = tablePayload(1, 1, 10, 20);
+    t.word1 = 60.25, t.word2 = 90.25; // the insertion point
+    core::addEntity(d, entityOf(t, "Red"));
+    core::MLineData m;
+    m.vertices = {Point2{10.25, 70.25}, Point2{40.25, 70.25}};
+    m.justification = 1;
+    m.scale = 4;
+    core::addEntity(d, entityOf(m));
+    render::DisplayList list = render::buildDisplayList(d, {});
+    render::PaintArgs a;
+    a.centerX = 50, a.centerY = 50, a.scale = 2, a.width = 200, a.height = 200;
+    a.fillBackground = true;
+    rt::Bytes px = render::paintToRgba(list, a);
+    ASSERT_EQ(px.size(), 200 * 200 * 4);
+    auto at = [&](int x, int y) {
+        const unsigned char* p = px.data() + 4 * (y * 200 + x);
+        return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+    };
+    struct Probe {
+        const char* name;
+        int x, y;
+        uint32_t want;
+    } probes[] = {
+        {"solid hatch", 40, 160, 0x00FF00},     {"table top edge", 140, 19, 0xFF0000},
+        {"table left edge", 120, 30, 0xFF0000}, {"inside the table cell", 140, 30, 0x000000},
+        {"upper element", 50, 55, 0xFFFFFF},    {"between the elements", 50, 59, 0x000000},
+        {"lower element", 50, 63, 0xFFFFFF},    {"background", 190, 190, 0x000000},
+    };
+    for (const Probe& p : probes) EXPECT_EQ(at(p.x, p.y), p.want) << p.name;
 }
