@@ -143,7 +143,11 @@ int64_t tableRows(const TableData& t) { return t.rowHeights.size(); }
 int64_t tableColumns(const TableData& t) { return t.colWidths.size(); }
 
 ResolvedCellStyle cellStyleAt(const core::Drawing& d, const TableData& t, int64_t row, int64_t column) {
-    core::TableCellStyle base = rowCellStyle(tableStyleOf(d, t), t.rowTypes, row);
+    return cellStyleIn(tableStyleOf(d, t), t, row, column);
+}
+
+ResolvedCellStyle cellStyleIn(const core::TableStyle& style, const TableData& t, int64_t row, int64_t column) {
+    core::TableCellStyle base = rowCellStyle(style, t.rowTypes, row);
     ResolvedCellStyle r{base.textHeight, base.textStyle, base.textColor, base.alignment,
                         base.fillOn,     base.fillColor, base.text};
     int64_t index = row * tableColumns(t) + column;
@@ -309,23 +313,34 @@ std::pair<double, double> blockCellSize(const core::Drawing& d, const TableCell&
 
 // ---- layout --------------------------------------------------------------------------------------
 
-core::MTextData cellMText(const core::Drawing& d, const TableData& t, int64_t row, int64_t column,
-                          double wrapWidth) {
-    ResolvedCellStyle s = cellStyleAt(d, t, row, column);
+namespace {
+
+core::MTextData cellMTextIn(const core::TableStyle& style, const TableData& t, int64_t row, int64_t column,
+                            double wrapWidth) {
+    ResolvedCellStyle s = cellStyleIn(style, t, row, column);
     core::MTextData m;
     m.x = 0, m.y = 0;
     m.height = s.textHeight;
-    m.contents = cellDisplayText(d, t, row, column);
+    m.contents = cellDisplayTextIn(style, t, row, column);
     m.refWidth = wrapWidth > 0 ? wrapWidth : 0.0;
     m.style = s.textStyle;
     m.attachment = 1;
     return m;
 }
 
+} // namespace
+
+core::MTextData cellMText(const core::Drawing& d, const TableData& t, int64_t row, int64_t column,
+                          double wrapWidth) {
+    return cellMTextIn(tableStyleOf(d, t), t, row, column, wrapWidth);
+}
+
 TableGeometry tableLayout(const core::Drawing& d, const TableData& t) {
     TableGeometry g;
-    auto [hm, vm] = tableMargins(d, t);
-    bool up = tableFlowUp(d, t);
+    core::TableStyle style = tableStyleOf(d, t);
+    double hm = t.horzMarginSet ? t.horzMargin : style.horizontalMargin;
+    double vm = t.vertMarginSet ? t.vertMargin : style.verticalMargin;
+    bool up = t.flowSet ? t.flowUp : style.flowUp;
     g.flowUp = up, g.horzMargin = hm, g.vertMargin = vm;
     g.rowHeights = t.rowHeights;
     g.colWidths = t.colWidths;
@@ -344,14 +359,14 @@ TableGeometry tableLayout(const core::Drawing& d, const TableData& t) {
                 if ((pass == 0) != (rs < 2)) continue;
                 double O;
                 if (cell.blockName.empty()) {
-                    double th = cellStyleAt(d, t, r, c).textHeight;
-                    rt::Str text = cellDisplayText(d, t, r, c).trimmed();
+                    double th = cellStyleIn(style, t, r, c).textHeight;
+                    rt::Str text = cellDisplayTextIn(style, t, r, c).trimmed();
                     if (text.empty()) {
                         O = th * 4 / 3;
                     } else if (std::fabs(std::sin(cell.textRotation)) > 0.7) {
-                        O = measureMText(d, cellMText(d, t, r, c, 0)).first;
+                        O = measureMText(d, cellMTextIn(style, t, r, c, 0)).first;
                     } else {
-                        double depth = measureMText(d, cellMText(d, t, r, c, (X[c + cs] - X[c]) - 2 * hm)).second;
+                        double depth = measureMText(d, cellMTextIn(style, t, r, c, (X[c + cs] - X[c]) - 2 * hm)).second;
                         O = std::isnan(depth) ? th * 4 / 3 : std::max(th * 4 / 3, depth);
                     }
                 } else {
@@ -390,7 +405,7 @@ TableGeometry tableLayout(const core::Drawing& d, const TableData& t) {
             else b.top = top[r], b.bottom = bottom[r + rs - 1];
             b.corners = {local(t, b.left, b.top), local(t, b.right, b.top), local(t, b.right, b.bottom),
                          local(t, b.left, b.bottom)};
-            int64_t a = cellStyleAt(d, t, r, c).alignment;
+            int64_t a = cellStyleIn(style, t, r, c).alignment;
             if (std::fabs(std::sin(cell.textRotation)) > 0.7) {
                 b.anchor = local(t, (b.left + b.right) / 2, (b.top + b.bottom) / 2);
                 b.attachment = 5;
@@ -559,14 +574,14 @@ rt::List<core::Entity> tableEntities(const core::Drawing& d, const TableData& t)
     }
     TableGeometry g = tableLayout(d, t);
     if (g.boxes.empty()) return out;
+    core::TableStyle style = tableStyleOf(d, t);
     for (const CellBox& b : g.boxes) {
-        ResolvedCellStyle s = cellStyleAt(d, t, b.row, b.column);
+        ResolvedCellStyle s = cellStyleIn(style, t, b.row, b.column);
         if (!s.fillOn) continue;
         core::Entity e = generated(s.fillColor);
         core::setPayload(e, core::SolidData{{b.corners[0], b.corners[1], b.corners[3], b.corners[2]}});
         out.push(std::move(e));
     }
-    core::TableStyle style = tableStyleOf(d, t);
     bool up = g.flowUp;
     EdgeContext ctx;
     ctx.tableStyle = style;
@@ -583,9 +598,9 @@ rt::List<core::Entity> tableEntities(const core::Drawing& d, const TableData& t)
     }
     for (const CellBox& b : g.boxes) {
         const TableCell& cell = t.cells[b.row * C + b.column];
-        ResolvedCellStyle s = cellStyleAt(d, t, b.row, b.column);
+        ResolvedCellStyle s = cellStyleIn(style, t, b.row, b.column);
         if (cell.blockName.empty()) {
-            rt::Str text = cellDisplayText(d, t, b.row, b.column);
+            rt::Str text = cellDisplayTextIn(style, t, b.row, b.column);
             if (text.empty()) continue;
             core::MTextData m;
             m.x = b.anchor.x, m.y = b.anchor.y;

@@ -162,6 +162,8 @@ core::TableStyle tableStyleDefaults();
 core::TableStyle tableStyleOf(const core::Drawing& drawing, const TableData& table);
 core::TableCellStyle rowCellStyle(const core::TableStyle& style, const rt::List<rt::Str>& rowTypes, int64_t row);
 ResolvedCellStyle cellStyleAt(const core::Drawing& drawing, const TableData& table, int64_t row, int64_t column);
+// The same with the table's style looked up once for a whole pass over the cells.
+ResolvedCellStyle cellStyleIn(const core::TableStyle& style, const TableData& table, int64_t row, int64_t column);
 int64_t tableRows(const TableData& table);
 int64_t tableColumns(const TableData& table);
 // The cell whose content shows at a grid position (a covered cell gives its master), or -1.

@@ -510,6 +510,7 @@ TableData recomputeFormulas(const core::Drawing& drawing, const TableData& table
         }
     if (!any) return table;
     TableData out = table;
+    core::TableStyle style = tableStyleOf(drawing, table);
     int64_t rows = tableRows(table), cols = tableColumns(table);
     for (int64_t r = 0; r < rows; ++r)
         for (int64_t c = 0; c < cols; ++c) {
@@ -518,7 +519,7 @@ TableData recomputeFormulas(const core::Drawing& drawing, const TableData& table
             const TableCell& cell = table.cells[i];
             if (!cell.formula.hasPrefix("="_s)) continue;
             FormulaResult res = evalFormula(table, cell.formula, {i});
-            rt::Str text = res.error.empty() ? formatCellValue(res.value, cellStyleAt(drawing, table, r, c).format)
+            rt::Str text = res.error.empty() ? formatCellValue(res.value, cellStyleIn(style, table, r, c).format)
                                              : res.error;
             out.cells.update(i, [&](TableCell& m) { m.text = text; });
         }
@@ -552,12 +553,16 @@ TableData setCellContent(const TableData& table, int64_t row, int64_t column, co
 }
 
 rt::Str cellDisplayText(const core::Drawing& drawing, const TableData& table, int64_t row, int64_t column) {
+    return cellDisplayTextIn(tableStyleOf(drawing, table), table, row, column);
+}
+
+rt::Str cellDisplayTextIn(const core::TableStyle& style, const TableData& table, int64_t row, int64_t column) {
     int64_t i = row * tableColumns(table) + column;
     if (row < 0 || column < 0 || i < 0 || i >= table.cells.size()) return rt::Str();
     const TableCell& cell = table.cells[i];
     if (!cell.blockName.empty()) return rt::Str();
     if (!cell.formula.empty()) return cell.text;
-    rt::Str format = cellStyleAt(drawing, table, row, column).format;
+    rt::Str format = cellStyleIn(style, table, row, column).format;
     if (format.empty()) return cell.text;
     auto [found, v] = cellNumber(cell.text);
     return found ? formatCellValue(v, format) : cell.text;

@@ -38,6 +38,7 @@ struct CellRef {
 CellRef parseCellRef(const rt::Str& name);
 rt::Str formatCellValue(double value, const rt::Str& format);
 rt::Str cellDisplayText(const core::Drawing& drawing, const TableData& table, int64_t row, int64_t column);
+rt::Str cellDisplayTextIn(const core::TableStyle& style, const TableData& table, int64_t row, int64_t column);
 rt::Str formulaNumberText(double value);
 std::pair<bool, int64_t> formatIntArg(const rt::Str& format, const rt::Str& key);
 std::pair<bool, rt::Str> formatBracketArg(const rt::Str& format, const rt::Str& key);

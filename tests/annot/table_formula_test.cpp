@@ -142,8 +142,10 @@ TEST(TableFormula, CellReferences) {
     for (const Case& c : cases) {
         annot::CellRef r = annot::parseCellRef(rt::Str(c.name));
         EXPECT_EQ(r.ok, c.ok) << c.name;
-        if (c.ok) EXPECT_EQ(r.row, c.row) << c.name;
-        if (c.ok) EXPECT_EQ(r.column, c.column) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(r.row, c.row) << c.name;
+            EXPECT_EQ(r.column, c.column) << c.name;
+        }
     }
 }
 
