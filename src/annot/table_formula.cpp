@@ -477,7 +477,7 @@ CellRef parseCellRef(const rt::Str& name) {
     std::string s = name.trimmed().uppercased().str();
     size_t i = 0;
     int64_t col = 0;
-    while (i < s.size() && isUpper(s[i])) col = col * 26 + (s[i++] - 'A' + 1);
+    while (i < s.size() && isUpper(s[i]) && i <= 4) col = col * 26 + (s[i++] - 'A' + 1);
     if (i == 0 || i > 4 || i == s.size()) return {};
     int64_t row = 0;
     size_t digits = 0;

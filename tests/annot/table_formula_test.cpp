@@ -49,7 +49,7 @@ TEST(TableFormula, ArithmeticAndErrors) {
         {"=ROUND(-2.5)", "-3"}, {"=ROUND(1.2345,2)", "1.23"}, {"=PI", "3.141593"}, {"=FOO(1)", "#####"},
         {"=SUM(A1:A3)", "1"}, {"=SUM(A1:B1)", "3"},  {"=COUNT(A1:C1)", "2"}, {"=AVERAGE(A1:B1)", "1.5"},
         {"=MAX(A1:B1,7)", "7"}, {"=SUM(A1:D1)", "#Ref"}, {"=1$", "#####"},  {"=A3", "#####"},
-        {"=B2", "0"},          {"=1e3+1", "1001"},
+        {"=B2", "0"},          {"=1e3+1", "1001"},     {"=familyRFFFFFFFFF", "#####"},
     };
     for (const Case& c : cases) EXPECT_EQ(shown(t, c.formula).str(), c.expected) << c.formula;
 }
@@ -138,7 +138,7 @@ TEST(TableFormula, CellReferences) {
         int64_t row, column;
     } cases[] = {{"A1", true, 0, 0}, {" b12 ", true, 11, 1}, {"AA3", true, 2, 26}, {"ZZZZ1", true, 0, 475253},
                  {"AAAAA1", false, 0, 0}, {"A0", false, 0, 0}, {"1A", false, 0, 0}, {"A1B", false, 0, 0},
-                 {"A", false, 0, 0}, {"", false, 0, 0}};
+                 {"A", false, 0, 0}, {"", false, 0, 0}, {"FAMILYRFFFFFFFFF1", false, 0, 0}};
     for (const Case& c : cases) {
         annot::CellRef r = annot::parseCellRef(rt::Str(c.name));
         EXPECT_EQ(r.ok, c.ok) << c.name;
