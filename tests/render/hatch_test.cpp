@@ -207,3 +207,24 @@ TEST(Gradient, PaintsTwoColoursAcrossTheFill) {
     EXPECT_GT(red(95, 50), 215);
     EXPECT_NEAR(green(50, 50), 128, 20);
 }
+
+TEST(Gradient, FastModePaintsTheBlendedColour) {
+    core::Drawing d = rtest::fixtureDrawing();
+    core::HatchData h = squareHatch("SOLID", 100);
+    h.gradientName = "LINEAR"_s;
+    h.gradientColor1 = 0x000000;
+    h.gradientColor2 = 0xFFFFFF;
+    d.entities.push(entityOf(h));
+    render::DisplayList list = render::buildDisplayList(d, {});
+    render::PaintArgs a;
+    a.centerX = 50, a.centerY = 50, a.scale = 1, a.width = 100, a.height = 100;
+    a.fastMode = true;
+    rt::Bytes px = render::paintToRgba(list, a);
+    ASSERT_EQ(px.size(), 100 * 100 * 4);
+    for (int x : {5, 50, 95}) {
+        const unsigned char* p = px.data() + 4 * (50 * 100 + x);
+        EXPECT_EQ(p[0], 128) << x;
+        EXPECT_EQ(p[1], 128) << x;
+        EXPECT_EQ(p[2], 128) << x;
+    }
+}
