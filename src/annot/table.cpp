@@ -5,6 +5,7 @@
 #include "annot/mtext.hpp"
 #include "annot/table_formula.hpp"
 #include "core/style_defaults.hpp"
+#include "rt/json.hpp"
 #include "core/tables.hpp"
 #include "query/pieces.hpp"
 
@@ -65,12 +66,124 @@ std::pair<double, double> measureMText(const core::Drawing& d, const core::MText
     return {b.width, b.depth};
 }
 
+// ---- cell details in the payload ----------------------------------------------------------------
+
+rt::JsonValue colorJson(const core::Color& c) {
+    rt::JsonValue a = rt::JsonValue::array();
+    a.push(rt::JsonValue::of(int64_t(c.tag)));
+    a.push(rt::JsonValue::of(c.value));
+    return a;
+}
+
+core::Color colorOf(rt::JsonRef a) {
+    int64_t tag = a[0].asInt().value_or(0);
+    if (tag < 0 || tag > 3) tag = 0;
+    return core::Color{static_cast<core::ColorTag>(tag), a[1].asInt().value_or(0)};
+}
+
+// The fields of a cell beyond its text, for the cells that differ from a default cell; empty when
+// none does.
+rt::Str cellDetailsText(const rt::List<TableCell>& cells) {
+    rt::JsonValue all = rt::JsonValue::array();
+    const TableCell def;
+    for (int64_t i = 0; i < cells.size(); ++i) {
+        TableCell c = cells[i];
+        c.text = rt::Str();
+        if (c == def) continue;
+        rt::JsonValue o = rt::JsonValue::object();
+        o.insert("i"_s, rt::JsonValue::of(i));
+        if (!c.blockName.empty()) o.insert("b"_s, rt::JsonValue::of(c.blockName));
+        if (c.blockScale != 1.0) o.insert("bs"_s, rt::JsonValue::of(c.blockScale));
+        if (c.blockRotation != 0.0) o.insert("br"_s, rt::JsonValue::of(c.blockRotation));
+        if (c.alignSet) o.insert("al"_s, rt::JsonValue::of(c.alignment));
+        if (c.heightSet) o.insert("th"_s, rt::JsonValue::of(c.textHeight));
+        if (c.styleSet) o.insert("ts"_s, rt::JsonValue::of(c.textStyle));
+        if (c.colorSet) o.insert("tc"_s, colorJson(c.textColor));
+        if (c.fillSet) o.insert("fc"_s, colorJson(c.fillColor));
+        if (c.textRotation != 0.0) o.insert("tr"_s, rt::JsonValue::of(c.textRotation));
+        if (c.colSpan != 1) o.insert("cs"_s, rt::JsonValue::of(c.colSpan));
+        if (c.rowSpan != 1) o.insert("rs"_s, rt::JsonValue::of(c.rowSpan));
+        if (c.mergedInto != -1) o.insert("m"_s, rt::JsonValue::of(c.mergedInto));
+        if (!c.formula.empty()) o.insert("f"_s, rt::JsonValue::of(c.formula));
+        if (!c.format.empty()) o.insert("fm"_s, rt::JsonValue::of(c.format));
+        if (!c.edgeColors.empty()) {
+            rt::JsonValue a = rt::JsonValue::array();
+            for (const EdgeColorOverride& e : c.edgeColors) {
+                rt::JsonValue x = colorJson(e.color);
+                x.push(rt::JsonValue::of(e.set));
+                a.push(std::move(x));
+            }
+            o.insert("ec"_s, std::move(a));
+        }
+        if (!c.edgeWeights.empty()) {
+            rt::JsonValue a = rt::JsonValue::array();
+            for (const EdgeWeightOverride& e : c.edgeWeights) {
+                rt::JsonValue x = rt::JsonValue::array();
+                x.push(rt::JsonValue::of(e.set));
+                x.push(rt::JsonValue::of(e.lineweight));
+                a.push(std::move(x));
+            }
+            o.insert("ew"_s, std::move(a));
+        }
+        if (!c.edgeVisible.empty()) {
+            rt::JsonValue a = rt::JsonValue::array();
+            for (const EdgeVisibleOverride& e : c.edgeVisible) {
+                rt::JsonValue x = rt::JsonValue::array();
+                x.push(rt::JsonValue::of(e.set));
+                x.push(rt::JsonValue::of(e.visible));
+                a.push(std::move(x));
+            }
+            o.insert("ev"_s, std::move(a));
+        }
+        all.push(std::move(o));
+    }
+    return all.count() > 0 ? all.toText() : rt::Str();
+}
+
+// Reads the details back into the cells. The text may come from a file: entries with an index
+// outside the cells, or of the wrong shape, are skipped; edge lists keep four entries at most.
+void applyCellDetails(rt::List<TableCell>& cells, const rt::Str& text) {
+    if (text.empty()) return;
+    rt::Result<rt::JsonValue> doc = rt::JsonValue::parse(text);
+    if (!doc.ok()) return;
+    rt::JsonRef all = doc->ref();
+    for (int64_t k = 0; k < std::max<int64_t>(all.count(), 0); ++k) {
+        rt::JsonRef o = all[k];
+        std::optional<int64_t> i = o.get("i"_s).asInt();
+        if (!i || *i < 0 || *i >= cells.size()) continue;
+        cells.update(*i, [&](TableCell& c) {
+            if (auto v = o.get("b"_s).asString()) c.blockName = *v;
+            if (auto v = o.get("bs"_s).asFloat(); v && !std::isnan(*v)) c.blockScale = *v;
+            if (auto v = o.get("br"_s).asFloat(); v && !std::isnan(*v)) c.blockRotation = *v;
+            if (auto v = o.get("al"_s).asInt()) c.alignSet = true, c.alignment = *v;
+            if (auto v = o.get("th"_s).asFloat(); v && !std::isnan(*v)) c.heightSet = true, c.textHeight = *v;
+            if (auto v = o.get("ts"_s).asString()) c.styleSet = true, c.textStyle = *v;
+            if (o.get("tc"_s)) c.colorSet = true, c.textColor = colorOf(o.get("tc"_s));
+            if (o.get("fc"_s)) c.fillSet = true, c.fillColor = colorOf(o.get("fc"_s));
+            if (auto v = o.get("tr"_s).asFloat(); v && !std::isnan(*v)) c.textRotation = *v;
+            if (auto v = o.get("cs"_s).asInt()) c.colSpan = std::max<int64_t>(*v, 1);
+            if (auto v = o.get("rs"_s).asInt()) c.rowSpan = std::max<int64_t>(*v, 1);
+            if (auto v = o.get("m"_s).asInt(); v && *v >= 0 && *v < cells.size() && *v != *i) c.mergedInto = *v;
+            if (auto v = o.get("f"_s).asString()) c.formula = *v;
+            if (auto v = o.get("fm"_s).asString()) c.format = *v;
+            rt::JsonRef ec = o.get("ec"_s), ew = o.get("ew"_s), ev = o.get("ev"_s);
+            for (int64_t e = 0; e < std::min<int64_t>(ec.count(), 4); ++e)
+                c.edgeColors.push(EdgeColorOverride{ec[e][2].asBool().value_or(false), colorOf(ec[e])});
+            for (int64_t e = 0; e < std::min<int64_t>(ew.count(), 4); ++e)
+                c.edgeWeights.push(EdgeWeightOverride{ew[e][0].asBool().value_or(false), ew[e][1].asInt().value_or(0)});
+            for (int64_t e = 0; e < std::min<int64_t>(ev.count(), 4); ++e)
+                c.edgeVisible.push(EdgeVisibleOverride{ev[e][0].asBool().value_or(false), ev[e][1].asBool().value_or(true)});
+        });
+    }
+}
+
 } // namespace
 
 // ---- the payload ---------------------------------------------------------------------------------
 
 // The general fields of the TABLE payload hold: text1 the style name, text2 the carried text,
-// text3 the row types one per line, word1..word5 the insertion point, rotation and the two margin
+// text3 the row types one per line, text4 the cell fields beyond their texts (merges, formulas,
+// block cells and overrides) as JSON, word1..word5 the insertion point, rotation and the two margin
 // overrides, flag1 bit 1 "flow set" and bit 2 "flow up", flag2 bit 2 "horizontal margin set" and
 // bit 4 "vertical margin set". Rows, columns and cells carry heights, widths and cell texts.
 TableData tableFromPayload(const core::TableData& p) {
@@ -91,7 +204,7 @@ TableData tableFromPayload(const core::TableData& p) {
     t.horzMarginSet = (p.flag2 & 2) != 0;
     t.vertMarginSet = (p.flag2 & 4) != 0;
     t.horzMargin = p.word4, t.vertMargin = p.word5;
-    // Merges are not carried by the payload's cells: none is assumed.
+    applyCellDetails(t.cells, p.text4);
     return t;
 }
 
@@ -110,6 +223,7 @@ core::TableData tablePayload(const TableData& t, const core::TableData& base) {
     p.flag1 = (t.flowSet ? 1 : 0) | (t.flowUp ? 2 : 0);
     p.flag2 = 1 | (t.horzMarginSet ? 2 : 0) | (t.vertMarginSet ? 4 : 0);
     p.word4 = t.horzMargin, p.word5 = t.vertMargin;
+    p.text4 = cellDetailsText(t.cells);
     return p;
 }
 

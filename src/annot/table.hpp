@@ -149,8 +149,7 @@ struct CellEdgeStyle {
 // ---- the TABLE payload of an entity --------------------------------------------------------------
 
 // The table held by an entity's payload, and a payload holding a table. The payload's general
-// fields carry the table's own values (see table.cpp); what the payload has no room for comes back
-// at its defaults.
+// fields carry the table's own values (see table.cpp), so the two convert both ways without loss.
 TableData tableFromPayload(const core::TableData& payload);
 core::TableData tablePayload(const TableData& table, const core::TableData& base = core::TableData{});
 

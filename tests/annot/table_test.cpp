@@ -110,10 +110,33 @@ TEST(TableRecord, PayloadRoundTrip) {
     t.flowUp = true;
     t.horzMarginSet = true, t.horzMargin = 0.75;
     setText(t, 4, "x");
+    t = annot::mergeCells(t, 0, 0, 0, 1);
+    t.cells.update(2, [](annot::TableCell& c) {
+        c.formula = "=E1+1"_s;
+        c.blockName = "B"_s, c.blockScale = 2, c.blockRotation = 0.5;
+        c.alignSet = true, c.alignment = 7;
+        c.heightSet = true, c.textHeight = 3.25;
+        c.styleSet = true, c.textStyle = "Mono"_s;
+        c.colorSet = true, c.textColor = core::Color::rgb(0x123456);
+        c.fillSet = true, c.fillColor = core::Color::index(4);
+        c.textRotation = 1.5, c.format = "%pr2"_s;
+        c.edgeColors = {{}, {true, core::Color::byBlock()}, {}, {}};
+        c.edgeWeights = {{}, {}, {true, 50}, {}};
+        c.edgeVisible = {{true, false}, {}, {}, {}};
+    });
     core::Entity e;
     core::setPayload(e, annot::tablePayload(t));
     annot::TableData back = annot::tableFromPayload(core::payloadOf<core::TableData>(e));
     EXPECT_EQ(back, t);
+    // Damaged cell details from a file are skipped, not trusted.
+    core::TableData p = annot::tablePayload(t);
+    for (const char* bad : {"[{\"i\": 99, \"cs\": 5}]", "not json", "[{\"i\": 1, \"m\": 1, \"ec\": [[1,2,true],[1,2],[],[],[9,9,true]]}]"}) {
+        p.text4 = rt::Str(bad);
+        annot::TableData d = annot::tableFromPayload(p);
+        EXPECT_EQ(d.cells.size(), 6);
+        EXPECT_LE(d.cells[1].edgeColors.size(), 4);
+        EXPECT_EQ(d.cells[1].mergedInto, -1);
+    }
 }
 
 TEST(BlockExtents, KindsNestingAndCellSize) {
