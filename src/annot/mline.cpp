@@ -1,6 +1,8 @@
 // MLINE geometry: element paths with mitred vertices, gap pieces, joints, caps and fill.
 #include "annot/mline.hpp"
 
+#include "geom/vec.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -11,7 +13,6 @@ namespace zed::annot {
 namespace {
 
 constexpr double kTol = 1e-9;
-constexpr double kTwoPi = 2 * std::numbers::pi;
 
 Point2 leftNormal(Point2 v) { return Point2{-v.y, v.x}; }
 
@@ -27,12 +28,6 @@ core::Entity generated(core::Color color, const rt::Str& linetype) {
     return e;
 }
 
-double normAngle(double a) {
-    double r = std::fmod(a, kTwoPi);
-    if (r < 0) r += kTwoPi;
-    if (r >= kTwoPi) r -= kTwoPi;
-    return r;
-}
 
 void pushLine(rt::List<core::Entity>& out, Point2 a, Point2 b, core::Color color, const rt::Str& linetype) {
     if (!(std::hypot(b.x - a.x, b.y - a.y) >= kTol)) return;
@@ -175,10 +170,10 @@ std::optional<core::Entity> mlineCapArc(Point2 p1, Point2 p2, Point2 dir) {
     double r = std::hypot(p2.x - p1.x, p2.y - p1.y) / 2;
     if (!(r >= kTol)) return std::nullopt;
     double a1 = std::atan2(p1.y - c.y, p1.x - c.x), a2 = std::atan2(p2.y - c.y, p2.x - c.x);
-    double sweep = normAngle(a2 - a1);
+    double sweep = geom::reduceAngle(a2 - a1);
     double test = sweep < 1e-12 ? a1 + std::numbers::pi : a1 + sweep / 2;
     bool ccw = dir.x * std::cos(test) + dir.y * std::sin(test) >= 0;
-    core::ArcData arc{c.x, c.y, r, normAngle(ccw ? a1 : a2), normAngle(ccw ? a2 : a1)};
+    core::ArcData arc{c.x, c.y, r, geom::reduceAngle(ccw ? a1 : a2), geom::reduceAngle(ccw ? a2 : a1)};
     core::Entity e = generated(core::Color::byBlock(), "ByBlock"_s);
     core::setPayload(e, arc);
     return e;

@@ -9,6 +9,8 @@
 #include "core/tables.hpp"
 #include "query/pieces.hpp"
 
+#include "geom/vec.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -42,11 +44,6 @@ void addPoint(Extents& e, double x, double y) {
     e.maxX = std::max(e.maxX, x), e.maxY = std::max(e.maxY, y);
 }
 
-double normAngle(double a) {
-    double r = a - kTwoPi * std::floor(a / kTwoPi);
-    if (r >= kTwoPi) r -= kTwoPi;
-    return std::max(r, 0.0);
-}
 
 core::Entity generated(core::Color color) {
     core::Entity e;
@@ -350,11 +347,11 @@ Extents blockExtents(const core::Drawing& d, const rt::Str& name, int64_t depth)
             if (auto* a = core::payloadIf<core::ArcData>(e)) {
                 auto at = [&](double ang) { addPoint(b, a->centerX + a->radius * std::cos(ang), a->centerY + a->radius * std::sin(ang)); };
                 at(a->startAngle), at(a->endAngle);
-                double sweep = normAngle(a->endAngle - a->startAngle);
+                double sweep = geom::reduceAngle(a->endAngle - a->startAngle);
                 if (sweep < 1e-12) sweep = kTwoPi;
                 for (int k = 0; k < 4; ++k) {
                     double q = k * std::numbers::pi / 2;
-                    double dd = normAngle(q - a->startAngle);
+                    double dd = geom::reduceAngle(q - a->startAngle);
                     if (dd < 1e-12) dd = kTwoPi;
                     if (dd <= sweep) at(q);
                 }
