@@ -2,6 +2,7 @@
 // resolved look, and damaged tables and multilines stay bounded.
 #include "annot/table.hpp"
 #include "annot/table_edit.hpp"
+#include "annot/table_formula.hpp"
 #include "fixture.hpp"
 #include "render/annot_items.hpp"
 #include "render/paint.hpp"
@@ -140,4 +141,23 @@ TEST(AnnotationPainting, HatchTableAndMultilineAtKnownPixels) {
         {"lower element", 50, 63, 0xFFFFFF},    {"background", 190, 190, 0x000000},
     };
     for (const Probe& p : probes) EXPECT_EQ(at(p.x, p.y), p.want) << p.name;
+}
+
+TEST(TableItems, CellTextsAreDrawnAsText) {
+    core::Drawing d = rtest::fixtureDrawing();
+    annot::TableData t;
+    t.rowHeights = {10.0};
+    t.colWidths = {40.0};
+    t.cells = {annot::defaultTableCell()};
+    t = annot::setCellContent(t, 0, 0, "=6*7"_s);
+    rt::List<DisplayItem> items = itemsOf(d, entityOf(annot::tablePayload(t), "Red"));
+    int64_t lines = 0, texts = 0;
+    rt::Str shown;
+    for (const DisplayItem& it : items) {
+        if (it.kind == render::Text) ++texts, shown = shown + it.text;
+        else ++lines;
+    }
+    EXPECT_EQ(lines, 4);
+    EXPECT_GE(texts, 1);
+    EXPECT_EQ(shown, "42"_s);
 }
