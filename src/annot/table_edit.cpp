@@ -320,4 +320,34 @@ rt::List<TableGrip> tableGrips(const TableData& t, bool flowUp) {
     return g;
 }
 
+TableData stretchTableGrip(const TableData& t, int64_t index, Point2 p) {
+    TableData o = t;
+    double c = std::cos(t.rotation), s = std::sin(t.rotation);
+    double dx = p.x - t.x, dy = p.y - t.y;
+    double u = dx * c + dy * s, v = -dx * s + dy * c;
+    double W = tableWidth(t), T = tableHeight(t);
+    int64_t C = std::max<int64_t>(tableColumns(t), 1), R = std::max<int64_t>(tableRows(t), 1);
+    if (index == 0) {
+        o.x = p.x, o.y = p.y;
+        return o;
+    }
+    if ((index == 1 || index == 3) && W > 0) {
+        double f = std::max(u, double(C) * 1e-6) / W;
+        o.colWidths = t.colWidths.map([&](double w) { return w * f; });
+    }
+    if ((index == 2 || index == 3) && T > 0) {
+        double y = t.flowSet && t.flowUp ? v : -v;
+        double g = std::max(y, double(R) * 1e-6) / T;
+        o.rowHeights = t.rowHeights.map([&](double h) { return h * g; });
+    }
+    if (index >= 4) {
+        int64_t j = index - 4;
+        if (j >= tableColumns(t) - 1) return o;
+        double before = 0;
+        for (int64_t k = 0; k < j; ++k) before += t.colWidths[k];
+        o.colWidths.set(j, std::max(u - before, 1e-6));
+    }
+    return o;
+}
+
 } // namespace zed::annot

@@ -35,5 +35,8 @@ TableData unmergeCells(const TableData& table, int64_t row, int64_t column);
 CellRange growRangeToMerges(const TableData& table, int64_t row1, int64_t column1, int64_t row2, int64_t column2);
 TableData shiftFormulaRefs(const TableData& table, bool byRows, int64_t index, int64_t delta);
 rt::List<TableGrip> tableGrips(const TableData& table, bool flowUp);
+// The table with grip `index` of tableGrips (flow read from the table's own flags) dragged to p:
+// 0 moves it, 1 to 3 scale its columns and rows, 4 + j sets the width of column j.
+TableData stretchTableGrip(const TableData& table, int64_t index, Point2 p);
 
 } // namespace zed::annot

@@ -1,4 +1,7 @@
 #include "query/grips.hpp"
+
+#include "annot/table.hpp"
+#include "annot/table_edit.hpp"
 #include "query/mathx.hpp"
 
 #include <algorithm>
@@ -283,6 +286,10 @@ Entity stretchGrip(const Entity& entity, int64_t i, Point2 p) {
         setPayload(e, m);
         break;
     }
+    case EntityKind::TABLE:
+        setPayload(e, annot::tablePayload(annot::stretchTableGrip(annot::tableFromPayload(payloadOf<core::TableData>(e)), i, p),
+                                          payloadOf<core::TableData>(e)));
+        break;
     default:
         // Stand-in: regions move through the region builder, and annotation, references and frames
         // through their own rules; those come with their modules.

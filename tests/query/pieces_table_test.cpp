@@ -130,3 +130,27 @@ TEST(ImageGrips, ClipBoundaryInDrawingCoordinates) {
     EXPECT_DOUBLE_EQ(g[2].x, 100);
     EXPECT_DOUBLE_EQ(g[2].y, 50);
 }
+
+TEST(TableGripStretch, MoveScaleAndColumnWidth) {
+    annot::TableData t;
+    t.colWidths = {10.0, 20.0, 30.0};
+    t.rowHeights = {5.0, 10.0};
+    for (int i = 0; i < 6; ++i) t.cells.push(annot::defaultTableCell());
+    core::Entity e = entityOf(annot::tablePayload(t));
+    auto after = [&](int64_t grip, Point2 p) {
+        return annot::tableFromPayload(core::payloadOf<core::TableData>(query::stretchGrip(e, grip, p)));
+    };
+    annot::TableData moved = after(0, Point2{3, 4});
+    EXPECT_EQ(moved.x, 3);
+    EXPECT_EQ(moved.y, 4);
+    annot::TableData wide = after(1, Point2{120, 0}); // twice as wide
+    EXPECT_EQ(wide.colWidths, (rt::List<double>{20.0, 40.0, 60.0}));
+    EXPECT_EQ(wide.rowHeights, t.rowHeights);
+    annot::TableData tall = after(2, Point2{0, -30}); // rows run downward: twice as high
+    EXPECT_EQ(tall.rowHeights, (rt::List<double>{10.0, 20.0}));
+    annot::TableData flat = after(2, Point2{0, 5}); // above the insertion point: the smallest height
+    EXPECT_NEAR(flat.rowHeights[0] + flat.rowHeights[1], 2e-6, 1e-15);
+    annot::TableData column = after(5, Point2{35, 0}); // right edge of column 1 at 35
+    EXPECT_EQ(column.colWidths, (rt::List<double>{10.0, 25.0, 30.0}));
+    EXPECT_EQ(after(6, Point2{99, 0}), t); // no grip for the last column's right edge
+}
