@@ -3,6 +3,7 @@
 #include "annot/table.hpp"
 #include "annot/table_edit.hpp"
 #include "query/mathx.hpp"
+#include "query/pieces.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -284,6 +285,11 @@ Entity stretchGrip(const Entity& entity, int64_t i, Point2 p) {
         MLineData m = payloadOf<MLineData>(e);
         setVertex(m.vertices, i, p);
         setPayload(e, m);
+        break;
+    }
+    case EntityKind::IMAGE: {
+        const ImageData& im = payloadOf<ImageData>(e);
+        setPayload(e, imageClipGrips(im) ? stretchImageClip(im, i, p) : stretchImageCorner(im, i, p));
         break;
     }
     case EntityKind::TABLE:

@@ -5,6 +5,9 @@
 #include "annot/table.hpp"
 #include "query/pieces.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace zed::query {
 
 void addTablePieces(EntityExtent& out, const core::Drawing& drawing, const core::Entity& e, BlockPiecesCache& cache,
@@ -59,6 +62,53 @@ void addImagePieces(EntityExtent& out, const core::ImageData& im) {
         addSnapPoint(out, a.x, a.y, SnapKind::Endpoint, false);
         addSnapPoint(out, (a.x + b.x) / 2, (a.y + b.y) / 2, SnapKind::Midpoint, false);
     }
+}
+
+core::ImageData stretchImageCorner(const core::ImageData& im, int64_t k, Point2 p) {
+    if (k < 0 || k > 3) return im;
+    double w = static_cast<double>(im.widthPixels), h = static_cast<double>(im.heightPixels);
+    rt::List<Point2> c = imageFrameCorners(Point2{im.x, im.y}, Point2{im.uX, im.uY}, Point2{im.vX, im.vY}, w, h);
+    Point2 C = c[k ^ 2], K = c[k];
+    double dx = K.x - C.x, dy = K.y - C.y, dd = dx * dx + dy * dy;
+    if (!(dd > 0)) return im;
+    double f = ((p.x - C.x) * dx + (p.y - C.y) * dy) / dd;
+    if (!(f > 1e-9)) return im;
+    double a = (k == 0 || k == 3) ? 1.0 : 0.0, b = (k == 0 || k == 1) ? 1.0 : 0.0;
+    core::ImageData o = im;
+    o.x = C.x - f * (a * w * im.uX + b * h * im.vX);
+    o.y = C.y - f * (a * w * im.uY + b * h * im.vY);
+    o.uX = f * im.uX, o.uY = f * im.uY, o.vX = f * im.vX, o.vY = f * im.vY;
+    return o;
+}
+
+core::ImageData stretchImageClip(const core::ImageData& im, int64_t k, Point2 p) {
+    double det = im.uX * im.vY - im.vX * im.uY;
+    if (!(std::fabs(det) >= 1e-300) || k < 0) return im;
+    double dx = p.x - im.x, dy = p.y - im.y;
+    double alpha = (dx * im.vY - dy * im.vX) / det, beta = (im.uX * dy - im.uY * dx) / det;
+    double w = static_cast<double>(im.widthPixels), h = static_cast<double>(im.heightPixels);
+    Point2 P{std::clamp(alpha - 0.5, -0.5, w - 0.5), std::clamp(h - beta - 0.5, -0.5, h - 0.5)};
+    if (std::isnan(P.x) || std::isnan(P.y)) return im;
+    core::ImageData o = im;
+    rt::List<Point2> b = im.clipBoundary;
+    if (b.size() == 2) {
+        Point2 E = b[0], F = b[1];
+        switch (k) {
+        case 0: o.clipBoundary = {P, F}; break;
+        case 1: o.clipBoundary = {Point2{E.x, P.y}, Point2{P.x, F.y}}; break;
+        case 2: o.clipBoundary = {E, P}; break;
+        case 3: o.clipBoundary = {Point2{P.x, E.y}, Point2{F.x, P.y}}; break;
+        default: return im;
+        }
+        return o;
+    }
+    if (k >= b.size()) return im;
+    int64_t n = b.size();
+    bool closing = k == 0 && n > 3 && std::fabs(b[0].x - b[n - 1].x) <= 1e-12 && std::fabs(b[0].y - b[n - 1].y) <= 1e-12;
+    b.set(k, P);
+    if (closing) b.set(n - 1, P);
+    o.clipBoundary = b;
+    return o;
 }
 
 } // namespace zed::query

@@ -154,3 +154,36 @@ TEST(TableGripStretch, MoveScaleAndColumnWidth) {
     EXPECT_EQ(column.colWidths, (rt::List<double>{10.0, 25.0, 30.0}));
     EXPECT_EQ(after(6, Point2{99, 0}), t); // no grip for the last column's right edge
 }
+
+TEST(ImageGripStretch, CornersScaleAboutTheOppositeCornerAndClipGripsMovePixels) {
+    core::ImageData im;
+    im.widthPixels = 100, im.heightPixels = 50;
+    // Corner 2 (upper right) dragged from (100, 50) to (200, 100): twice the size about (0, 0).
+    core::ImageData big = query::stretchImageCorner(im, 2, Point2{200, 100});
+    EXPECT_DOUBLE_EQ(big.uX, 2);
+    EXPECT_DOUBLE_EQ(big.vY, 2);
+    EXPECT_DOUBLE_EQ(big.x, 0);
+    // Corner 0 dragged to (50, 25): half the size about the upper-right corner (100, 50).
+    core::ImageData half = query::stretchImageCorner(im, 0, Point2{50, 25});
+    EXPECT_DOUBLE_EQ(half.uX, 0.5);
+    EXPECT_DOUBLE_EQ(half.x, 50);
+    EXPECT_DOUBLE_EQ(half.y, 25);
+    EXPECT_EQ(query::stretchImageCorner(im, 2, Point2{-10, -10}), im); // past the opposite corner
+    EXPECT_EQ(query::stretchImageCorner(im, 4, Point2{1, 1}), im);
+    // A rectangle clip: grip 2 at drawing (30, 40) is pixel (29.5, 9.5); far outside clamps.
+    im.clipping = true;
+    im.clipBoundary = {Point2{-0.5, -0.5}, Point2{99.5, 49.5}};
+    core::ImageData c = query::stretchImageClip(im, 2, Point2{30, 40});
+    EXPECT_EQ(c.clipBoundary[1], (Point2{29.5, 9.5}));
+    c = query::stretchImageClip(im, 0, Point2{-100, 500});
+    EXPECT_EQ(c.clipBoundary[0], (Point2{-0.5, -0.5}));
+    // A closed polygon: its first and closing points move together.
+    im.clipBoundary = {Point2{0, 0}, Point2{10, 0}, Point2{10, 10}, Point2{0, 0}};
+    c = query::stretchImageClip(im, 0, Point2{5.5, 44.5});
+    EXPECT_EQ(c.clipBoundary[0], (Point2{5, 5}));
+    EXPECT_EQ(c.clipBoundary[3], (Point2{5, 5}));
+    // Dragged through the entity's grip: a clip grip, since the image is clipped and not inverted.
+    core::Entity e = entityOf(im);
+    core::Entity moved = query::stretchGrip(e, 1, Point2{5.5, 44.5});
+    EXPECT_EQ(core::payloadOf<core::ImageData>(moved).clipBoundary[1], (Point2{5, 5}));
+}
