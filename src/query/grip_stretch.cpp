@@ -1,5 +1,9 @@
 #include "query/grips.hpp"
+
+#include "annot/table.hpp"
+#include "annot/table_edit.hpp"
 #include "query/mathx.hpp"
+#include "query/pieces.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -283,6 +287,15 @@ Entity stretchGrip(const Entity& entity, int64_t i, Point2 p) {
         setPayload(e, m);
         break;
     }
+    case EntityKind::IMAGE: {
+        const ImageData& im = payloadOf<ImageData>(e);
+        setPayload(e, imageClipGrips(im) ? stretchImageClip(im, i, p) : stretchImageCorner(im, i, p));
+        break;
+    }
+    case EntityKind::TABLE:
+        setPayload(e, annot::tablePayload(annot::stretchTableGrip(annot::tableFromPayload(payloadOf<core::TableData>(e)), i, p),
+                                          payloadOf<core::TableData>(e)));
+        break;
     default:
         // Stand-in: regions move through the region builder, and annotation, references and frames
         // through their own rules; those come with their modules.

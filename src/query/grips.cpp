@@ -1,5 +1,8 @@
 #include "query/grips.hpp"
 
+#include "annot/image.hpp"
+#include "annot/table.hpp"
+#include "annot/table_edit.hpp"
 #include "query/mathx.hpp"
 #include "query/pieces.hpp"
 
@@ -66,19 +69,6 @@ std::optional<Point2> regionCentroid(const RegionData& r) {
     return Point2{x / area, y / area};
 }
 
-// The clip boundary in pixel coordinates, a two-point rectangle widened to its corners and a
-// closing duplicate dropped; empty unless clipping is on.
-rt::List<Point2> imageClipPixels(const ImageData& im) {
-    if (!im.clipping) return {};
-    rt::List<Point2> pts = im.clipBoundary;
-    if (pts.size() == 2) {
-        Point2 a = pts[0], b = pts[1];
-        pts = {a, Point2{b.x, a.y}, b, Point2{a.x, b.y}};
-    } else if (pts.size() > 1 && pts[0] == pts[pts.size() - 1]) {
-        pts.pop();
-    }
-    return pts;
-}
 
 } // namespace
 
@@ -151,7 +141,7 @@ rt::List<Point2> viewportCorners(const ViewportData& v) {
 
 bool imageClipGrips(const ImageData& im) {
     if (im.clipMode) return false;
-    return imageClipPixels(im).size() >= 3;
+    return annot::imageFrame(im).size() >= 3;
 }
 
 rt::List<GripPoint> gripPoints(const Entity& e, double d) {
@@ -315,27 +305,28 @@ rt::List<GripPoint> gripPoints(const Entity& e, double d) {
     }
     case EntityKind::IMAGE: {
         const ImageData& im = payloadOf<ImageData>(e);
-        auto place = [&](double px, double py) {
-            grip(out, im.x + px * im.uX + py * im.vX, im.y + px * im.uY + py * im.vY, kEnd, "Stretch");
-        };
         if (imageClipGrips(im)) {
-            // Stand-in for the annotation module's image frame: pixel coordinates mapped by the
-            // image's pixel vectors.
-            for (Point2 p : imageClipPixels(im))
-                place(p.x, p.y);
+            for (Point2 p : annot::imageFrame(im))
+                grip(out, p.x, p.y, kEnd, "Stretch");
         } else {
             double w = static_cast<double>(im.widthPixels), h = static_cast<double>(im.heightPixels);
-            place(0, 0), place(w, 0), place(w, h), place(0, h);
+            for (Point2 p : imageFrameCorners(Point2{im.x, im.y}, Point2{im.uX, im.uY}, Point2{im.vX, im.vY}, w, h))
+                grip(out, p.x, p.y, kEnd, "Stretch");
         }
         break;
     }
     case EntityKind::REGION:
         if (auto c = regionCentroid(payloadOf<RegionData>(e))) grip(out, c->x, c->y, kBase, "Move");
         break;
-    case EntityKind::TABLE:
-        // Stand-in: the table module, which gives the table record's fields their roles, owns the
-        // table's grips; until it lands a table shows none.
+    case EntityKind::TABLE: {
+        // The grips read the table's own flow flags: the style is not at hand here.
+        annot::TableData t = annot::tableFromPayload(payloadOf<core::TableData>(e));
+        for (const annot::TableGrip& g : annot::tableGrips(t, t.flowSet && t.flowUp)) {
+            int32_t kind = g.label == "Move"_s ? kBase : g.label == "Column width"_s ? kWidth : kEnd;
+            out.push(GripPoint{g.point.x, g.point.y, kind, g.label});
+        }
         break;
+    }
     default:
         break;
     }

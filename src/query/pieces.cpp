@@ -294,43 +294,6 @@ void addHatchPieces(EntityExtent& out, const core::HatchData& h) {
     out.isHatch = true;
 }
 
-void addImagePieces(EntityExtent& out, const core::ImageData& im) {
-    Point2 P{im.x, im.y};
-    double w = static_cast<double>(im.widthPixels), h = static_cast<double>(im.heightPixels);
-    rt::List<Point2> corners = {P, Point2{P.x + w * im.uX, P.y + w * im.uY},
-                                Point2{P.x + w * im.uX + h * im.vX, P.y + w * im.uY + h * im.vY},
-                                Point2{P.x + h * im.vX, P.y + h * im.vY}};
-    rt::List<Point2> clip;
-    if (im.clipping && im.clipBoundary.size() >= 2) {
-        auto map = [&](Point2 q) {
-            return Point2{P.x + q.x * im.uX + q.y * im.vX, P.y + q.x * im.uY + q.y * im.vY};
-        };
-        const rt::List<Point2>& b = im.clipBoundary;
-        if (b.size() == 2)
-            clip = {map(b[0]), map(Point2{b[1].x, b[0].y}), map(b[1]), map(Point2{b[0].x, b[1].y})};
-        else
-            clip = b.map(map);
-    }
-    if (im.show && clip.size() > 2) {
-        addPolylinePieces(out, corners, true, true);
-        addPolylinePieces(out, clip, true, true);
-        out.regions.push({corners, clip});
-        for (Point2 p : corners)
-            addSnapPoint(out, p.x, p.y, SnapKind::Endpoint, false);
-        return;
-    }
-    const rt::List<Point2>& B = clip.empty() ? corners : clip;
-    if (B.size() < 3) return;
-    addPolylinePieces(out, B, true, true);
-    out.regions.push({B});
-    int64_t n = B.size();
-    for (int64_t i = 0; i < n; ++i) {
-        Point2 a = B[i], b = B[(i + 1) % n];
-        addSnapPoint(out, a.x, a.y, SnapKind::Endpoint, false);
-        addSnapPoint(out, (a.x + b.x) / 2, (a.y + b.y) / 2, SnapKind::Midpoint, false);
-    }
-}
-
 } // namespace
 
 // ---- emitters -----------------------------------------------------------------------------------
@@ -745,14 +708,11 @@ void addEntityPieces(EntityExtent& out, const core::Drawing& drawing, const Enti
         break;
     }
     case EntityKind::TABLE:
+        addTablePieces(out, drawing, e, cache, depth);
         break;
-    case EntityKind::MLINE: {
-        const auto& m = core::payloadOf<core::MLineData>(e);
-        addPolylinePieces(out, m.vertices, m.closed, true);
-        for (Point2 p : m.vertices)
-            addSnapPoint(out, p.x, p.y, SnapKind::Endpoint, false);
+    case EntityKind::MLINE:
+        addMlinePieces(out, drawing, e, cache, depth);
         break;
-    }
     case EntityKind::TOLERANCE:
         break; // decomposed above
     case EntityKind::IMAGE:

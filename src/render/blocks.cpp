@@ -3,6 +3,7 @@
 // boundary. A self-inserting block is stopped by the nesting limit, and the whole expansion of one
 // top-level entity by an item budget, so that a block inserting itself k times costs at most the
 // budget instead of k^16 items.
+#include "annot/xclip.hpp"
 #include "core/tables.hpp"
 #include "geom/polygon.hpp"
 #include "render/build.hpp"
@@ -35,49 +36,17 @@ bool pointPasses(double x, double y, const rt::List<geom::Point2>& polygon, bool
     return inverted ? !in : in;
 }
 
-// The parts of one open polyline that lie inside the polygon (or outside when inverted): every
-// segment is cut at its crossings with the polygon's edges and each part is kept by its midpoint.
+// The parts of one open polyline that lie inside the polygon (or outside when inverted), as the
+// annotation module's clipping cuts them, appended as flat coordinate lists.
 void clipPolyline(const std::vector<geom::Point2>& pts, const rt::List<geom::Point2>& poly, bool inverted,
                   rt::List<rt::List<double>>& pieces) {
-    rt::List<double> current;
-    auto flush = [&] {
-        if (current.size() >= 4) pieces.push(current);
-        current = {};
-    };
-    int64_t m = poly.size();
-    for (size_t i = 0; i + 1 < pts.size(); ++i) {
-        geom::Point2 a = pts[i], b = pts[i + 1];
-        std::vector<double> ts{0.0, 1.0};
-        double dx = b.x - a.x, dy = b.y - a.y;
-        for (int64_t k = 0; k < m; ++k) {
-            geom::Point2 p = poly[k], q = poly[(k + 1) % m];
-            double ex = q.x - p.x, ey = q.y - p.y;
-            double den = dx * ey - dy * ex;
-            if (std::fabs(den) < 1e-300) continue;
-            double t = ((p.x - a.x) * ey - (p.y - a.y) * ex) / den;
-            double u = ((p.x - a.x) * dy - (p.y - a.y) * dx) / den;
-            if (t > 0 && t < 1 && u >= 0 && u <= 1) ts.push_back(t);
-        }
-        std::sort(ts.begin(), ts.end());
-        for (size_t j = 0; j + 1 < ts.size(); ++j) {
-            double t0 = ts[j], t1 = ts[j + 1];
-            if (t1 - t0 <= 0) continue;
-            double mx = a.x + dx * (t0 + t1) / 2, my = a.y + dy * (t0 + t1) / 2;
-            if (!pointPasses(mx, my, poly, inverted)) {
-                flush();
-                continue;
-            }
-            double x0 = a.x + dx * t0, y0 = a.y + dy * t0;
-            if (current.size() < 2 || current[current.size() - 2] != x0 || current[current.size() - 1] != y0) {
-                flush();
-                current.push(x0);
-                current.push(y0);
-            }
-            current.push(a.x + dx * t1);
-            current.push(a.y + dy * t1);
-        }
+    rt::List<geom::Point2> points = rt::List<geom::Point2>::withCapacity(int64_t(pts.size()));
+    for (geom::Point2 q : pts) points.push(q);
+    for (const rt::List<geom::Point2>& run : annot::clipPolyline(points, false, poly, inverted)) {
+        rt::List<double> flat = rt::List<double>::withCapacity(2 * run.size());
+        for (geom::Point2 q : run) flat.push(q.x), flat.push(q.y);
+        if (flat.size() >= 4) pieces.push(flat);
     }
-    flush();
 }
 
 } // namespace
@@ -268,17 +237,8 @@ void insertItems(RenderContext& ctx, rt::List<DisplayItem>& out, const core::Ent
         baseX = ctx.drawing.blocks[*at].baseX;
         baseY = ctx.drawing.blocks[*at].baseY;
     }
-    rt::List<geom::Point2> clip;
-    if (ins.clipEnabled && ins.clipBoundary.size() >= 2) {
-        if (ins.clipBoundary.size() == 2) {
-            geom::Point2 a = ins.clipBoundary[0], b = ins.clipBoundary[1];
-            clip = {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::min(a.y, b.y)},
-                    {std::max(a.x, b.x), std::max(a.y, b.y)}, {std::min(a.x, b.x), std::max(a.y, b.y)}};
-        } else {
-            clip = ins.clipBoundary;
-        }
-        for (int64_t i = 0; i < clip.size(); ++i) clip.set(i, {clip[i].x - baseX, clip[i].y - baseY});
-    }
+    rt::List<geom::Point2> clip = annot::xclipBoundary(ins);
+    for (int64_t i = 0; i < clip.size(); ++i) clip.set(i, {clip[i].x - baseX, clip[i].y - baseY});
     double ltFactor = entity.linetypeScale > 0 ? entity.linetypeScale : 1.0;
     bool rangeMode = ctx.collectClipRanges && ctx.nestingDepth == 0;
 

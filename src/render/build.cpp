@@ -1,11 +1,14 @@
 // Entity display building: properties resolved, then one geometry builder per entity kind; the
 // linetyped stroke of a point path; wide polylines and solids.
 #include "render/build.hpp"
-#include "render/text.hpp"
 
 #include "core/tables.hpp"
 #include "geom/dash.hpp"
+#include "render/annot_items.hpp"
 #include "render/dims.hpp"
+#include "render/hatch.hpp"
+#include "render/image.hpp"
+#include "render/text.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -418,9 +421,18 @@ void entityItems(RenderContext& ctx, const core::Entity& e, const InheritedProps
     case K::TOLERANCE:
         annotationItems(ctx, e, p, ignoreLayerState, out);
         break;
+    case K::HATCH:
+        if (auto* h = core::payloadIf<core::HatchData>(e)) hatchItems(ctx, out, *h, p);
+        break;
+    case K::IMAGE:
+        if (auto* im = core::payloadIf<core::ImageData>(e)) imageItems(ctx, out, *im, p);
+        break;
+    case K::TABLE:
+    case K::MLINE:
+        generatedItems(ctx, e, p, ignoreLayerState, out);
+        break;
     default:
-        // Hatches, images, tables, multilines and regions come with the next slice of display
-        // building.
+        // Regions come with the next slice of display building.
         break;
     }
 }

@@ -86,6 +86,8 @@ DisplayList buildDisplayList(const core::Drawing& drawing, const DisplayOptions&
     list.buildKey = displayKey(drawing, options);
     buildCullGrid(list, list.extMinX, list.extMinY, list.extMaxX, list.extMaxY);
     list.blockCache = ctx.blockCache;
+    list.imageCache = ctx.imageCache;
+    list.hatchLineCache = ctx.hatchLineCache;
     list.buildMillis =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     return list;

@@ -95,6 +95,14 @@ struct DecodedImage {
     bool operator==(const DecodedImage&) const = default;
 };
 
+// The pattern lines of one hatch, kept with the exact boundary they were made for: a cache hit
+// compares the boundary itself, so a moved vertex can never reuse another boundary's lines.
+struct HatchLineEntry {
+    rt::List<double> boundary;
+    rt::List<double> lines; // x0, y0, x1, y1 per segment
+    bool operator==(const HatchLineEntry&) const = default;
+};
+
 // How a display list is built: the caller's choices.
 struct DisplayOptions {
     bool plotting = false;
@@ -146,6 +154,7 @@ struct DisplayList {
     DisplayOptions options;
     rt::Map<rt::Str, rt::List<DisplayItem>> blockCache;
     rt::Map<rt::Str, DecodedImage> imageCache;
+    rt::Map<rt::Str, HatchLineEntry> hatchLineCache;
     double buildMillis = 0.0;
     bool operator==(const DisplayList&) const = default;
 };
@@ -216,6 +225,7 @@ struct RenderContext {
     rt::Map<rt::Str, rt::List<DisplayItem>> blockCache;
     rt::Map<rt::Str, DecodedImage> imageCache;
     rt::Set<rt::Str> imageKeysUsed;
+    rt::Map<rt::Str, HatchLineEntry> hatchLineCache;
     int64_t nestingDepth = 0;
     int64_t compositeDepth = 0;
     rt::Str referenceFolder;

@@ -6,6 +6,7 @@
 
 #include "render/build.hpp"
 #include "render/text.hpp"
+#include "render/hatch.hpp"
 #include "ui/paint/canvas.hpp"
 #include "ui/paint/render.hpp"
 
@@ -280,6 +281,68 @@ void addRings(const DisplayItem& it) {
     }
 }
 
+// A gradient fill of the current path: its two colours (low 24 bits, greyed in the grey modes),
+// one blended colour in fast mode.
+void paintGradient(const DisplayItem& it, double opacity, const PaintSurface& surface, PaintStats& stats) {
+    int64_t a = it.color & 0xFFFFFF, b = it.color2 & 0xFFFFFF;
+    if (surface.colorMode != Normal) {
+        auto grey = [](int64_t c) {
+            int64_t g = int64_t(std::lround(luminance(c) * 255.0));
+            return (g << 16) | (g << 8) | g;
+        };
+        a = grey(a), b = grey(b);
+    }
+    if (surface.fastMode) {
+        ui::ui_canvas_fill_path(canvasColor(gradientMix(a, b, 0.5), opacity), true);
+        stats.drawCalls += 1;
+        return;
+    }
+    GradientSpec g = gradientSpec(it);
+    rt::List<ui::CanvasColor> colors;
+    for (double t : g.mix) colors.push(canvasColor(gradientMix(a, b, t), opacity));
+    if (g.radial)
+        ui::ui_canvas_fill_radial_gradient(g.startX, g.startY, g.radius, colors, g.positions, true);
+    else
+        ui::ui_canvas_fill_linear_gradient(g.startX, g.startY, g.endX, g.endY, colors, g.positions, true);
+    stats.drawCalls += 1;
+}
+
+// An image item's prepared pixels over its four corners, cut by its clip polygon.
+void paintImage(const DisplayList& list, const DisplayItem& it, PaintStats& stats) {
+    const DecodedImage* img = it.text.empty() ? nullptr : list.imageCache.find(it.text);
+    if (!img || img->width < 1 || img->height < 1 || it.points.size() < 8) {
+        stats.itemsSkipped += 1;
+        return;
+    }
+    const double* p = it.points.begin();
+    double ux = p[2] - p[0], uy = p[3] - p[1], vx = p[6] - p[0], vy = p[7] - p[1];
+    double w = std::hypot(ux, uy), h = std::hypot(vx, vy);
+    if (!(w > 0) || !(h > 0) || !std::isfinite(w + h)) {
+        stats.itemsSkipped += 1;
+        return;
+    }
+    ui::ui_canvas_save();
+    if (!it.breaks.empty() && it.points.size() >= 14) {
+        ui::ui_canvas_begin_path();
+        if (it.clipInverted) {
+            double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+            for (int64_t i = 0; i + 1 < it.points.size(); i += 2)
+                x0 = std::min(x0, p[i]), y0 = std::min(y0, p[i + 1]), x1 = std::max(x1, p[i]), y1 = std::max(y1, p[i + 1]);
+            ui::ui_canvas_add_polyline({x0 - 1, y0 - 1, x1 + 1, y0 - 1, x1 + 1, y1 + 1, x0 - 1, y1 + 1}, true);
+        }
+        ui::ui_canvas_add_polyline(it.points.slice(8, it.points.size()), true);
+        ui::ui_canvas_clip_path(true);
+    }
+    // The top-left corner is p3; rows run along u, and down the picture is against v.
+    ui::ui_canvas_translate(p[6], p[7]);
+    ui::ui_canvas_rotate(std::atan2(uy, ux));
+    ui::ui_canvas_scale_xy(1, ux * vy - uy * vx >= 0 ? -1 : 1);
+    ui::ui_canvas_pixels(img->pixels, img->width, img->height, 0, 0, w, h, it.opacity);
+    ui::ui_canvas_restore();
+    stats.drawCalls += 1;
+    stats.itemsPainted += 1;
+}
+
 // The entities whose boxes meet the view, in painting order: through the culling grid when the
 // view shows at most 35 % of the extents, else by a scan of the draw order.
 std::vector<int64_t> visibleEntities(const DisplayList& list, double vx0, double vy0, double vx1, double vy1) {
@@ -470,14 +533,17 @@ PaintStats paint(const DisplayList& list, const PaintArgs& a) {
                 if (it.kind == BackgroundFill) {
                     c = background;
                 } else {
-                    // A gradient is painted in its first colour until gradient fills are built.
                     c = paintColor(it.color, pt.surface);
                     if (selected) op /= 2;
                 }
                 ui::ui_canvas_begin_path();
                 addRings(it);
-                ui::ui_canvas_fill_path(canvasColor(c, op), true);
-                pt.stats.drawCalls += 1;
+                if (it.kind == Fill && !it.gradientName.empty()) {
+                    paintGradient(it, op, pt.surface, pt.stats);
+                } else {
+                    ui::ui_canvas_fill_path(canvasColor(c, op), true);
+                    pt.stats.drawCalls += 1;
+                }
                 if (marked) {
                     int64_t hc = a.highlightColor >= 0 ? a.highlightColor : c;
                     ui::ui_canvas_stroke_path(canvasColor(hc, 1), a.baseLineWidth + 0.5,
@@ -505,8 +571,12 @@ PaintStats paint(const DisplayList& list, const PaintArgs& a) {
                 }
                 break;
             }
+            case Image:
+                flushBatches(pt);
+                paintImage(list, it, pt.stats);
+                break;
             default:
-                // Raster images are painted once their display items are built.
+                // Kinds without painting of their own (none yet) are counted as skipped.
                 pt.stats.itemsSkipped += 1;
                 break;
             }

@@ -75,6 +75,7 @@ DisplayList updateDisplayList(const DisplayList& previous, const core::Drawing& 
     RenderContext ctx = buildRenderContext(drawing, list.options);
     ctx.blockCache = list.blockCache;
     ctx.imageCache = list.imageCache;
+    ctx.hatchLineCache = list.hatchLineCache;
     double oldW = list.extMaxX - list.extMinX, oldH = list.extMaxY - list.extMinY;
     bool oldEmpty = list.extMinX > list.extMaxX || list.extMinY > list.extMaxY;
     bool touched = false;
@@ -140,6 +141,7 @@ DisplayList updateDisplayList(const DisplayList& previous, const core::Drawing& 
     }
     list.blockCache = ctx.blockCache;
     list.imageCache = ctx.imageCache;
+    list.hatchLineCache = ctx.hatchLineCache;
     list.changeCount = drawing.entityRevision;
     if (touched) {
         recomputeExtents(list);
