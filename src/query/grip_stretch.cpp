@@ -182,7 +182,8 @@ double bulgeThrough(Point2 a, Point2 p, Point2 b) {
 }
 
 Entity stretchGrip(const Entity& entity, int64_t i, Point2 p) {
-    if (i < 0) return entity;
+    // A cursor that is not a number never reaches the geometry.
+    if (i < 0 || !std::isfinite(p.x) || !std::isfinite(p.y)) return entity;
     Entity e = entity;
     switch (e.kind()) {
     case EntityKind::LINE: {
@@ -284,9 +285,9 @@ Entity stretchGrip(const Entity& entity, int64_t i, Point2 p) {
         break;
     }
     default:
-        // Stand-in: regions move through the region builder, and annotation, references and frames
-        // through their own rules; those come with their modules.
-        return entity;
+        // Stand-in: regions move through the region builder, which comes with its module.
+        if (!stretchAnnotationGrip(e, i, p)) return entity;
+        break;
     }
     return e;
 }

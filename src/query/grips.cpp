@@ -319,10 +319,11 @@ rt::List<GripPoint> gripPoints(const Entity& e, double d) {
             grip(out, im.x + px * im.uX + py * im.vX, im.y + px * im.uY + py * im.vY, kEnd, "Stretch");
         };
         if (imageClipGrips(im)) {
-            // Stand-in for the annotation module's image frame: pixel coordinates mapped by the
-            // image's pixel vectors.
+            // Pixel coordinates count rows from the top with pixel centres at half units, as the
+            // image frame maps them; the clip stretch inverts the same map.
+            double h = static_cast<double>(im.heightPixels);
             for (Point2 p : imageClipPixels(im))
-                place(p.x, p.y);
+                place(p.x + 0.5, h - p.y - 0.5);
         } else {
             double w = static_cast<double>(im.widthPixels), h = static_cast<double>(im.heightPixels);
             place(0, 0), place(w, 0), place(w, h), place(0, h);
