@@ -1,4 +1,6 @@
 #include "query/pieces.hpp"
+#include "query/regions.hpp"
+#include "query/viewport.hpp"
 
 #include "core/style_defaults.hpp"
 #include "core/tables.hpp"
@@ -897,15 +899,9 @@ void addEntityPieces(EntityExtent& out, const core::Drawing& drawing, const Enti
         }
         break;
     }
-    case EntityKind::VIEWPORT: {
-        const auto& v = core::payloadOf<core::ViewportData>(e);
-        double hw = v.width / 2, hh = v.height / 2;
-        addPolylinePieces(out,
-                          {Point2{v.centerX - hw, v.centerY - hh}, Point2{v.centerX + hw, v.centerY - hh},
-                           Point2{v.centerX + hw, v.centerY + hh}, Point2{v.centerX - hw, v.centerY + hh}},
-                          true, true);
+    case EntityKind::VIEWPORT:
+        viewportPieces(out, drawing, core::payloadOf<core::ViewportData>(e), cache, depth);
         break;
-    }
     case EntityKind::TABLE:
         break;
     case EntityKind::MLINE: {
@@ -923,11 +919,9 @@ void addEntityPieces(EntityExtent& out, const core::Drawing& drawing, const Enti
     case EntityKind::IMAGE:
         addImagePieces(out, core::payloadOf<core::ImageData>(e));
         break;
-    case EntityKind::REGION: {
-        for (const core::PolylineData& loop : core::payloadOf<core::RegionData>(e).outline)
-            addBulgePolylinePieces(out, loop.vertices, loop.bulges, true, 0.0, {}, false);
+    case EntityKind::REGION:
+        regionPieces(out, drawing, core::payloadOf<core::RegionData>(e).outline, cache, depth);
         break;
-    }
     }
 }
 
