@@ -5,12 +5,13 @@
 #pragma once
 
 #include "core/drawing_types.hpp"
+#include "geom/types.hpp"
 #include "query/types.hpp"
 
 namespace zed::query {
 
 // The entity one edge of a boundary loop stands for: a LINE, or an ARC for a bulged edge.
-core::Entity regionEdgeEntity(Point2 a, Point2 b, double bulge);
+core::Entity regionEdgeEntity(const geom::PathSegment& edge);
 // Adds the pieces and snap points of every edge of every loop.
 void regionPieces(EntityExtent& out, const core::Drawing& drawing, const rt::List<core::PolylineData>& loops,
                   BlockPiecesCache& cache, int64_t depth);

@@ -149,8 +149,15 @@ TEST(RegionQueries, EdgesPickAndSnapLikeLinesAndArcs) {
         midOfBottom = midOfBottom || (s.kind == SnapKind::Midpoint && s.x == 2 && s.y == 0);
     EXPECT_TRUE(midOfBottom);
 
-    Entity arc = regionEdgeEntity(Point2{4, 0}, Point2{4, 4}, -1);
-    ASSERT_EQ(arc.kind(), EntityKind::ARC);
-    EXPECT_NEAR(payloadOf<ArcData>(arc).startAngle, std::numbers::pi / 2, 1e-12); // from (4, 4) round
-    EXPECT_EQ(regionEdgeEntity(Point2{1, 1}, Point2{1, 1}, 1).kind(), EntityKind::LINE);
+    // A clockwise edge becomes the counter-clockwise arc from its other end.
+    PolylineData cw;
+    cw.vertices = {Point2{4, 0}, Point2{4, 4}};
+    cw.bulges = {-1, 0};
+    RegionData half;
+    half.outline = {cw};
+    EntityExtent h = entityPiecesFull(d, make(half, 4), cache);
+    ASSERT_EQ(h.pieces.size(), 2);
+    EXPECT_EQ(h.pieces[0].kind, PieceKind::Arc);
+    EXPECT_NEAR(h.pieces[0].start, std::numbers::pi / 2, 1e-12); // from (4, 4) round to (4, 0)
+    EXPECT_NEAR(h.pieces[0].sweep, std::numbers::pi, 1e-12);
 }
