@@ -102,6 +102,12 @@ void hoverFeedback(CursorTrackState& st, const CursorInput& in, CursorOutcome& o
 
 } // namespace
 
+void endCommandTracking(CursorTrackState& st, const rt::Str& runningCommand) {
+    if (!runningCommand.empty()) return;
+    st.acquired = {};
+    st.hovering = false;
+}
+
 CursorOutcome trackCursor(CursorTrackState& st, const CursorInput& in) {
     CursorOutcome out;
     const DrawingHeader& h = in.drawing.header;

@@ -125,5 +125,8 @@ Point2 drawingToScreen(const CursorView& view, double x, double y);
 
 // One pointer move at (state.pointerX, state.pointerY).
 CursorOutcome trackCursor(CursorTrackState& state, const CursorInput& input);
+// After a command step: acquired tracking points live for one command, so once no command runs
+// (an empty name) they are dropped and the hover ends.
+void endCommandTracking(CursorTrackState& state, const rt::Str& runningCommand);
 
 } // namespace zed::query

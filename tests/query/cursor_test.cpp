@@ -129,6 +129,17 @@ TEST(CursorPipeline, AcquiringTrackingPointsAndAlignment) {
     r.move(10.2, 0.1, 3.0); // back on the point: a new hover, which releases it after the delay
     r.move(10.2, 0.1, 3.6);
     EXPECT_TRUE(r.st.acquired.empty());
+
+    // Points acquired during one command are gone once no command runs.
+    r.move(15, 5, 4.0);
+    r.move(10.2, 0.1, 5.0);
+    r.move(10.2, 0.1, 5.6);
+    ASSERT_EQ(r.st.acquired.size(), 1);
+    endCommandTracking(r.st, "LINE"_s);
+    EXPECT_EQ(r.st.acquired.size(), 1);
+    endCommandTracking(r.st, ""_s);
+    EXPECT_TRUE(r.st.acquired.empty());
+    EXPECT_FALSE(r.st.hovering);
 }
 
 TEST(CursorPipeline, TheEighthPointPushesOutTheFirstAndNearestNeverAcquires) {
