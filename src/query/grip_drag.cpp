@@ -165,9 +165,38 @@ Entity transformOne(const Entity& entity, const AffineTransform& t, const Simila
         setPayload(e, d);
         break;
     }
+    case EntityKind::IMAGE: {
+        // The pixel vectors are directions: they take the map without its offset.
+        ImageData d = payloadOf<ImageData>(e);
+        mapXY(t, d.x, d.y);
+        AffineTransform linear{t.a, t.b, t.c, t.d, 0, 0};
+        mapXY(linear, d.uX, d.uY), mapXY(linear, d.vX, d.vY);
+        setPayload(e, d);
+        break;
+    }
+    case EntityKind::VIEWPORT: {
+        // A viewport frame stays upright on the sheet: its centre moves and its size scales.
+        ViewportData d = payloadOf<ViewportData>(e);
+        mapXY(t, d.centerX, d.centerY);
+        d.width *= s.scale, d.height *= s.scale;
+        setPayload(e, d);
+        break;
+    }
+    case EntityKind::REGION: {
+        RegionData d = payloadOf<RegionData>(e);
+        for (int64_t i = 0; i < d.outline.size(); ++i)
+            d.outline.update(i, [&](PolylineData& loop) {
+                mapPoints(t, loop.vertices);
+                if (s.mirrored)
+                    for (int64_t k = 0; k < loop.bulges.size(); ++k)
+                        loop.bulges.set(k, -loop.bulges[k]);
+            });
+        setPayload(e, d);
+        break;
+    }
     default:
-        // Stand-in: the modify commands' transform of the remaining kinds (tables, images, viewports,
-        // regions) comes with that module; until then they stay where they are.
+        // Stand-in: the modify commands' transform of tables, whose record gets its field roles from
+        // the table module, comes with that module; until then a table stays where it is.
         break;
     }
     return e;

@@ -165,3 +165,38 @@ TEST(GripDrag, MirroredTextKeepsReadingUnlessAsked) {
     TextData mirrored = payloadOf<TextData>(applyGripDrag(d, g, Point2{0, 1})[0]);
     EXPECT_TRUE(mirrored.backward);
 }
+
+TEST(GripDrag, ImagesViewportsAndRegionsFollowTheMode) {
+    Drawing d = emptyDrawing();
+    ImageData im;
+    im.widthPixels = 10, im.heightPixels = 5, im.x = 1;
+    d.entities.push(make(im, 1));
+    ViewportData vp;
+    vp.centerX = 4, vp.width = 2, vp.height = 1;
+    d.entities.push(make(vp, 2));
+    RegionData r;
+    PolylineData loop;
+    loop.vertices = {Point2{0, 0}, Point2{2, 0}, Point2{2, 2}};
+    loop.bulges = {0.5, 0, 0};
+    r.outline = {loop};
+    d.entities.push(make(r, 3));
+    GripEditState g;
+    g.basePoints = {Point2{0, 0}};
+    g.selection = {1, 2, 3};
+    g.values.set("mode"_s, "SC"_s);
+    rt::List<Entity> scaled = applyGripDrag(d, g, Point2{2, 0}); // twice the size about the origin
+    ASSERT_EQ(scaled.size(), 3);
+    ImageData si = payloadOf<ImageData>(scaled[0]);
+    EXPECT_EQ(si.x, 2);
+    EXPECT_EQ(si.uX, 2);
+    EXPECT_EQ(si.vY, 2);
+    ViewportData sv = payloadOf<ViewportData>(scaled[1]);
+    EXPECT_EQ(sv.centerX, 8);
+    EXPECT_EQ(sv.width, 4);
+    EXPECT_EQ(payloadOf<RegionData>(scaled[2]).outline[0].vertices[2], (Point2{4, 4}));
+    g.values.set("mode"_s, "MI"_s);
+    rt::List<Entity> mirrored = applyGripDrag(d, g, Point2{0, 1});
+    const PolylineData& ml = payloadOf<RegionData>(mirrored[2]).outline[0];
+    EXPECT_EQ(ml.vertices[1], (Point2{-2, 0}));
+    EXPECT_EQ(ml.bulges[0], -0.5); // the arc bends the other way
+}
