@@ -742,6 +742,9 @@ bool isShownAtAnnoScale(const core::Drawing& drawing, const Entity& entity, cons
 
 void addEntityPieces(EntityExtent& out, const core::Drawing& drawing, const Entity& e,
                      BlockPiecesCache& cache, int64_t depth) {
+    // Blocks, clip boundaries and region edges nest through here; a drawing whose references lead
+    // back to themselves stops at this depth instead of running out of stack.
+    if (depth >= kMaxPieceDepth) return;
     switch (e.kind()) {
     case EntityKind::LINE: {
         const auto& l = core::payloadOf<core::LineData>(e);

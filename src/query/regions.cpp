@@ -2,7 +2,6 @@
 #include "geom/path.hpp"
 #include "query/mathx.hpp"
 #include "query/pieces.hpp"
-#include "query/viewport.hpp"
 
 namespace zed::query {
 
@@ -26,7 +25,6 @@ Entity regionEdgeEntity(const geom::PathSegment& edge) {
 
 void regionPieces(EntityExtent& out, const Drawing& drawing, const rt::List<PolylineData>& loops,
                   BlockPiecesCache& cache, int64_t depth) {
-    if (depth >= kMaxPieceDepth) return;
     for (const PolylineData& loop : loops)
         for (const geom::PathSegment& edge : geom::polylinePath(loop.vertices, loop.bulges, true, 0.0, {}).segments)
             addEntityPieces(out, drawing, regionEdgeEntity(edge), cache, depth + 1);

@@ -80,7 +80,7 @@ PropertyValue viewportProperty(const Drawing& drawing, const ViewportData& v, co
 
 void viewportPieces(EntityExtent& out, const Drawing& drawing, const ViewportData& v, BlockPiecesCache& cache,
                     int64_t depth) {
-    if (v.id == 1 || depth >= kMaxPieceDepth) return;
+    if (v.id == 1) return;
     if (v.clipBoundary != 0) {
         if (std::optional<int64_t> at = drawing.entities.indexOfHandle(v.clipBoundary)) {
             const Entity& clip = drawing.entities[*at];

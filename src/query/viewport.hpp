@@ -11,7 +11,7 @@
 
 namespace zed::query {
 
-// Nesting of pieces through clip boundaries, region edges and block references stops at this depth,
+// Nesting of pieces through block references, clip boundaries and region edges stops at this depth,
 // far below what the stack holds: a drawing whose blocks or clip boundaries refer back to themselves
 // yields the pieces gathered up to here, never a crash.
 inline constexpr int64_t kMaxPieceDepth = 16;
