@@ -213,4 +213,25 @@ TEST(AutoPlacement, GateMissingBlocksAndBadCursors) {
     none.blockName = "Door"_s;
     autoPlaceUpdate(none, AutoPlaceInput{fresh, fx, 1, true, "INSERT"_s, Point2{10, 20.2}});
     EXPECT_TRUE(none.suggestions.empty());
+    // The first instance placed by hand changes the drawing, and the next move learns from it.
+    InsertData first;
+    first.blockName = "Door"_s;
+    addEntity(fresh, make(first, 0));
+    fx = buildIndex(fresh);
+    autoPlaceUpdate(none, AutoPlaceInput{fresh, fx, 1, true, "INSERT"_s, Point2{10, 20.2}});
+    EXPECT_EQ(none.suggestions.size(), 2);
+}
+
+TEST(AutoPlacement, TheChoiceFallsBackToTheBestWhenItsPlaceIsGone) {
+    Drawing d = corridor();
+    SpatialIndex ix = buildIndex(d);
+    AutoPlaceState st;
+    st.blockName = "Door"_s;
+    autoPlaceUpdate(st, AutoPlaceInput{d, ix, 1, true, "INSERT"_s, Point2{10, 20.2}});
+    ASSERT_EQ(st.suggestions.size(), 2);
+    st.selected = 1;
+    autoPlaceUpdate(st, AutoPlaceInput{d, ix, 1, true, "INSERT"_s, Point2{40, 20.2}});
+    ASSERT_FALSE(st.suggestions.empty());
+    EXPECT_EQ(st.selected, 0);
+    EXPECT_NEAR(st.suggestions[0].x, 40, 1e-9);
 }
