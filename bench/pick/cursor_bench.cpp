@@ -65,7 +65,8 @@ void BM_TrackCursor(benchmark::State& state) {
     in.inputClass = 1;
     in.commandName = rt::Str("LINE");
     in.hasBase = true;
-    in.settings.snaps = snapFlags({SnapKind::Endpoint, SnapKind::Midpoint, SnapKind::Intersection, SnapKind::Nearest});
+    in.settings.snaps =
+        snapFlags({SnapKind::Endpoint, SnapKind::Midpoint, SnapKind::Intersection, SnapKind::Nearest});
     in.settings.otrack = true;
     in.settings.polar = true;
     // 10 pixels per unit: the aperture of 10 pixels is one drawing unit, as in the snap benchmark.

@@ -81,7 +81,8 @@ void BM_AutoPlaceUpdate(benchmark::State& state) {
         autoPlaceUpdate(st, AutoPlaceInput{scene.drawing, scene.index, 1, true, rt::Str("INSERT"), cursor});
         suggestions += st.suggestions.size();
     }
-    state.counters["suggestions"] = static_cast<double>(suggestions) / static_cast<double>(state.iterations());
+    state.counters["suggestions"] =
+        static_cast<double>(suggestions) / static_cast<double>(state.iterations());
     state.counters["patterns"] = static_cast<double>(st.patterns.size());
     state.counters["target_us"] = 16000;
 }

@@ -30,7 +30,8 @@ void clearResults(CursorTrackState& st) {
 }
 
 bool excludedFromAcquiring(int32_t kind) {
-    return kind == static_cast<int32_t>(SnapKind::Extension) || kind == static_cast<int32_t>(SnapKind::Nearest) ||
+    return kind == static_cast<int32_t>(SnapKind::Extension) ||
+           kind == static_cast<int32_t>(SnapKind::Nearest) ||
            kind == static_cast<int32_t>(SnapKind::Parallel);
 }
 
@@ -39,13 +40,15 @@ void acquire(CursorTrackState& st, const SnapResult* hit, double ap, double now)
         st.hovering = false;
         return;
     }
-    if (st.hovering && hit->kind == st.hoverKind && std::hypot(hit->x - st.hoverX, hit->y - st.hoverY) <= ap) {
+    if (st.hovering && hit->kind == st.hoverKind &&
+        std::hypot(hit->x - st.hoverX, hit->y - st.hoverY) <= ap) {
         if (st.hoverDone || now - st.hoverStart < st.acquireDelay) return;
         st.hoverDone = true;
         // Resting on an acquired point again releases it.
         int64_t found = -1;
         for (int64_t i = 0; i < st.acquired.size(); ++i)
-            if (std::fabs(st.acquired[i].x - hit->x) <= 0.001 * ap && std::fabs(st.acquired[i].y - hit->y) <= 0.001 * ap)
+            if (std::fabs(st.acquired[i].x - hit->x) <= 0.001 * ap &&
+                std::fabs(st.acquired[i].y - hit->y) <= 0.001 * ap)
                 found = i;
         if (found >= 0) {
             rt::List<AcquiredPoint> kept;
@@ -133,8 +136,9 @@ CursorOutcome trackCursor(CursorTrackState& st, const CursorInput& in) {
         bool searched = (in.settings.osnap || in.overrideActive) && fresh;
         if (searched) {
             const rt::List<bool>& kinds = in.overrideActive ? in.overrideSnaps : in.settings.snaps;
-            rt::List<SnapResult> r = objectSnap(*in.index, cursor.x, cursor.y, ap, kinds, in.hasBase, in.base.x,
-                                                in.base.y, st.acquired, in.pending, in.snapHatches, in.ignored, flags);
+            rt::List<SnapResult> r =
+                objectSnap(*in.index, cursor.x, cursor.y, ap, kinds, in.hasBase, in.base.x, in.base.y,
+                           st.acquired, in.pending, in.snapHatches, in.ignored, flags);
             if (!r.empty()) hit = r[0];
         }
         if (searched && in.settings.otrack) {
@@ -172,7 +176,8 @@ CursorOutcome trackCursor(CursorTrackState& st, const CursorInput& in) {
                     rt::List<double> rays = polarAngles(theta, in.settings.polarIncrement);
                     if (auto p = polarPoint(cursor, in.base, rays, ap, previous)) {
                         st.polarActive = true;
-                        st.polarX = p->x, st.polarY = p->y, st.polarAngle = p->angle, st.polarDistance = p->distance;
+                        st.polarX = p->x, st.polarY = p->y, st.polarAngle = p->angle,
+                        st.polarDistance = p->distance;
                         st.lastPolarActive = true;
                         st.lastPolarAngle = p->angle;
                         point = Point2{p->x, p->y};

@@ -114,9 +114,9 @@ struct CursorInput {
 struct CursorOutcome {
     rt::List<AcquiredPoint> acquired; // for the editor state, when a point prompt ran the snap
     bool acquiredChanged = false;
-    bool repaint = false;             // the hovered entity changed
+    bool repaint = false; // the hovered entity changed
     bool refreshSelectionWindow = false;
-    bool sendCursorMoved = false;     // a command runs: it gets the effective point
+    bool sendCursorMoved = false; // a command runs: it gets the effective point
     bool operator==(const CursorOutcome&) const = default;
 };
 

@@ -264,7 +264,8 @@ rt::List<Entity> applyGripDrag(const Drawing& drawing, const GripEditState& stat
     if (mode != "ST"_s) {
         rt::List<Entity> selected;
         for (Handle h : state.selection)
-            if (std::optional<int64_t> at = drawing.entities.indexOfHandle(h)) selected.push(drawing.entities[*at]);
+            if (std::optional<int64_t> at = drawing.entities.indexOfHandle(h))
+                selected.push(drawing.entities[*at]);
         return transformEntities(drawing, selected, gripModeTransform(state, p), mirrorsText(drawing));
     }
     for (Handle h : state.gripped) {

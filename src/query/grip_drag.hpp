@@ -20,12 +20,12 @@ namespace zed::query {
 // Stand-in: the command engine's editor state is not built yet; these are the fields of it that a
 // grip drag reads, and the engine hands them over when it lands.
 struct GripEditState {
-    rt::List<Point2> basePoints;           // the first is the position of the clicked grip
-    rt::Map<rt::Str, rt::Str> values;      // "mode" ("ST", "MO", "RO", "SC", "MI"), "hot:<handle>"
-    rt::Map<rt::Str, double> numbers;      // "ref": reference angle or length of Rotate and Scale
-    rt::List<core::Handle> selection;      // transformed by the non-Stretch modes
-    rt::List<core::Handle> gripped;        // stretched in the Stretch mode
-    double viewHeight = 1.0;               // drawing units
+    rt::List<Point2> basePoints;      // the first is the position of the clicked grip
+    rt::Map<rt::Str, rt::Str> values; // "mode" ("ST", "MO", "RO", "SC", "MI"), "hot:<handle>"
+    rt::Map<rt::Str, double> numbers; // "ref": reference angle or length of Rotate and Scale
+    rt::List<core::Handle> selection; // transformed by the non-Stretch modes
+    rt::List<core::Handle> gripped;   // stretched in the Stretch mode
+    double viewHeight = 1.0;          // drawing units
     bool operator==(const GripEditState&) const = default;
 };
 

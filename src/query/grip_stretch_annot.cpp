@@ -59,7 +59,8 @@ InsertData stretchInsert(InsertData in, int64_t i, Point2 p) {
             });
         return in;
     }
-    if (i - 1 < in.attributes.size()) in.attributes.update(i - 1, [&](AttributeRecord& a) { moveText(a.text, p); });
+    if (i - 1 < in.attributes.size())
+        in.attributes.update(i - 1, [&](AttributeRecord& a) { moveText(a.text, p); });
     return in;
 }
 
@@ -255,7 +256,8 @@ ImageData stretchImageClip(ImageData im, int64_t k, Point2 p) {
     }
     int64_t n = b.size();
     if (k >= n) return im;
-    bool closedUp = n > 3 && std::fabs(b[n - 1].x - b[0].x) <= 1e-12 && std::fabs(b[n - 1].y - b[0].y) <= 1e-12;
+    bool closedUp =
+        n > 3 && std::fabs(b[n - 1].x - b[0].x) <= 1e-12 && std::fabs(b[n - 1].y - b[0].y) <= 1e-12;
     b.set(k, q);
     if (k == 0 && closedUp) b.set(n - 1, q);
     return im;

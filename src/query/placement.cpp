@@ -71,7 +71,8 @@ rt::List<PlacementSegment> segmentsInBox(const SpatialIndex& index, double minX,
                 take({p.x, p.y}, {p.x2, p.y2}, true, true, x.handle, false);
                 break;
             case PieceKind::Arc: {
-                int64_t n = std::max<int64_t>(2, static_cast<int64_t>(std::floor(std::fabs(p.sweep) / kStep15)) + 1);
+                int64_t n =
+                    std::max<int64_t>(2, static_cast<int64_t>(std::floor(std::fabs(p.sweep) / kStep15)) + 1);
                 bool open = p.sweep < kTwo - 1e-9;
                 auto at = [&](int64_t k) {
                     double t = p.start + static_cast<double>(k) * p.sweep / static_cast<double>(n);
@@ -82,7 +83,8 @@ rt::List<PlacementSegment> segmentsInBox(const SpatialIndex& index, double minX,
                 break;
             }
             case PieceKind::EllipticalArc: {
-                int64_t n = std::max<int64_t>(4, static_cast<int64_t>(std::floor(std::fabs(p.sweep) / kStep15)) + 1);
+                int64_t n =
+                    std::max<int64_t>(4, static_cast<int64_t>(std::floor(std::fabs(p.sweep) / kStep15)) + 1);
                 auto at = [&](int64_t k) {
                     double t = p.start + static_cast<double>(k) * p.sweep / static_cast<double>(n);
                     return Point2{p.x + std::cos(t) * p.x2 + std::sin(t) * p.x3,
@@ -96,8 +98,8 @@ rt::List<PlacementSegment> segmentsInBox(const SpatialIndex& index, double minX,
                 take({p.x, p.y}, {p.x + reachL * p.x2, p.y + reachL * p.y2}, true, false, x.handle, true);
                 break;
             case PieceKind::ConstructionLine:
-                take({p.x - reachL * p.x2, p.y - reachL * p.y2}, {p.x + reachL * p.x2, p.y + reachL * p.y2}, false,
-                     false, x.handle, true);
+                take({p.x - reachL * p.x2, p.y - reachL * p.y2}, {p.x + reachL * p.x2, p.y + reachL * p.y2},
+                     false, false, x.handle, true);
                 break;
             default:
                 break;
@@ -108,8 +110,8 @@ rt::List<PlacementSegment> segmentsInBox(const SpatialIndex& index, double minX,
 }
 
 rt::List<PlacementSegment> clipToFrame(const rt::List<PlacementSegment>& segments, double x, double y,
-                                       double rotation, double xScale, double yScale, double minX, double minY,
-                                       double maxX, double maxY) {
+                                       double rotation, double xScale, double yScale, double minX,
+                                       double minY, double maxX, double maxY) {
     rt::List<PlacementSegment> out;
     double c = std::cos(rotation), s = std::sin(rotation);
     auto frame = [&](Point2 p) {
@@ -118,10 +120,12 @@ rt::List<PlacementSegment> clipToFrame(const rt::List<PlacementSegment>& segment
     };
     for (const PlacementSegment& seg : segments) {
         Point2 p0 = frame(seg.start), p1 = frame(seg.end);
-        if (!std::isfinite(p0.x) || !std::isfinite(p0.y) || !std::isfinite(p1.x) || !std::isfinite(p1.y)) continue;
+        if (!std::isfinite(p0.x) || !std::isfinite(p0.y) || !std::isfinite(p1.x) || !std::isfinite(p1.y))
+            continue;
         double dx = p1.x - p0.x, dy = p1.y - p0.y;
         double t0 = 0, t1 = 1;
-        const double pq[4][2] = {{-dx, p0.x - minX}, {dx, maxX - p0.x}, {-dy, p0.y - minY}, {dy, maxY - p0.y}};
+        const double pq[4][2] = {
+            {-dx, p0.x - minX}, {dx, maxX - p0.x}, {-dy, p0.y - minY}, {dy, maxY - p0.y}};
         bool dropped = false;
         for (const auto& [p, q] : pq) {
             if (p == 0) {
@@ -143,8 +147,9 @@ rt::List<PlacementSegment> clipToFrame(const rt::List<PlacementSegment>& segment
             if (dropped) break;
         }
         if (dropped || !(t1 - t0 > 0)) continue;
-        out.push(PlacementSegment{Point2{p0.x + t0 * dx, p0.y + t0 * dy}, Point2{p0.x + t1 * dx, p0.y + t1 * dy},
-                                  seg.startIsEnd && t0 == 0, seg.endIsEnd && t1 == 1, seg.source});
+        out.push(PlacementSegment{Point2{p0.x + t0 * dx, p0.y + t0 * dy},
+                                  Point2{p0.x + t1 * dx, p0.y + t1 * dy}, seg.startIsEnd && t0 == 0,
+                                  seg.endIsEnd && t1 == 1, seg.source});
     }
     return out;
 }
@@ -251,10 +256,10 @@ void rebuildCache(AutoPlaceState& st, const AutoPlaceInput& in, const cmd::Layer
             world.minX = std::min(world.minX, r.x + ins.x), world.maxX = std::max(world.maxX, r.x + ins.x);
             world.minY = std::min(world.minY, r.y + ins.y), world.maxY = std::max(world.maxY, r.y + ins.y);
         }
-        rt::List<PlacementSegment> segs = segmentsInBox(in.index, world.minX, world.minY, world.maxX, world.maxY,
-                                                        instances, flags);
-        rt::List<PlacementSegment> framed = clipToFrame(segs, ins.x, ins.y, ins.rotation, ins.scaleX, ins.scaleY,
-                                                        cb.minX, cb.minY, cb.maxX, cb.maxY);
+        rt::List<PlacementSegment> segs =
+            segmentsInBox(in.index, world.minX, world.minY, world.maxX, world.maxY, instances, flags);
+        rt::List<PlacementSegment> framed = clipToFrame(segs, ins.x, ins.y, ins.rotation, ins.scaleX,
+                                                        ins.scaleY, cb.minX, cb.minY, cb.maxX, cb.maxY);
         PlacementPattern p;
         p.source = e.handle, p.xScale = ins.scaleX, p.yScale = ins.scaleY;
         for (const PlacementSegment& sg : framed)
@@ -294,7 +299,8 @@ void autoPlaceUpdate(AutoPlaceState& st, const AutoPlaceInput& in) {
 
     rt::List<PlacementCandidate> accepted;
     Point2 cur = in.cursor;
-    bool usable = std::isfinite(cur.x) && std::isfinite(cur.y) && std::fabs(cur.x) < 1e15 && std::fabs(cur.y) < 1e15;
+    bool usable =
+        std::isfinite(cur.x) && std::isfinite(cur.y) && std::fabs(cur.x) < 1e15 && std::fabs(cur.y) < 1e15;
     if (!st.patterns.empty() && usable) {
         double tol = 0.03 * st.blockSize, step = st.blockSize / 25;
         double maxScale = 0;
@@ -303,8 +309,9 @@ void autoPlaceUpdate(AutoPlaceState& st, const AutoPlaceInput& in) {
         const Box& cb = st.contextBox;
         double reach = st.blockSize * maxScale;
         double span = std::hypot(cb.maxX - cb.minX, cb.maxY - cb.minY) * maxScale;
-        rt::List<PlacementSegment> nearby = segmentsInBox(in.index, cur.x - reach - span, cur.y - reach - span,
-                                                          cur.x + reach + span, cur.y + reach + span, {}, flags);
+        rt::List<PlacementSegment> nearby =
+            segmentsInBox(in.index, cur.x - reach - span, cur.y - reach - span, cur.x + reach + span,
+                          cur.y + reach + span, {}, flags);
         if (nearby.size() > 120) {
             std::vector<std::pair<double, int64_t>> byDistance;
             for (int64_t i = 0; i < nearby.size(); ++i)
@@ -359,7 +366,8 @@ void autoPlaceUpdate(AutoPlaceState& st, const AutoPlaceInput& in) {
                             if (dist > reach) continue;
                             bool clash = false;
                             for (int64_t i = 0; i < st.instancePoints.size() && !clash; ++i)
-                                clash = std::hypot(st.instancePoints[i].x - C.x, st.instancePoints[i].y - C.y) <= dup &&
+                                clash = std::hypot(st.instancePoints[i].x - C.x,
+                                                   st.instancePoints[i].y - C.y) <= dup &&
                                         sameRotation(st.instanceRotations[i], rot);
                             double rc = std::cos(rot), rs = std::sin(rot);
                             for (int64_t i = 0; i + 3 < st.instanceFootprints.size() && !clash; i += 4) {
@@ -367,25 +375,28 @@ void autoPlaceUpdate(AutoPlaceState& st, const AutoPlaceInput& in) {
                                 for (int64_t j = i; j < i + 4; ++j) {
                                     Point2 q = st.instanceFootprints[j];
                                     double dx = q.x - C.x, dy = q.y - C.y;
-                                    double fx = (rc * dx + rs * dy) / pat.xScale, fy = (rc * dy - rs * dx) / pat.yScale;
+                                    double fx = (rc * dx + rs * dy) / pat.xScale,
+                                           fy = (rc * dy - rs * dx) / pat.yScale;
                                     fb.minX = std::min(fb.minX, fx), fb.maxX = std::max(fb.maxX, fx);
                                     fb.minY = std::min(fb.minY, fy), fb.maxY = std::max(fb.maxY, fy);
                                 }
-                                clash = fb.minX <= grown.maxX && fb.maxX >= grown.minX && fb.minY <= grown.maxY &&
-                                        fb.maxY >= grown.minY;
+                                clash = fb.minX <= grown.maxX && fb.maxX >= grown.minX &&
+                                        fb.minY <= grown.maxY && fb.maxY >= grown.minY;
                             }
                             if (clash) continue;
-                            if (placementExists(candidates, C.x, C.y, rot, pat.xScale, pat.yScale, dup)) continue;
-                            rt::List<PlacementSegment> L = clipToFrame(nearby, C.x, C.y, rot, pat.xScale, pat.yScale,
-                                                                       cb.minX, cb.minY, cb.maxX, cb.maxY);
+                            if (placementExists(candidates, C.x, C.y, rot, pat.xScale, pat.yScale, dup))
+                                continue;
+                            rt::List<PlacementSegment> L =
+                                clipToFrame(nearby, C.x, C.y, rot, pat.xScale, pat.yScale, cb.minX, cb.minY,
+                                            cb.maxX, cb.maxY);
                             if (L.empty() || !(pat.totalLength > 0)) continue;
                             double pre = 0;
                             for (const PlacementSegment& ps : pat.segments) {
                                 double len = segLength(ps);
                                 if (!(len > 0)) continue;
                                 double mx = (ps.start.x + ps.end.x) / 2, my = (ps.start.y + ps.end.y) / 2;
-                                if (parallelNear(mx, my, (ps.end.x - ps.start.x) / len, (ps.end.y - ps.start.y) / len, L,
-                                                 tol))
+                                if (parallelNear(mx, my, (ps.end.x - ps.start.x) / len,
+                                                 (ps.end.y - ps.start.y) / len, L, tol))
                                     pre += len;
                             }
                             if (pre / pat.totalLength < 0.5) continue;
@@ -395,8 +406,8 @@ void autoPlaceUpdate(AutoPlaceState& st, const AutoPlaceInput& in) {
                             double match = le + lc > 0 ? 2 * le * lc / (le + lc) : 0.0;
                             if (match < 0.72) continue;
                             double score = match - 0.1 * std::min(dist / std::max(reach, 1e-12), 1.0);
-                            candidates.push(PlacementCandidate{C.x, C.y, rot, pat.xScale, pat.yScale, match, score,
-                                                               pat.source, {}});
+                            candidates.push(PlacementCandidate{
+                                C.x, C.y, rot, pat.xScale, pat.yScale, match, score, pat.source, {}});
                         }
                     }
                 }
@@ -420,8 +431,8 @@ void autoPlaceUpdate(AutoPlaceState& st, const AutoPlaceInput& in) {
                     pat = &p;
                     break;
                 }
-            rt::List<PlacementSegment> L =
-                clipToFrame(nearby, c.x, c.y, c.rotation, c.xScale, c.yScale, cb.minX, cb.minY, cb.maxX, cb.maxY);
+            rt::List<PlacementSegment> L = clipToFrame(nearby, c.x, c.y, c.rotation, c.xScale, c.yScale,
+                                                       cb.minX, cb.minY, cb.maxX, cb.maxY);
             for (const PlacementSegment& sg : L) {
                 bool known = false;
                 for (Handle h : a.matched)

@@ -80,8 +80,8 @@ struct AutoPlaceInput {
     const core::Drawing& drawing;
     const SpatialIndex& index;
     int64_t documentId = 0;
-    bool insertActive = false;  // INSERT is at the insertion-point prompt for this block here
-    rt::Str runningCommand;     // the current document's running command, empty when none
+    bool insertActive = false; // INSERT is at the insertion-point prompt for this block here
+    rt::Str runningCommand;    // the current document's running command, empty when none
     Point2 cursor;
 };
 
@@ -95,8 +95,8 @@ rt::List<PlacementSegment> segmentsInBox(const SpatialIndex& index, double minX,
 // The segments in the frame of a block placed at (x, y) with the rotation and scales, clipped to the
 // box given in that frame; a cut end loses its end flag.
 rt::List<PlacementSegment> clipToFrame(const rt::List<PlacementSegment>& segments, double x, double y,
-                                       double rotation, double xScale, double yScale, double minX, double minY,
-                                       double maxX, double maxY);
+                                       double rotation, double xScale, double yScale, double minX,
+                                       double minY, double maxX, double maxY);
 // The share (0 to 1) of the length of a that lies along b.
 double coverage(const rt::List<PlacementSegment>& a, const rt::List<PlacementSegment>& b, double tolerance,
                 double step);

@@ -26,7 +26,8 @@ Entity regionEdgeEntity(const geom::PathSegment& edge) {
 void regionPieces(EntityExtent& out, const Drawing& drawing, const rt::List<PolylineData>& loops,
                   BlockPiecesCache& cache, int64_t depth) {
     for (const PolylineData& loop : loops)
-        for (const geom::PathSegment& edge : geom::polylinePath(loop.vertices, loop.bulges, true, 0.0, {}).segments)
+        for (const geom::PathSegment& edge :
+             geom::polylinePath(loop.vertices, loop.bulges, true, 0.0, {}).segments)
             addEntityPieces(out, drawing, regionEdgeEntity(edge), cache, depth + 1);
 }
 

@@ -10,10 +10,20 @@ namespace zed::query {
 using namespace core;
 
 rt::List<rt::Str> buildViewportPropNames() {
-    return {"Center X"_s,     "Center Y"_s,       "Width"_s,        "Height"_s,
-            "On"_s,           "Clipped"_s,        "Display locked"_s, "Annotation scale"_s,
-            "Standard scale"_s, "Custom scale"_s, "Twist angle"_s,  "Layer property overrides"_s,
-            "Visual style"_s, "Shade plot"_s};
+    return {"Center X"_s,
+            "Center Y"_s,
+            "Width"_s,
+            "Height"_s,
+            "On"_s,
+            "Clipped"_s,
+            "Display locked"_s,
+            "Annotation scale"_s,
+            "Standard scale"_s,
+            "Custom scale"_s,
+            "Twist angle"_s,
+            "Layer property overrides"_s,
+            "Visual style"_s,
+            "Shade plot"_s};
 }
 
 rt::List<rt::Str> buildRegionPropNames() {

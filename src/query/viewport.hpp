@@ -20,9 +20,9 @@ rt::List<rt::Str> buildViewportPropNames();
 rt::List<rt::Str> buildRegionPropNames();
 // The 14 row titles of a viewport's properties, for display; the lower-cased titles are the keys.
 inline constinit rt::ModuleConst<rt::List<rt::Str>> qViewportPropNames{"query.qViewportPropNames",
-                                                                      &buildViewportPropNames};
+                                                                       &buildViewportPropNames};
 inline constinit rt::ModuleConst<rt::List<rt::Str>> qRegionPropNames{"query.qRegionPropNames",
-                                                                    &buildRegionPropNames};
+                                                                     &buildRegionPropNames};
 
 struct PropertyValue {
     bool found = false;

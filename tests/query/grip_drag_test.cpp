@@ -58,15 +58,15 @@ TEST(GripDrag, StretchModeByHotGrips) {
         bool present;
         LineData out;
     } cases[] = {
-        {"1", {10, 0}, {12, 3}, true, {0, 0, 12, 3}},        // one end
-        {"0,2", {0, 0}, {1, 1}, true, {1, 1, 11, 1}},        // "Move" wins, grip 0 not applied again
-        {" 0 , 1", {0, 0}, {1, 1}, true, {1, 1, 11, 1}},     // both ends: the line moves
-        {"1,9", {10, 0}, {10, 5}, true, {0, 0, 10, 5}},      // the unusable index is passed over
-        {"7,x,9", {10, 0}, {10, 5}, true, {0, 0, 10, 0}},    // nothing usable: unchanged, still there
-        {"3", {10, 0}, {10, 5}, false, {}},                  // the single index is out of range
+        {"1", {10, 0}, {12, 3}, true, {0, 0, 12, 3}},     // one end
+        {"0,2", {0, 0}, {1, 1}, true, {1, 1, 11, 1}},     // "Move" wins, grip 0 not applied again
+        {" 0 , 1", {0, 0}, {1, 1}, true, {1, 1, 11, 1}},  // both ends: the line moves
+        {"1,9", {10, 0}, {10, 5}, true, {0, 0, 10, 5}},   // the unusable index is passed over
+        {"7,x,9", {10, 0}, {10, 5}, true, {0, 0, 10, 0}}, // nothing usable: unchanged, still there
+        {"3", {10, 0}, {10, 5}, false, {}},               // the single index is out of range
         {"", {10, 0}, {10, 5}, false, {}},
         {"abc", {10, 0}, {10, 5}, false, {}},
-        {"0,1", {0, 0}, {0, 0}, true, {0, 0, 10, 0}},        // no offset: grips stay
+        {"0,1", {0, 0}, {0, 0}, true, {0, 0, 10, 0}}, // no offset: grips stay
     };
     for (const Case& c : cases) {
         rt::List<Entity> r = applyGripDrag(d, stretchOf(100, c.hot, c.base), c.p);
@@ -119,9 +119,9 @@ TEST(GripDrag, TransformModesMoveTheSelection) {
         CircleData circle;
     } cases[] = {
         {"MO", {12, 3}, {2, 3, 12, 3}, {22, 3, 2}},
-        {"RO", {10, 5}, {10, -10, 10, 0}, {10, 10, 2}},        // a quarter turn about the base
-        {"SC", {12, 0}, {-10, 0, 10, 0}, {30, 0, 4}},          // twice the size about the base
-        {"MI", {10, 5}, {20, 0, 10, 0}, {0, 0, 2}},            // mirrored in the vertical through the base
+        {"RO", {10, 5}, {10, -10, 10, 0}, {10, 10, 2}}, // a quarter turn about the base
+        {"SC", {12, 0}, {-10, 0, 10, 0}, {30, 0, 4}},   // twice the size about the base
+        {"MI", {10, 5}, {20, 0, 10, 0}, {0, 0, 2}},     // mirrored in the vertical through the base
     };
     for (const Case& c : cases) {
         g.values.set("mode"_s, rt::Str(c.mode));

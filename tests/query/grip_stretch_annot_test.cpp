@@ -40,11 +40,11 @@ TEST(GripStretchAnnot, TextMovesByItsAnchorOrStretchesWhenFitted) {
         Point2 p;
         TextData out;
     } cases[] = {
-        {text(1, 1, 0, 0, 0, 0), 0, {4, 5}, text(4, 5, 0, 0, 3, 4)},    // left: both points move
-        {text(1, 1, 1, 2, 3, 3), 0, {4, 5}, text(2, 3, 1, 2, 4, 5)},    // centred: moved by its alignment point
-        {text(1, 1, 5, 0, 9, 1), 1, {12, 2}, text(1, 1, 5, 0, 12, 2)},  // fit: only the second point
-        {text(1, 1, 3, 0, 9, 1), 0, {0, 0}, text(0, 0, 3, 0, 9, 1)},    // aligned: only the first point
-        {text(1, 1, 0, 0, 0, 0), 1, {4, 5}, text(1, 1, 0, 0, 0, 0)},    // no such grip
+        {text(1, 1, 0, 0, 0, 0), 0, {4, 5}, text(4, 5, 0, 0, 3, 4)}, // left: both points move
+        {text(1, 1, 1, 2, 3, 3), 0, {4, 5}, text(2, 3, 1, 2, 4, 5)}, // centred: moved by its alignment point
+        {text(1, 1, 5, 0, 9, 1), 1, {12, 2}, text(1, 1, 5, 0, 12, 2)}, // fit: only the second point
+        {text(1, 1, 3, 0, 9, 1), 0, {0, 0}, text(0, 0, 3, 0, 9, 1)},   // aligned: only the first point
+        {text(1, 1, 0, 0, 0, 0), 1, {4, 5}, text(1, 1, 0, 0, 0, 0)},   // no such grip
     };
     for (const Case& c : cases) {
         EXPECT_EQ(stretchTextGrip(c.in, c.grip, c.p), c.out) << c.grip;
@@ -202,8 +202,7 @@ TEST(GripStretchAnnot, ImageClipGripsAreClampedAndFollowTheirGrips) {
     poly.clipping = true;
     poly.clipBoundary = {Point2{1, 1}, Point2{8, 1}, Point2{8, 4}, Point2{1, 1}};
     ImageData first = payloadOf<ImageData>(stretchGrip(entityOf(poly), 0, Point2{2.5, 2.5}));
-    EXPECT_EQ(first.clipBoundary,
-              (rt::List<Point2>{Point2{2, 2}, Point2{8, 1}, Point2{8, 4}, Point2{2, 2}}));
+    EXPECT_EQ(first.clipBoundary, (rt::List<Point2>{Point2{2, 2}, Point2{8, 1}, Point2{8, 4}, Point2{2, 2}}));
 }
 
 TEST(GripStretchAnnot, BadTargetsLeaveTheEntity) {
@@ -213,5 +212,6 @@ TEST(GripStretchAnnot, BadTargetsLeaveTheEntity) {
     EXPECT_EQ(payloadOf<ToleranceData>(stretchGrip(e, 0, Point2{3, 4})).x, 3);
     EXPECT_EQ(stretchGrip(e, 1, Point2{3, 4}), e);
     EXPECT_EQ(stretchGrip(e, 0, Point2{std::nan(""), 4}), e);
-    EXPECT_EQ(stretchGrip(entityOf(LineData{0, 0, 1, 1}), 0, Point2{INFINITY, 0}), entityOf(LineData{0, 0, 1, 1}));
+    EXPECT_EQ(stretchGrip(entityOf(LineData{0, 0, 1, 1}), 0, Point2{INFINITY, 0}),
+              entityOf(LineData{0, 0, 1, 1}));
 }

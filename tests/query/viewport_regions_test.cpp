@@ -40,11 +40,11 @@ TEST(ViewportQueries, PropertyValuesByLowerCaseKey) {
         bool found;
         const char* value;
     } cases[] = {
-        {"center x", true, nullptr},          {"on", true, "Yes"},
-        {"clipped", true, "No"},              {"display locked", true, "Yes"},
-        {"standard scale", true, "1:100"},    {"visual style", true, "2D Wireframe"},
-        {"shade plot", true, "Hidden"},       {"layer property overrides", true, "No"},
-        {"annotation scale", true, "1:1"},    {"Center X", false, nullptr},
+        {"center x", true, nullptr},       {"on", true, "Yes"},
+        {"clipped", true, "No"},           {"display locked", true, "Yes"},
+        {"standard scale", true, "1:100"}, {"visual style", true, "2D Wireframe"},
+        {"shade plot", true, "Hidden"},    {"layer property overrides", true, "No"},
+        {"annotation scale", true, "1:1"}, {"Center X", false, nullptr},
         {"colour", false, nullptr},
     };
     for (const Case& c : cases) {
