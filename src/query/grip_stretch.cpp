@@ -186,7 +186,8 @@ double bulgeThrough(Point2 a, Point2 p, Point2 b) {
 }
 
 Entity stretchGrip(const Entity& entity, int64_t i, Point2 p) {
-    if (i < 0) return entity;
+    // A cursor that is not a number never reaches the geometry.
+    if (i < 0 || !std::isfinite(p.x) || !std::isfinite(p.y)) return entity;
     Entity e = entity;
     switch (e.kind()) {
     case EntityKind::LINE: {
@@ -287,19 +288,14 @@ Entity stretchGrip(const Entity& entity, int64_t i, Point2 p) {
         setPayload(e, m);
         break;
     }
-    case EntityKind::IMAGE: {
-        const ImageData& im = payloadOf<ImageData>(e);
-        setPayload(e, imageClipGrips(im) ? stretchImageClip(im, i, p) : stretchImageCorner(im, i, p));
-        break;
-    }
     case EntityKind::TABLE:
         setPayload(e, annot::tablePayload(annot::stretchTableGrip(annot::tableFromPayload(payloadOf<core::TableData>(e)), i, p),
                                           payloadOf<core::TableData>(e)));
         break;
     default:
-        // Stand-in: regions move through the region builder, and annotation, references and frames
-        // through their own rules; those come with their modules.
-        return entity;
+        // Stand-in: regions move through the region builder, which comes with its module.
+        if (!stretchAnnotationGrip(e, i, p)) return entity;
+        break;
     }
     return e;
 }

@@ -89,5 +89,13 @@ double bulgeThrough(Point2 a, Point2 p, Point2 b);
 // The entity after grip i is dragged to p in the stretch mode; unchanged for an index the kind does
 // not use and for degenerate drags. Only the payload changes.
 core::Entity stretchGrip(const core::Entity& entity, int64_t i, Point2 p);
+// The annotation, reference and frame kinds of stretchGrip; false (entity untouched) for the others.
+bool stretchAnnotationGrip(core::Entity& entity, int64_t i, Point2 p);
+// The text fields of a TEXT, ATTDEF or attribute after grip i is dragged to p.
+core::TextData stretchTextGrip(core::TextData text, int64_t i, Point2 p);
+// An image scaled uniformly about the corner opposite corner k (0 to 3, the frame corners' order).
+core::ImageData stretchImageCorner(core::ImageData image, int64_t k, Point2 p);
+// An image with clip grip k moved to p, held inside the picture.
+core::ImageData stretchImageClip(core::ImageData image, int64_t k, Point2 p);
 
 } // namespace zed::query

@@ -1,5 +1,7 @@
 #include "query/pieces.hpp"
 #include "query/pieces_dim.hpp"
+#include "query/regions.hpp"
+#include "query/viewport.hpp"
 
 #include "core/style_defaults.hpp"
 #include "core/tables.hpp"
@@ -577,6 +579,9 @@ bool isShownAtAnnoScale(const core::Drawing& drawing, const Entity& entity, cons
 
 void addEntityPieces(EntityExtent& out, const core::Drawing& drawing, const Entity& e,
                      BlockPiecesCache& cache, int64_t depth) {
+    // Blocks, clip boundaries and region edges nest through here; a drawing whose references lead
+    // back to themselves stops at this depth instead of running out of stack.
+    if (depth >= kMaxPieceDepth) return;
     if (addAnnotationPieces(out, drawing, e, cache, depth)) return;
     switch (e.kind()) {
     case EntityKind::LINE: {
@@ -698,15 +703,9 @@ void addEntityPieces(EntityExtent& out, const core::Drawing& drawing, const Enti
     case EntityKind::LEADER:
     case EntityKind::MULTILEADER:
         break; // decomposed above, through the entities that draw them
-    case EntityKind::VIEWPORT: {
-        const auto& v = core::payloadOf<core::ViewportData>(e);
-        double hw = v.width / 2, hh = v.height / 2;
-        addPolylinePieces(out,
-                          {Point2{v.centerX - hw, v.centerY - hh}, Point2{v.centerX + hw, v.centerY - hh},
-                           Point2{v.centerX + hw, v.centerY + hh}, Point2{v.centerX - hw, v.centerY + hh}},
-                          true, true);
+    case EntityKind::VIEWPORT:
+        viewportPieces(out, drawing, core::payloadOf<core::ViewportData>(e), cache, depth);
         break;
-    }
     case EntityKind::TABLE:
         addTablePieces(out, drawing, e, cache, depth);
         break;
@@ -718,11 +717,9 @@ void addEntityPieces(EntityExtent& out, const core::Drawing& drawing, const Enti
     case EntityKind::IMAGE:
         addImagePieces(out, core::payloadOf<core::ImageData>(e));
         break;
-    case EntityKind::REGION: {
-        for (const core::PolylineData& loop : core::payloadOf<core::RegionData>(e).outline)
-            addBulgePolylinePieces(out, loop.vertices, loop.bulges, true, 0.0, {}, false);
+    case EntityKind::REGION:
+        regionPieces(out, drawing, core::payloadOf<core::RegionData>(e).outline, cache, depth);
         break;
-    }
     }
 }
 

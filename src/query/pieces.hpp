@@ -73,10 +73,6 @@ void addMlinePieces(EntityExtent& out, const core::Drawing& drawing, const core:
 void addImagePieces(EntityExtent& out, const core::ImageData& image);
 // An image's corners: P, P + width u, P + width u + height v, P + height v.
 rt::List<Point2> imageFrameCorners(Point2 insertion, Point2 u, Point2 v, double width, double height);
-// An image scaled about the corner opposite frame corner k so that corner k follows p.
-core::ImageData stretchImageCorner(const core::ImageData& image, int64_t k, Point2 p);
-// An image whose clip-boundary grip k is dragged to p (kept within the image's pixels).
-core::ImageData stretchImageClip(const core::ImageData& image, int64_t k, Point2 p);
 
 // The sweep of an elliptical arc from start to end parameter, in (0, 2 pi].
 double ellipseSweep(double start, double end);
