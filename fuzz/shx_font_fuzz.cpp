@@ -1,6 +1,7 @@
 // SHX font files: damaged bytes give no font or the shapes read before the damage, never a crash
 // and never unbounded work; every shape of a font decodes in both writing modes, and text set in
-// the font measures and strokes to finite numbers.
+// the font measures and strokes to finite numbers. Each input is read as it is and once more behind
+// the header signature, so the seeds hold only what follows the signature.
 #include "shx/decode.hpp"
 #include "shx/parse.hpp"
 #include "shx/text.hpp"
@@ -10,11 +11,12 @@
 #include <cstdlib>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+void readFont(const rt::Bytes& bytes) {
     using namespace zed;
-    rt::Bytes bytes = rt::Bytes::of(data, static_cast<int64_t>(size));
     std::optional<shx::ShxFont> font = shx::parseShxFont(bytes, rt::Str("fuzz"));
-    if (!font) return 0;
+    if (!font) return;
     if (font->kind < 0 || font->kind > 2) std::abort();
     int64_t decoded = 0;
     for (auto [code, shape] : font->shapes) {
@@ -31,5 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     shx::Strokes s = shx::strokeText(rt::Str("AbZ09?"), *font, std::nullopt, font->vertical);
     for (int64_t b : s.breaks)
         if (b <= 0 || b > s.points.size() / 2) std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace zed;
+    rt::Bytes bytes = rt::Bytes::of(data, static_cast<int64_t>(size));
+    readFont(bytes);
+    rt::Bytes withSignature = rt::Bytes::of(std::string_view(shx::kShxSignature));
+    withSignature += bytes;
+    readFont(withSignature);
     return 0;
 }

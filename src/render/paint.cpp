@@ -126,6 +126,7 @@ struct Painting {
     double halfPixel = 0.5;
     double pointSize = 1;
     double scale = 1;
+    TextMetricsCache textMetrics; // per painting: faces measured once
 };
 
 void addSegment(double x0, double y0, double x1, double y1, double halfPixel) {
@@ -565,7 +566,7 @@ PaintStats paint(const DisplayList& list, const PaintArgs& a) {
                              GreekLine, index, i);
                     pt.stats.itemsPainted += 1;
                 } else {
-                    paintTextItem(it, c, a.scale, marked, a.fastMode, a.outlineText);
+                    paintTextItem(it, c, a.scale, marked, a.fastMode, a.outlineText, pt.textMetrics);
                     pt.stats.textsDrawn += 1;
                     pt.stats.itemsPainted += 1;
                 }

@@ -422,15 +422,24 @@ void attributeItems(RenderContext& ctx, rt::List<DisplayItem>& out, const core::
 }
 
 void paintTextItem(const DisplayItem& it, int64_t color, double scale, bool marked, bool fastMode,
-                   bool outlineText) {
+                   bool outlineText, TextMetricsCache& metrics) {
     if (it.text.empty() || !(it.height > 0) || !(scale > 0)) return;
     const std::optional<rt::Str> family =
         it.fontName.empty() ? std::nullopt : std::optional<rt::Str>(it.fontName);
     const int64_t weight = it.bold ? 3 : 0;
     // Ascent and cap height as fractions of the font size, from the face at size 100.
-    rt::List<double> m = ui::ui_font_metrics(100, weight, it.italic, family);
-    const double ascent = m.size() >= 1 ? m[0] / 100 : 0.8;
-    const double cap = m.size() >= 4 && m[3] > 1 ? m[3] / 100 : 0.7;
+    const rt::Str key = (family ? *family : "system"_s) + rt::Str(it.bold ? "|true|" : "|false|") +
+                        rt::Str(it.italic ? "true" : "false");
+    FaceMetrics fm;
+    if (const FaceMetrics* known = metrics.find(key)) {
+        fm = *known;
+    } else {
+        rt::List<double> m = ui::ui_font_metrics(100, weight, it.italic, family);
+        if (m.size() >= 1) fm.ascent = m[0] / 100;
+        fm.cap = m.size() >= 4 && m[3] > 1 ? m[3] / 100 : 0.7;
+        metrics.set(key, fm);
+    }
+    const double ascent = fm.ascent, cap = fm.cap;
     const double r = it.rotation;
     const int64_t rgb = color & 0xFFFFFF;
     const ui::CanvasColor c = it.opacity >= 0.999

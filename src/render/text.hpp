@@ -72,11 +72,20 @@ void singleLineTextItems(const RenderContext& ctx, rt::List<DisplayItem>& out, c
 void attributeItems(RenderContext& ctx, rt::List<DisplayItem>& out, const core::InsertData& insert,
                     const InheritedProps& inherited, bool ignoreLayerState);
 
+// Ascent and cap height of a face as fractions of the font size, measured once per face and
+// painting (key: family, bold, italic).
+struct FaceMetrics {
+    double ascent = 0.8;
+    double cap = 0.7;
+    bool operator==(const FaceMetrics&) const = default;
+};
+using TextMetricsCache = rt::Map<rt::Str, FaceMetrics>;
+
 // Paints one Text item on the open canvas, whose transform maps drawing units to output units at
 // `scale`: the face's cap height is made the item's height. `color` is the resolved paint colour.
 // Plain text uses the canvas's own text drawing; stretched, slanted or mirrored text (or any text
 // with `outlineText`, except in fast mode) is filled from its glyph outlines.
 void paintTextItem(const DisplayItem& item, int64_t color, double scale, bool marked, bool fastMode,
-                   bool outlineText);
+                   bool outlineText, TextMetricsCache& metrics);
 
 } // namespace zed::render
