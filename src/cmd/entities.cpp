@@ -1,0 +1,236 @@
+#include "cmd/entities.hpp"
+
+#include "cmd/engine.hpp"
+#include "cmd/input_links.hpp"
+#include "cmd/undo.hpp"
+#include "core/drawing.hpp"
+
+#include <cmath>
+
+namespace zed::cmd {
+
+namespace {
+
+// Whether an entity of the drawing, in any space, already carries the handle.
+bool handleInUse(const core::Drawing& d, Handle h) {
+    if (h == 0 || h >= d.nextHandle) return false;
+    if (d.entities.findHandle(h)) return true;
+    if (d.currentLayout >= 0 && core::modelSpaceEntities(d).findHandle(h)) return true;
+    for (const core::Layout& l : d.layouts)
+        if (l.entities.findHandle(h)) return true;
+    return false;
+}
+
+void dropKey(rt::Map<rt::Str, rt::Str>& m, const char* key) {
+    if (m.contains(rt::Str(key))) m.remove(rt::Str(key));
+}
+
+} // namespace
+
+// ---- Adding -------------------------------------------------------------------------------------
+
+Handle addEntity(StateAccess state, core::Entity entity) {
+    beginUndoStep(state);
+    // A copy of an entity drawn from a civil object is an ordinary drafting entity.
+    if (entity.xdata.contains("civil"_s)) {
+        dropKey(entity.xdata, "civil");
+        dropKey(entity.xdata, "civilPart");
+        dropKey(entity.xdata, "civilValue");
+    }
+    // Associativity a copy cannot keep is dropped unless the running command keeps it.
+    {
+        const EditorState& st = state();
+        bool keep = st.step.strs.getOr("_keepassoc"_s, ""_s) == "1"_s ||
+                    st.step.strs.getOr("_keepdimrefs"_s, ""_s) == "1"_s;
+        bool linked = !entity.associations.empty() || entity.xdata.contains("_centermark"_s) ||
+                      entity.xdata.contains("_centerline"_s);
+        if (!keep && linked) {
+            entity.associations = {};
+            entity.associative = false;
+            dropKey(entity.xdata, "_centermark");
+            dropKey(entity.xdata, "_centerline");
+        }
+    }
+    EditorState& st = state();
+    // A handle that an entity of the drawing already carries would make two entities answer to one
+    // name, and look-ups by handle would then disagree about which one is meant: the newcomer takes
+    // a handle of its own instead.
+    if (handleInUse(st.drawing, entity.handle)) entity.handle = 0;
+    Handle h = core::addEntity(st.drawing, std::move(entity));
+    st.dirtyHandles.set(h, true);
+    st.dirtyHandles2.set(h, true);
+    st.lastEntity = h;
+    st.step.ints.push(h);
+    return h;
+}
+
+core::Entity newEntityWithCurrentProperties(const EditorState& st, core::EntityPayload payload) {
+    const core::DrawingHeader& h = st.drawing.header;
+    core::Entity e;
+    core::entityDefaults(e);
+    e.layer = h.currentLayer;
+    e.color = h.currentColor;
+    e.linetype = h.currentLinetype;
+    e.lineweight = h.currentLineweight;
+    e.linetypeScale = h.celtScale;
+    if (std::optional<double> t = st.remembered.get("CETRANSPARENCY"_s)) e.transparency = static_cast<int64_t>(*t);
+    e.visible = true;
+    e.payload = std::move(payload);
+    return e;
+}
+
+Handle addNewEntity(StateAccess state, core::EntityPayload payload) {
+    core::Entity e = newEntityWithCurrentProperties(state(), std::move(payload));
+    if (e.kind() == core::EntityKind::LWPOLYLINE) e.linetypeGeneration = plinegenEnabled(state());
+    return addEntity(state, std::move(e));
+}
+
+core::Entity makePreviewEntity(const EditorState& st, core::EntityPayload payload) {
+    core::Entity e = newEntityWithCurrentProperties(st, std::move(payload));
+    e.xdata.set("preview"_s, "shape"_s);
+    return e;
+}
+
+core::Entity setPreviewEntity(const EditorState& st, core::EntityPayload payload) {
+    return newEntityWithCurrentProperties(st, std::move(payload));
+}
+
+core::Entity makeRubberBand(Point2 from, Point2 to) {
+    core::Entity e;
+    core::entityDefaults(e);
+    e.layer = "0"_s;
+    e.linetype = "Continuous"_s;
+    e.payload = core::LineData{from.x, from.y, to.x, to.y};
+    e.xdata.set("preview"_s, "band"_s);
+    return e;
+}
+
+bool plinegenEnabled(const EditorState& st) {
+    return st.drawing.headerVars.getOr("$PLINEGEN"_s, "0"_s).trimmed() == "1"_s;
+}
+
+rt::Str formatDistance(const core::Drawing& drawing, double value) {
+    return linkFormatDistance(drawing, value);
+}
+
+Point2 normalizeVector(double x, double y) {
+    double len = std::sqrt(x * x + y * y);
+    if (len < 1e-9) return Point2{0.0, 0.0};
+    return Point2{x / len, y / len};
+}
+
+Point2 segmentEndDirection(double x1, double y1, double x2, double y2, double b) {
+    Point2 u = normalizeVector(x2 - x1, y2 - y1);
+    if (std::fabs(b) < 1e-12) return u;
+    double phi = 2.0 * std::atan(b);
+    return Point2{u.x * std::cos(phi) - u.y * std::sin(phi), u.x * std::sin(phi) + u.y * std::cos(phi)};
+}
+
+bool isFlipped(const EditorState& st) {
+    return st.step.strs.getOr("flip"_s, ""_s) == "1"_s;
+}
+
+// ---- Erasing and finding ------------------------------------------------------------------------
+
+void eraseEntities(StateAccess state, const rt::List<Handle>& handles) {
+    if (handles.empty()) return;
+    // Graphics drawn from civil objects are split off by the civil command framework; until it is
+    // built, a site with content is treated like an empty one and every listed handle is erased.
+    rt::Set<Handle> retained;
+    {
+        const EditorState& st = state();
+        for (Handle h : handles)
+            if (st.drawing.entities.findHandle(h)) retained.insert(h);
+    }
+    if (retained.empty()) return;
+    beginUndoStep(state);
+    EditorState& st = state();
+    core::deleteEntities(st.drawing, retained);
+    for (Handle h : retained) {
+        st.dirtyHandles.set(h, true);
+        st.dirtyHandles2.set(h, true);
+    }
+    if (!st.selection.empty())
+        st.selection = st.selection.filter([&](Handle h) { return !retained.contains(h); });
+}
+
+std::optional<core::Entity> findEntity(const EditorState& st, Handle handle) {
+    if (const core::Entity* e = st.drawing.entities.findHandle(handle)) return *e;
+    return std::nullopt;
+}
+
+rt::List<core::Entity> findEntities(const EditorState& st, const rt::List<Handle>& handles) {
+    rt::List<core::Entity> out;
+    for (Handle h : handles)
+        if (const core::Entity* e = st.drawing.entities.findHandle(h)) out.push(*e);
+    return out;
+}
+
+rt::List<Handle> expandGroups(const EditorState& st, const rt::List<Handle>& handles) {
+    rt::List<Handle> out = handles;
+    if (st.drawing.groups.empty() || st.step.strs.contains("nogroups"_s) || st.pickStyle == 0) return out;
+    rt::Set<Handle> seen = rt::Set<Handle>::fromList(handles);
+    for (Handle h : handles)
+        for (const core::Group& g : st.drawing.groups) {
+            if (!g.selectable || !g.members.contains(h)) continue;
+            for (Handle m : g.members)
+                if (!seen.contains(m) && st.drawing.entities.findHandle(m)) {
+                    seen.insert(m);
+                    out.push(m);
+                }
+        }
+    return out;
+}
+
+void editPickFirst(StateAccess state, const rt::List<Handle>& handles, bool remove) {
+    rt::List<Handle> expanded = expandGroups(state(), handles);
+    EditorState& st = state();
+    if (remove) {
+        rt::Set<Handle> drop = rt::Set<Handle>::fromList(expanded);
+        st.selection = st.selection.filter([&](Handle h) { return !drop.contains(h); });
+        st.hotGrips = st.hotGrips.filter([&](const HotGrip& g) { return !drop.contains(g.handle); });
+        return;
+    }
+    rt::Set<Handle> present = rt::Set<Handle>::fromList(st.selection);
+    for (Handle h : expanded)
+        if (!present.contains(h)) {
+            present.insert(h);
+            st.selection.push(h);
+        }
+}
+
+std::pair<double, double> extentAlongDirection(const rt::List<Point2>& vertices, const rt::List<double>& bulges,
+                                               double a, double b) {
+    double low = 1e300, high = -1e300;
+    auto take = [&](Point2 p) {
+        double v = p.x * a + p.y * b;
+        low = std::min(low, v);
+        high = std::max(high, v);
+    };
+    int64_t n = vertices.size();
+    for (int64_t i = 0; i < n; ++i) {
+        Point2 p = vertices[i];
+        take(p);
+        double bulge = i < bulges.size() ? bulges[i] : 0.0;
+        if (bulge == 0.0 || n < 2) continue;
+        Point2 q = vertices[(i + 1) % n];
+        double sweep = 4.0 * std::atan(bulge);
+        double chord = std::hypot(q.x - p.x, q.y - p.y);
+        if (chord < 1e-12) continue;
+        double radius = chord / (2.0 * std::sin(std::fabs(sweep) / 2.0));
+        // The centre lies on the chord's perpendicular bisector, to the left for a positive bulge.
+        double mx = (p.x + q.x) / 2.0, my = (p.y + q.y) / 2.0;
+        double off = radius * std::cos(std::fabs(sweep) / 2.0) * (bulge > 0 ? 1.0 : -1.0);
+        double nx = -(q.y - p.y) / chord, ny = (q.x - p.x) / chord;
+        double cx = mx + nx * off, cy = my + ny * off;
+        double start = std::atan2(p.y - cy, p.x - cx);
+        int64_t pieces = std::max<int64_t>(2, static_cast<int64_t>(std::ceil(std::fabs(sweep) / (0.5 * M_PI / 180.0))));
+        for (int64_t k = 1; k < pieces; ++k) {
+            double t = start + sweep * static_cast<double>(k) / static_cast<double>(pieces);
+            take(Point2{cx + radius * std::cos(t), cy + radius * std::sin(t)});
+        }
+    }
+    return {low - 0.0001, high + 0.0001};
+}
+
+} // namespace zed::cmd
