@@ -448,7 +448,8 @@ void selectStep(StateAccess state, int32_t kind, const InputEvent&) {
 void indexQuery(StateAccess state) {
     EditorState& st = state();
     int64_t layout = st.drawing.currentLayout;
-    bool rebuild = !st.indexBuilt || st.indexLayout != layout;
+    bool rebuild = !st.indexBuilt || st.indexLayout != layout ||
+                   st.spatialIndex.tableRevision != st.drawing.tableRevision;
     if (rebuild) {
         st.spatialIndex = query::buildIndex(st.drawing);
         st.indexBuilt = true;
@@ -456,19 +457,46 @@ void indexQuery(StateAccess state) {
         st.dirtyHandles2 = {};
         return;
     }
-    if (st.dirtyHandles2.empty() && st.spatialIndex.tableRevision == st.drawing.tableRevision) return;
-    // The index module keeps its bookkeeping in the document record it shares with the commit
-    // operations; the editor state lends it its drawing and index for the update.
-    query::DocumentState doc;
-    doc.drawing = std::move(st.drawing);
-    doc.spatialIndex = std::move(st.spatialIndex);
-    for (const auto& [h, v] : st.dirtyHandles2)
-        doc.changedHandles.insert(h);
-    query::refreshIndex(rt::Lens<query::DocumentState>::of(doc));
-    EditorState& after = state();
-    after.drawing = std::move(doc.drawing);
-    after.spatialIndex = std::move(doc.spatialIndex);
-    after.dirtyHandles2 = {};
+    if (st.dirtyHandles2.empty()) return;
+    // Only the queued entities are indexed again. Draw-order numbers only need to rise along the
+    // list, gaps allowed: a removal keeps them in order, an entity appended at the end takes the next
+    // number, and an entity changed in place keeps its own. Only an entity that moved, or one put
+    // into the middle, makes them walk the list once.
+    query::SpatialIndex& index = st.spatialIndex;
+    const core::Drawing& d = st.drawing;
+    bool orderKept = true;
+    auto numberAt = [&](int64_t pos) -> std::optional<int64_t> {
+        if (pos < 0 || pos >= d.entities.size()) return std::nullopt;
+        std::optional<int64_t> slot = index.slotByHandle.get(d.entities[pos].handle);
+        if (!slot) return std::nullopt;
+        return index.extents[*slot].index;
+    };
+    for (const auto& [h, v] : st.dirtyHandles2) {
+        std::optional<int64_t> at = core::entityIndexOfHandle(d, h);
+        if (!at) {
+            if (index.slotByHandle.contains(h)) query::removeEntityFromIndex(index, h);
+            continue;
+        }
+        std::optional<int64_t> slot = index.slotByHandle.get(h);
+        if (slot) {
+            int64_t mine = index.extents[*slot].index;
+            std::optional<int64_t> before = numberAt(*at - 1), after = numberAt(*at + 1);
+            if ((before && *before >= mine) || (after && *after <= mine)) orderKept = false;
+        } else if (*at != d.entities.size() - 1) {
+            orderKept = false;
+        }
+        query::updateEntityInIndex(index, d, d.entities[*at]);
+    }
+    if (!orderKept) {
+        int64_t t = 0;
+        for (const core::Entity& e : d.entities) {
+            if (auto slot = index.slotByHandle.get(e.handle))
+                if (index.extents[*slot].index != t) index.extents.mut(*slot).index = t;
+            ++t;
+        }
+        index.orderCount = d.entities.size();
+    }
+    st.dirtyHandles2 = {};
 }
 
 } // namespace zed::cmd

@@ -81,20 +81,45 @@ void beginUndoStep(StateAccess state) {
 
 rt::Map<Handle, bool> changedHandles(const core::Drawing& a, const core::Drawing& b) {
     rt::Map<Handle, bool> changed;
+    rt::Map<Handle, bool> moved; // handles whose position differs, counted only when nothing else did
     const core::EntityList& ea = a.entities;
     const core::EntityList& eb = b.entities;
     // Two versions that share their entity sequence are one value: nothing to compare.
     if (ea.raw() == eb.raw()) return changed;
-    for (const core::Entity& e : ea) {
-        const core::Entity* other = eb.findHandle(e.handle);
-        if (!other || !(*other == e)) changed.set(e.handle, true);
+    // One walk over both lists in step. Entities of chunks the two versions share sit at one address
+    // and are the same value without a look at their fields, so a one-entity change costs a pass of
+    // address comparisons and a look-up per entity that differs.
+    auto ia = ea.begin(), ib = eb.begin();
+    while (ia != ea.end() && ib != eb.end()) {
+        const core::Entity& x = *ia;
+        const core::Entity& y = *ib;
+        if (x.handle == y.handle) {
+            if (&x != &y && !(x == y)) changed.set(x.handle, true);
+            ++ia;
+            ++ib;
+            continue;
+        }
+        const core::Entity* xInB = eb.findHandle(x.handle);
+        const core::Entity* yInA = ea.findHandle(y.handle);
+        if (!xInB) {
+            changed.set(x.handle, true); // gone from b
+            ++ia;
+        } else if (!yInA) {
+            changed.set(y.handle, true); // new in b
+            ++ib;
+        } else {
+            if (!(*xInB == x)) changed.set(x.handle, true);
+            if (!(*yInA == y)) changed.set(y.handle, true);
+            moved.set(x.handle, true);
+            ++ia;
+            ++ib;
+        }
     }
-    for (const core::Entity& e : eb)
-        if (!ea.findHandle(e.handle)) changed.set(e.handle, true);
-    if (changed.empty() && ea.size() == eb.size()) {
-        for (int64_t i = 0; i < ea.size(); ++i)
-            if (ea[i].handle != eb[i].handle) changed.set(ea[i].handle, true);
-    }
+    for (; ia != ea.end(); ++ia)
+        if (const core::Entity* o = eb.findHandle(ia->handle); !o || !(*o == *ia)) changed.set(ia->handle, true);
+    for (; ib != eb.end(); ++ib)
+        if (!ea.findHandle(ib->handle)) changed.set(ib->handle, true);
+    if (changed.empty() && ea.size() == eb.size()) return moved;
     return changed;
 }
 
