@@ -1,6 +1,6 @@
-// The engine's calls into the number parsers, the command catalog, the alias map and the name
-// tables. Each call is routed through here so that the engine reads one place while those tables
-// grow: every function below is the one call site of its service.
+// The engine's calls into the number parsers, the command catalog, the alias map, the name tables
+// and the number formats, each in the form the engine asks them (a drawing for its units, an
+// upper-case name), in one place.
 //
 //     std::optional<double> v = cmd::linkParseReal("2*3+1"_s, drawing);   // 7
 //     std::optional<rt::Str> name = cmd::linkLookupAlias("L"_s);           // "LINE"

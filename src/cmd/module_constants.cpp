@@ -1,5 +1,8 @@
 #include "cmd/module_constants.hpp"
 
+#include "cmd/alias.hpp"
+#include "cmd/catalog.hpp"
+#include "cmd/names.hpp"
 #include "geodesy/mgrs.hpp"
 #include "geom/hatch.hpp"
 #include "geom/patdata.hpp"
@@ -14,7 +17,14 @@ namespace zed::cmd {
 
 void forceModuleConstants() {
     // The command engine: the command catalog and right after it the alias map, then the name
-    // tables; they are forced here once the catalog module is merged in.
+    // tables.
+    (void)getCCatalog();
+    (void)getCAliasMap();
+    (void)getCDropsSelection();
+    (void)getCTransparentNames();
+    (void)getCSelHelp();
+    (void)getCVarKinds();
+    (void)getCVarNames();
 
     // Picking, snapping and grips.
     query::qEpsilon.force();

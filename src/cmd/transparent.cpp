@@ -3,6 +3,7 @@
 #include "cmd/engine.hpp"
 #include "cmd/input.hpp"
 #include "cmd/input_links.hpp"
+#include "cmd/names.hpp"
 #include "cmd/undo.hpp"
 #include "core/drawing.hpp"
 
@@ -114,8 +115,8 @@ void askVariableValue(StateAccess state) {
     rt::Str name = state().step.strs.getOr("var"_s, ""_s);
     rt::Str value = getVariable(state(), name).value_or(""_s);
     // Read-only variables: those the variable table marks so, and the view's twist.
-    bool readOnly = name.uppercased() == "VIEWTWIST"_s || name.uppercased() == "DATE"_s ||
-                    name.uppercased() == "CMDNAMES"_s || name.uppercased() == "DWGNAME"_s;
+    rt::Str kind = getCVarKinds().getOr(name, ""_s);
+    bool readOnly = kind.hasPrefix("ro:"_s) || name.uppercased() == "VIEWTWIST"_s;
     if (readOnly) {
         logLine(state, rt::interp(name, " = ", value, " (read only)"));
         endCommand(state);
