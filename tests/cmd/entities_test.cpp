@@ -1,0 +1,189 @@
+// Adding, erasing and finding entities, the pick-first selection, and the draw-command services.
+
+#include "cmd/engine.hpp"
+#include "cmd/entities.hpp"
+#include "cmd/module_constants.hpp"
+#include "session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace zed::cmd {
+namespace {
+
+using testing::Session;
+
+core::Entity line(core::Handle h, double x) {
+    core::Entity e;
+    e.handle = h;
+    core::setPayload(e, core::LineData{x, 0, x, 1});
+    return e;
+}
+
+TEST(AddEntity, AHandleAlreadyInUseIsReplacedByANewOne) {
+    Session s;
+    startCommand(s.state(), "PASTECLIP"_s);
+    core::Handle first = addEntity(s.state(), line(0, 1));
+    core::Handle second = addEntity(s.state(), line(first, 2)); // a copy that kept its source's handle
+    EXPECT_NE(second, first);
+    EXPECT_EQ(s.st.drawing.entities.size(), 2);
+    // Every look-up by handle agrees on which entity it names.
+    EXPECT_EQ(core::payloadOf<core::LineData>(*s.st.drawing.entities.findHandle(first)).startX, 1);
+    EXPECT_EQ(core::payloadOf<core::LineData>(*s.st.drawing.entities.findHandle(second)).startX, 2);
+    EXPECT_EQ(*core::entityIndexOfHandle(s.st.drawing, second), 1);
+    EXPECT_EQ(s.st.step.ints, (rt::List<int64_t>{first, second}));
+    EXPECT_EQ(s.st.lastEntity, second);
+    EXPECT_EQ(s.st.undoStack.size(), 1);
+}
+
+TEST(AddEntity, AHandleBeyondTheCounterIsKeptAndMovesIt) {
+    Session s;
+    core::Handle h = s.st.drawing.nextHandle + 50;
+    EXPECT_EQ(addEntity(s.state(), line(h, 1)), h);
+    EXPECT_EQ(s.st.drawing.nextHandle, h + 1);
+}
+
+TEST(AddEntity, CivilTagsAndAssociativityOfCopiesAreDropped) {
+    Session s;
+    startCommand(s.state(), "COPY"_s);
+    core::Entity e = line(0, 1);
+    e.xdata.set("civil"_s, "align:3"_s);
+    e.xdata.set("civilPart"_s, "tangent"_s);
+    e.xdata.set("_centermark"_s, "1"_s);
+    e.xdata.set("note"_s, "kept"_s);
+    core::Handle h = addEntity(s.state(), e);
+    const core::Entity* got = s.st.drawing.entities.findHandle(h);
+    EXPECT_FALSE(got->xdata.contains("civil"_s));
+    EXPECT_FALSE(got->xdata.contains("civilPart"_s));
+    EXPECT_FALSE(got->xdata.contains("_centermark"_s));
+    EXPECT_TRUE(got->xdata.contains("note"_s));
+    s.st.step.strs.set("_keepassoc"_s, "1"_s);
+    core::Handle k = addEntity(s.state(), e);
+    EXPECT_TRUE(s.st.drawing.entities.findHandle(k)->xdata.contains("_centermark"_s));
+}
+
+TEST(AddNewEntity, CurrentPropertiesAndPlinegen) {
+    Session s;
+    s.st.drawing.header.currentLayer = "Walls"_s;
+    s.st.drawing.header.currentColor = core::Color::index(3);
+    core::Handle a = addNewEntity(s.state(), core::LineData{0, 0, 1, 0});
+    core::Handle b = addNewEntity(s.state(), core::LineData{1, 0, 2, 0});
+    EXPECT_LT(a, b);
+    const core::Entity* e = s.st.drawing.entities.findHandle(a);
+    EXPECT_EQ(e->layer.str(), "Walls");
+    EXPECT_EQ(e->color, core::Color::index(3));
+    for (const char* text : {"0", " 0 ", "yes", "1.0"}) {
+        s.st.drawing.headerVars.set("$PLINEGEN"_s, rt::Str(text));
+        EXPECT_FALSE(plinegenEnabled(s.st)) << text;
+    }
+    s.st.drawing.headerVars.set("$PLINEGEN"_s, " 1 "_s);
+    EXPECT_TRUE(plinegenEnabled(s.st));
+    core::PolylineData poly;
+    poly.vertices = {Point2{0, 0}, Point2{1, 0}};
+    core::Handle p = addNewEntity(s.state(), core::makePayload(poly));
+    EXPECT_TRUE(s.st.drawing.entities.findHandle(p)->linetypeGeneration);
+    core::Entity preview = makePreviewEntity(s.st, core::makePayload(poly));
+    EXPECT_FALSE(preview.linetypeGeneration);
+    EXPECT_EQ(preview.xdata.getOr("preview"_s, ""_s).str(), "shape");
+    EXPECT_EQ(preview.handle, 0);
+}
+
+TEST(DrawServices, VectorsAndDirections) {
+    struct Case {
+        double x, y, ex, ey;
+    };
+    for (Case c : {Case{0, 0, 0, 0}, Case{3, 4, 0.6, 0.8}, Case{1e-10, 0, 0, 0}, Case{1e-9, 0, 1, 0}}) {
+        Point2 v = normalizeVector(c.x, c.y);
+        EXPECT_NEAR(v.x, c.ex, 1e-12);
+        EXPECT_NEAR(v.y, c.ey, 1e-12);
+    }
+    struct Seg {
+        double x1, y1, x2, y2, b, ex, ey;
+    };
+    for (Seg c : {Seg{0, 0, 1, 0, 0, 1, 0}, Seg{0, 0, 1, 0, 1, 0, 1}, Seg{0, 0, 1, 0, -1, 0, -1},
+                  Seg{2, 2, 2, 2, 0.5, 0, 0}}) {
+        Point2 d = segmentEndDirection(c.x1, c.y1, c.x2, c.y2, c.b);
+        EXPECT_NEAR(d.x, c.ex, 1e-12);
+        EXPECT_NEAR(d.y, c.ey, 1e-12);
+    }
+    EXPECT_EQ(formatDistance(core::newDrawing(true), 2.5).str(), "2.5000");
+}
+
+TEST(Erase, ErasedHandlesLeaveTheSelectionInOrder) {
+    Session s;
+    startCommand(s.state(), "TEST"_s);
+    rt::List<core::Handle> hs;
+    for (int i = 0; i < 5; ++i)
+        hs.push(addNewEntity(s.state(), core::LineData{double(i), 0, double(i), 1}));
+    endCommand(s.state());
+    s.st.selection = hs;
+    eraseEntities(s.state(), rt::List<core::Handle>{hs[1], hs[3], 99999});
+    EXPECT_EQ(s.st.selection, (rt::List<core::Handle>{hs[0], hs[2], hs[4]}));
+    EXPECT_EQ(s.st.drawing.entities.size(), 3);
+    EXPECT_EQ(s.st.undoStack.size(), 2);
+    // Nothing to erase records no step.
+    eraseEntities(s.state(), {});
+    eraseEntities(s.state(), rt::List<core::Handle>{99999});
+    EXPECT_EQ(s.st.undoStack.size(), 2);
+}
+
+TEST(Find, EntitiesInTheOrderOfTheHandles) {
+    Session s;
+    startCommand(s.state(), "TEST"_s);
+    rt::List<core::Handle> hs;
+    for (int i = 0; i < 8; ++i)
+        hs.push(addNewEntity(s.state(), core::LineData{double(i), 0, double(i), 1}));
+    rt::List<core::Handle> ask{hs[7], hs[0], 5, hs[3], hs[3], hs[1], hs[2], hs[4]};
+    rt::List<core::Entity> got = findEntities(s.st, ask);
+    ASSERT_EQ(got.size(), 7);
+    EXPECT_EQ(got[0].handle, hs[7]);
+    EXPECT_EQ(got[2].handle, hs[3]);
+    EXPECT_EQ(got[3].handle, hs[3]);
+    EXPECT_FALSE(findEntity(s.st, 5));
+}
+
+TEST(PickFirst, AddRemoveAndGroups) {
+    Session s;
+    startCommand(s.state(), "TEST"_s);
+    core::Handle a = addNewEntity(s.state(), core::LineData{0, 0, 1, 0});
+    core::Handle b = addNewEntity(s.state(), core::LineData{0, 1, 1, 1});
+    core::Handle c = addNewEntity(s.state(), core::LineData{0, 2, 1, 2});
+    endCommand(s.state());
+    core::Group g;
+    g.name = "pair"_s;
+    g.members = {b, c};
+    s.st.drawing.groups.push(g);
+    editPickFirst(s.state(), rt::List<core::Handle>{a}, false);
+    editPickFirst(s.state(), rt::List<core::Handle>{a}, false);
+    EXPECT_EQ(s.st.selection, (rt::List<core::Handle>{a}));
+    editPickFirst(s.state(), rt::List<core::Handle>{b}, false);
+    EXPECT_EQ(s.st.selection, (rt::List<core::Handle>{a, b, c}));
+    s.st.hotGrips = rt::List<HotGrip>{{c, 1}, {a, 0}};
+    editPickFirst(s.state(), rt::List<core::Handle>{c}, true);
+    EXPECT_EQ(s.st.selection, (rt::List<core::Handle>{a}));
+    EXPECT_EQ(s.st.hotGrips, (rt::List<HotGrip>{{a, 0}}));
+}
+
+TEST(Extent, AlongADirection) {
+    auto [lo, hi] = extentAlongDirection({}, {}, 1, 0);
+    EXPECT_NEAR(lo, 1e300, 1e285);
+    EXPECT_NEAR(hi, -1e300, 1e285);
+    rt::List<Point2> square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    auto [l2, h2] = extentAlongDirection(square, {}, 1, 0);
+    EXPECT_NEAR(l2, -0.0001, 1e-12);
+    EXPECT_NEAR(h2, 1.0001, 1e-12);
+    // A half circle bulging below the first edge reaches y = -0.5.
+    auto [l3, h3] = extentAlongDirection(square, rt::List<double>{1.0}, 0, 1);
+    EXPECT_NEAR(l3, -0.5001, 1e-6);
+    EXPECT_NEAR(h3, 1.0001, 1e-12);
+}
+
+TEST(ModuleConstants, ForcedOnceInOrder) {
+    forceModuleConstants();
+    forceModuleConstants();
+    EXPECT_EQ(kIdentityTransform, (Transform2{1, 0, 0, 1, 0, 0}));
+}
+
+} // namespace
+} // namespace zed::cmd
