@@ -197,6 +197,36 @@ struct Transform2 {
     bool operator==(const Transform2&) const = default;
 };
 
+// ---- Drafting settings --------------------------------------------------------------------------
+
+// The drafting aids, one record shared by every open document: the user settings hold the one in
+// force and every editor state a copy. Each field's name is its key in the saved settings.
+struct DraftingSettings {
+    bool osnap = true;
+    // endpoint, midpoint, center, geocenter, node, quadrant, intersection, apparent, extension,
+    // insertion, perpendicular, tangent, nearest, parallel
+    rt::List<bool> snaps{true, true, true, false, true, true, true, false, true, true, true, true, false, false};
+    bool ortho = false;
+    bool polar = false;
+    double polarIncrement = 0.785398163397448; // 45 degrees to 15 digits, a little below a quarter of pi
+    bool otrack = true;
+    bool grid = false;
+    bool snap = false;
+    double gridX = 10.0;
+    double gridY = 10.0;
+    double snapX = 10.0;
+    double snapY = 10.0;
+    bool dynamicInput = true;
+    bool lineweights = false;
+    int64_t pickbox = 3;
+    int64_t aperture = 10;
+    bool pickFirst = true;
+    int64_t pickStyle = 1;
+    rt::List<rt::Str> fontPaths;
+    rt::Str fontAlt = "simplex.shx"_s;
+    bool operator==(const DraftingSettings&) const = default;
+};
+
 // ---- The editor state ---------------------------------------------------------------------------
 
 struct EditorState {
@@ -204,25 +234,8 @@ struct EditorState {
     rt::List<Handle> selection;
     query::SpatialIndex spatialIndex;
 
-    // The document's copy of the drafting settings; they back OSMODE, ORTHOMODE and their kin.
-    bool osnapOn = true;
-    rt::List<bool> osnapModes{true, true, true, false, true, true, true, false, true, true, true, true, false, false};
-    bool orthoOn = false;
-    bool polarOn = false;
-    double polarAngle = 0.785398163397448;
-    bool otrackOn = true;
-    bool gridOn = false;
-    bool snapOn = false;
-    Point2 gridSpacing{10.0, 10.0};
-    Point2 snapSpacing{10.0, 10.0};
-    bool dynOn = true;
-    bool lwtOn = false;
-    int64_t pickBox = 3;
-    int64_t aperture = 10;
-    bool pickFirst = true;
-    int64_t pickStyle = 1;
-    rt::List<rt::Str> fontPaths;
-    rt::Str fontAlt = "simplex.shx"_s;
+    // The document's copy of the drafting settings in force; they back OSMODE, ORTHOMODE and their kin.
+    DraftingSettings settings;
 
     rt::Str commandName;
     rt::Str promptText = "Command:"_s;

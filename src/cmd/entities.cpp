@@ -168,7 +168,7 @@ rt::List<core::Entity> findEntities(const EditorState& st, const rt::List<Handle
 
 rt::List<Handle> expandGroups(const EditorState& st, const rt::List<Handle>& handles) {
     rt::List<Handle> out = handles;
-    if (st.drawing.groups.empty() || st.step.strs.contains("nogroups"_s) || st.pickStyle == 0) return out;
+    if (st.drawing.groups.empty() || st.step.strs.contains("nogroups"_s) || st.settings.pickStyle == 0) return out;
     rt::Set<Handle> seen = rt::Set<Handle>::fromList(handles);
     for (Handle h : handles)
         for (const core::Group& g : st.drawing.groups) {

@@ -213,7 +213,7 @@ void handleEnter(StateAccess state) {
 void selectObjects(StateAccess state, const rt::Str& promptText, bool takePickFirst, bool single) {
     {
         const EditorState& st = state();
-        if (takePickFirst && st.pickFirst && !st.selection.empty() && st.step.handles.empty()) {
+        if (takePickFirst && st.settings.pickFirst && !st.selection.empty() && st.step.handles.empty()) {
             rt::List<Handle> pick = st.selection;
             auto [kept, dropped] = dropLockedEntities(st, pick);
             logLine(state, rt::interp(pick.size(), " found"));

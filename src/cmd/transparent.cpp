@@ -27,9 +27,9 @@ rt::Str numberText(double v) {
 int64_t osmodeOf(const EditorState& st) {
     static constexpr int64_t kBits[] = {1, 2, 4, 0, 8, 16, 32, 2048, 4096, 64, 128, 256, 512, 8192};
     int64_t m = 0;
-    for (int64_t i = 0; i < 14 && i < st.osnapModes.size(); ++i)
-        if (st.osnapModes[i]) m |= kBits[i];
-    if (!st.osnapOn) m |= 16384;
+    for (int64_t i = 0; i < 14 && i < st.settings.snaps.size(); ++i)
+        if (st.settings.snaps[i]) m |= kBits[i];
+    if (!st.settings.osnap) m |= 16384;
     return m;
 }
 
@@ -78,18 +78,18 @@ std::optional<rt::Str> getVariable(const EditorState& st, const rt::Str& name) {
     const core::DrawingHeader& h = st.drawing.header;
     // The variables the engine's own state backs; the full variable table (read and written through
     // the settings commands) answers for the rest once it exists.
-    if (n == "ORTHOMODE") return boolText(st.orthoOn);
-    if (n == "GRIDMODE") return boolText(st.gridOn);
-    if (n == "SNAPMODE") return boolText(st.snapOn);
-    if (n == "DYNMODE") return boolText(st.dynOn);
-    if (n == "LWDISPLAY") return boolText(st.lwtOn);
-    if (n == "PICKBOX") return rt::Str::of(st.pickBox);
-    if (n == "APERTURE") return rt::Str::of(st.aperture);
-    if (n == "PICKFIRST") return boolText(st.pickFirst);
-    if (n == "PICKSTYLE") return rt::Str::of(st.pickStyle);
+    if (n == "ORTHOMODE") return boolText(st.settings.ortho);
+    if (n == "GRIDMODE") return boolText(st.settings.grid);
+    if (n == "SNAPMODE") return boolText(st.settings.snap);
+    if (n == "DYNMODE") return boolText(st.settings.dynamicInput);
+    if (n == "LWDISPLAY") return boolText(st.settings.lineweights);
+    if (n == "PICKBOX") return rt::Str::of(st.settings.pickbox);
+    if (n == "APERTURE") return rt::Str::of(st.settings.aperture);
+    if (n == "PICKFIRST") return boolText(st.settings.pickFirst);
+    if (n == "PICKSTYLE") return rt::Str::of(st.settings.pickStyle);
     if (n == "OSMODE") return rt::Str::of(osmodeOf(st));
-    if (n == "POLARANG") return numberText(st.polarAngle * 180.0 / 3.141592653589793);
-    if (n == "FONTALT") return st.fontAlt;
+    if (n == "POLARANG") return numberText(st.settings.polarIncrement * 180.0 / 3.141592653589793);
+    if (n == "FONTALT") return st.settings.fontAlt;
     if (n == "VIEWTWIST") return numberText(st.viewTwist);
     if (n == "FILLMODE") return boolText(h.fillMode);
     if (n == "QTEXTMODE") return boolText(h.qtextMode);
@@ -163,7 +163,7 @@ void setvarStep(StateAccess state, int32_t kind, const InputEvent& ev) {
                 n == "PICKFIRST" || n == "FILLMODE" || n == "QTEXTMODE";
     if (n == "FONTALT") {
         beginUndoStep(state);
-        state().fontAlt = text == "."_s ? ""_s : text;
+        state().settings.fontAlt = text == "."_s ? ""_s : text;
         endCommand(state);
         return;
     }
@@ -174,12 +174,12 @@ void setvarStep(StateAccess state, int32_t kind, const InputEvent& ev) {
     beginUndoStep(state);
     EditorState& st = state();
     bool b = *v != 0.0;
-    if (n == "ORTHOMODE") st.orthoOn = b;
-    else if (n == "GRIDMODE") st.gridOn = b;
-    else if (n == "SNAPMODE") st.snapOn = b;
-    else if (n == "DYNMODE") st.dynOn = b;
-    else if (n == "LWDISPLAY") st.lwtOn = b;
-    else if (n == "PICKFIRST") st.pickFirst = b;
+    if (n == "ORTHOMODE") st.settings.ortho = b;
+    else if (n == "GRIDMODE") st.settings.grid = b;
+    else if (n == "SNAPMODE") st.settings.snap = b;
+    else if (n == "DYNMODE") st.settings.dynamicInput = b;
+    else if (n == "LWDISPLAY") st.settings.lineweights = b;
+    else if (n == "PICKFIRST") st.settings.pickFirst = b;
     else if (n == "FILLMODE") st.drawing.header.fillMode = b;
     else if (n == "QTEXTMODE") st.drawing.header.qtextMode = b;
     else if (n == "LTSCALE") st.drawing.header.ltScale = *v;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace zed::cmd {
 namespace {
 
@@ -132,7 +134,7 @@ TEST(CommandLine, VariableNameStartsSetvarAndAsksAtOnce) {
     EXPECT_EQ(formatPromptLine(s.st.promptText, s.st.keywords, s.st.defaultValue).str(),
               "Enter new value for ORTHOMODE <0>:");
     s.act("1");
-    EXPECT_TRUE(s.st.orthoOn);
+    EXPECT_TRUE(s.st.settings.ortho);
     EXPECT_EQ(s.st.commandName.str(), "");
     EXPECT_EQ(s.st.undoLabels.back().str(), "Setvar");
 }
@@ -155,6 +157,28 @@ TEST(Dispatcher, PanelsFilesAndUnavailableNames) {
     EXPECT_EQ(s.log(), (std::vector<std::string>{"Command: CIRCLE", "CIRCLE isn't available yet."}));
     EXPECT_EQ(s.st.commandName.str(), "");
     EXPECT_TRUE(s.st.undoStack.empty());
+}
+
+} // namespace
+} // namespace zed::cmd
+
+namespace zed::cmd {
+namespace {
+
+TEST(EditorStateDefaults, NewDocument) {
+    testing::Session s;
+    EXPECT_EQ(s.st.promptText.str(), "Command:");
+    EXPECT_EQ(s.st.inputClass, 0);
+    EXPECT_EQ(s.st.viewHeight, 297.0);
+    EXPECT_EQ(s.st.civilCheckedRevision, -1);
+    EXPECT_EQ(s.st.undoCount, 0);
+    // 45 degrees written to 15 digits, which is not the exact quarter of pi.
+    EXPECT_EQ(s.st.settings.polarIncrement, 0.785398163397448);
+    EXPECT_LT(s.st.settings.polarIncrement, M_PI / 4);
+    EXPECT_EQ(s.st.settings.snaps, (rt::List<bool>{true, true, true, false, true, true, true, false, true, true, true,
+                                                   true, false, false}));
+    EXPECT_EQ(s.st.step.selectPrompt.str(), "Select objects");
+    EXPECT_EQ(s.st.step.inputKind.str(), "point");
 }
 
 } // namespace
