@@ -9,6 +9,8 @@
 #include "cmd/editor_types.hpp"
 
 #include <array>
+#include <optional>
+#include <utility>
 
 namespace zed::cmd {
 
@@ -19,5 +21,19 @@ std::array<double, 4> zoomExtentsBox(const EditorState& st);
 rt::List<Point2> boxPolygon(double x1, double y1, double x2, double y2);
 // The viewport's view fitted around the points, turned into its frame by its twist.
 core::ViewportData fitViewportToPolygon(const core::ViewportData& viewport, const rt::List<Point2>& points);
+
+// A view request made inside a viewport with a locked display, in paper-space terms.
+std::pair<int32_t, ViewRequest> viewRequestToPaper(int32_t kind, const ViewRequest& request,
+                                                   const core::ViewportData& viewport);
+
+// ---- Layout viewports ----
+// The viewport through which model space is entered in the current layout; 0 in paper space and in
+// the model tab.
+Handle getActiveViewport(const EditorState& st);
+std::optional<core::ViewportData> findViewport(const EditorState& st, Handle handle);
+// From the viewport's model view to its place on paper.
+Transform2 viewportTransform(const core::ViewportData& viewport);
+// The name of the drawing's annotation scale whose factor equals the scale, or empty.
+rt::Str scaleNameOf(const EditorState& st, double scale);
 
 } // namespace zed::cmd

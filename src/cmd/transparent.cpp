@@ -210,7 +210,7 @@ void zoomStep(StateAccess state, int32_t kind, const InputEvent& ev) {
         st.viewRequest = ViewRequest{};
         st.viewRequest.factor = ev.value;
         endCommand(state);
-    } else if (kind == evEnter || kind == evCancel) {
+    } else if (kind == evEnter) {
         endCommand(state);
     }
 }
@@ -220,7 +220,7 @@ void panStep(StateAccess state, int32_t kind, const InputEvent&) {
     if (kind == evStart) {
         prompt(state, "pan"_s, "point"_s, "Press ESC or ENTER to exit, or right-click to display shortcut menu."_s,
                ""_s, ""_s);
-    } else if (kind == evEnter || kind == evCancel) {
+    } else if (kind == evEnter) {
         endCommand(state);
     }
 }
