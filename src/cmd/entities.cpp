@@ -132,14 +132,84 @@ bool isFlipped(const EditorState& st) {
 
 // ---- Erasing and finding ------------------------------------------------------------------------
 
+// ---- Civil and feature graphics -----------------------------------------------------------------
+// The civil command framework owns what counts as a civil object's graphics and its messages; the
+// engine needs only to tell them apart and to say once per command that they were left alone. These
+// are the least of that service: an entity tagged "civil" belongs to the object its tag names, and a
+// tag beginning with "pro:" marks a graphic of the analysis and production features.
+
+bool isProGraphic(const core::Entity& e) {
+    return e.xdata.getOr("civil"_s, ""_s).hasPrefix("pro:"_s);
+}
+
+std::pair<rt::List<Handle>, rt::List<rt::Str>> splitCivilSelection(const EditorState& st,
+                                                                   const rt::List<Handle>& handles) {
+    rt::List<Handle> plain;
+    rt::List<rt::Str> objects;
+    for (Handle h : handles) {
+        const core::Entity* e = st.drawing.entities.findHandle(h);
+        std::optional<rt::Str> tag = e ? e->xdata.get("civil"_s) : std::nullopt;
+        if (!tag || tag->empty()) {
+            plain.push(h);
+        } else if (!tag->hasPrefix("pro:"_s) && !objects.contains(*tag)) {
+            objects.push(*tag);
+        }
+    }
+    return {plain, objects};
+}
+
+int64_t countProGraphics(const EditorState& st, const rt::List<Handle>& handles) {
+    if (st.drawing.site.ext.empty()) return 0;
+    int64_t n = 0;
+    for (Handle h : handles)
+        if (const core::Entity* e = st.drawing.entities.findHandle(h); e && isProGraphic(*e)) ++n;
+    return n;
+}
+
+namespace {
+rt::Str editName(const EditorState& st) {
+    return st.commandName.empty() || st.commandName.hasPrefix("_"_s) ? "This edit"_s : st.commandName;
+}
+} // namespace
+
+void reportCivilLeftAlone(StateAccess state, int64_t count) {
+    if (count < 1 || state().step.strs.contains("cvRefused"_s)) return;
+    state().step.strs.set("cvRefused"_s, "1"_s);
+    rt::Str what = count == 1 ? "1 civil object was"_s : rt::interp(count, " civil objects were");
+    logLine(state, rt::interp(what, " left alone: ", editName(state()),
+                              " doesn't change civil objects, whose graphics are redrawn from the object. Their "
+                              "grips, MOVE, COPY, ROTATE, MIRROR, ERASE and the Properties panel do."));
+}
+
+void reportProLeftAlone(StateAccess state, int64_t count) {
+    if (count < 1 || state().step.strs.contains("cvProRefused"_s)) return;
+    state().step.strs.set("cvProRefused"_s, "1"_s);
+    rt::Str what = count == 1 ? "1 graphic of the analysis and production features was"_s
+                              : rt::interp(count, " graphics of the analysis and production features were");
+    logLine(state, rt::interp(what, " left alone: ", editName(state()),
+                              " doesn't change them because they are drawn from their Pro object. Their own "
+                              "commands or window do (SWEPTDELETE, HYDRODELETE)."));
+}
+
+// ---- Erasing and finding ------------------------------------------------------------------------
+
 void eraseEntities(StateAccess state, const rt::List<Handle>& handles) {
     if (handles.empty()) return;
-    // Graphics drawn from civil objects are split off by the civil command framework; until it is
-    // built, a site with content is treated like an empty one and every listed handle is erased.
+    rt::List<Handle> retainedList = handles;
+    const core::Site& site = state().drawing.site;
+    if (site.nextId > 1 || !site.points.empty() || !site.ext.empty()) {
+        auto [plain, objects] = splitCivilSelection(state(), handles);
+        int64_t pro = countProGraphics(state(), handles);
+        if (!objects.empty() || pro > 0) {
+            reportCivilLeftAlone(state, objects.size());
+            reportProLeftAlone(state, pro);
+            retainedList = plain;
+        }
+    }
     rt::Set<Handle> retained;
     {
         const EditorState& st = state();
-        for (Handle h : handles)
+        for (Handle h : retainedList)
             if (st.drawing.entities.findHandle(h)) retained.insert(h);
     }
     if (retained.empty()) return;
@@ -152,6 +222,8 @@ void eraseEntities(StateAccess state, const rt::List<Handle>& handles) {
     }
     if (!st.selection.empty())
         st.selection = st.selection.filter([&](Handle h) { return !retained.contains(h); });
+    // What depends on the erased entities (associative arrays, hatches, dimensions) is updated by
+    // the array and group commands once they exist.
 }
 
 std::optional<core::Entity> findEntity(const EditorState& st, Handle handle) {

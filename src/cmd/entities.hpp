@@ -32,7 +32,16 @@ Point2 normalizeVector(double x, double y);
 Point2 segmentEndDirection(double x1, double y1, double x2, double y2, double bulge);
 bool isFlipped(const EditorState& st);
 
+// Erases the entities of the current space; graphics drawn from civil objects and from the analysis
+// and production features are left alone, with one report per command.
 void eraseEntities(StateAccess state, const rt::List<Handle>& handles);
+bool isProGraphic(const core::Entity& entity);
+// The handles of plain drafting entities, and the civil objects the others were drawn from.
+std::pair<rt::List<Handle>, rt::List<rt::Str>> splitCivilSelection(const EditorState& st,
+                                                                   const rt::List<Handle>& handles);
+int64_t countProGraphics(const EditorState& st, const rt::List<Handle>& handles);
+void reportCivilLeftAlone(StateAccess state, int64_t count);
+void reportProLeftAlone(StateAccess state, int64_t count);
 std::optional<core::Entity> findEntity(const EditorState& st, Handle handle);
 rt::List<core::Entity> findEntities(const EditorState& st, const rt::List<Handle>& handles);
 // Adds the handles (with their groups) to the pick-first selection, or removes them.

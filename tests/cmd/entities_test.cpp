@@ -187,3 +187,51 @@ TEST(ModuleConstants, ForcedOnceInOrder) {
 
 } // namespace
 } // namespace zed::cmd
+
+namespace zed::cmd {
+namespace {
+
+struct CivilFixture {
+    testing::Session s;
+    rt::List<core::Handle> plain, civil;
+    CivilFixture() {
+        startCommand(s.state(), "TEST"_s);
+        for (int i = 0; i < 3; ++i)
+            plain.push(addNewEntity(s.state(), core::LineData{double(i), 0, double(i), 1}));
+        for (int i = 0; i < 2; ++i) {
+            core::Entity e = newEntityWithCurrentProperties(s.st, core::LineData{double(i), 5, double(i), 6});
+            core::Handle h = addEntity(s.state(), e);
+            s.st.drawing.entities.update(*core::entityIndexOfHandle(s.st.drawing, h),
+                                         [](core::Entity& x) { x.xdata.set("civil"_s, "7"_s); });
+            civil.push(h);
+        }
+        endCommand(s.state());
+        s.st.undoStack = {};
+        s.clearLog();
+    }
+};
+
+TEST(Erase, CivilGraphicsAreLeftAloneWithOneReport) {
+    CivilFixture f;
+    f.s.st.drawing.site.nextId = 8;
+    startCommand(f.s.state(), "ERASE"_s);
+    eraseEntities(f.s.state(), f.plain + f.civil);
+    EXPECT_EQ(f.s.st.drawing.entities.size(), 2);
+    ASSERT_EQ(f.s.log().size(), 1u);
+    EXPECT_EQ(f.s.log()[0].rfind("1 civil object was left alone: ERASE", 0), 0u);
+    EXPECT_EQ(f.s.st.undoStack.size(), 1);
+    // Only civil graphics: nothing erased, no step, no second report in the same command.
+    eraseEntities(f.s.state(), f.civil);
+    EXPECT_EQ(f.s.st.drawing.entities.size(), 2);
+    EXPECT_EQ(f.s.log().size(), 1u);
+}
+
+TEST(Erase, ADrawingWhoseSiteWasNeverUsedErasesEverything) {
+    CivilFixture f;
+    eraseEntities(f.s.state(), f.plain + f.civil);
+    EXPECT_EQ(f.s.st.drawing.entities.size(), 0);
+    EXPECT_TRUE(f.s.log().empty());
+}
+
+} // namespace
+} // namespace zed::cmd
