@@ -29,13 +29,6 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool nameIs(const rt::Str& name, std::initializer_list<const char*> names) {
-    std::string_view v = name.view();
-    for (const char* n : names)
-        if (v == n) return true;
-    return false;
-}
-
 // ---- Implied selection at the idle prompt ----
 
 void impliedFinish(StateAccess state, const rt::List<Handle>& found) {
@@ -117,7 +110,7 @@ void impliedStep(StateAccess state, int32_t kind, const InputEvent& ev) {
 // the dimension, leader, text and field tools answer here once they exist.
 bool dispatchAn(StateAccess state, int32_t kind, const InputEvent& ev) {
     const rt::Str& name = state().commandName;
-    if (nameIs(name, {"QTEXT", "FILL"})) {
+    if (isOneOf(name, {"QTEXT", "FILL"})) {
         qtextStep(state, kind, ev);
         return true;
     }
@@ -200,9 +193,9 @@ rt::Str formatPromptLine(const rt::Str& text, const rt::List<Keyword>& keywords,
 }
 
 int32_t inputClassOf(const rt::Str& kind) {
-    if (nameIs(kind, {"point", "pointtext"})) return 1;
+    if (isOneOf(kind, {"point", "pointtext"})) return 1;
     if (kind == "objects"_s) return 2;
-    if (nameIs(kind, {"object", "objecttext"})) return 3;
+    if (isOneOf(kind, {"object", "objecttext"})) return 3;
     if (kind == "text"_s) return 5;
     return 4;
 }
@@ -214,7 +207,7 @@ void prompt(StateAccess state, const rt::Str& tag, const rt::Str& inputKind, con
     st.step.inputKind = inputKind;
     st.step.hiddenKeywords = {};
     bool arcFlip = st.commandName == "ARC"_s &&
-                   nameIs(tag, {"endc", "angle", "chord", "cser", "seangle", "seradius", "sedir", "cont"});
+                   isOneOf(tag, {"endc", "angle", "chord", "cser", "seangle", "seradius", "sedir", "cont"});
     bool plineFlip = st.commandName == "PLINE"_s && st.step.strs.getOr("mode"_s, ""_s) == "arc"_s &&
                      tag == "arcend"_s;
     if (arcFlip || plineFlip) st.step.hiddenKeywords = rt::List<rt::Str>{"Flip"_s};
@@ -307,6 +300,13 @@ void cancelCommand(StateAccess state, bool echo) {
     state().suspended = {};
 }
 
+bool isOneOf(const rt::Str& text, std::initializer_list<const char*> words) {
+    std::string_view v = text.view();
+    for (const char* w : words)
+        if (v == w) return true;
+    return false;
+}
+
 void logLine(StateAccess state, rt::Str line) {
     state().log.push(std::move(line));
 }
@@ -374,7 +374,7 @@ void dispatchCommand(StateAccess state, int32_t kind, const InputEvent& payload)
     // yet fall through to the message below.
     if (n == "LINE") return lineStep(state, kind, payload);
     if (n == "RAY") return rayStep(state, kind, payload);
-    if (nameIs(name, {"TABLESTYLE", "LAYER", "DIMSTYLE", "STYLE", "MLEADERSTYLE", "PROPERTIES", "QSELECT", "FIND",
+    if (isOneOf(name, {"TABLESTYLE", "LAYER", "DIMSTYLE", "STYLE", "MLEADERSTYLE", "PROPERTIES", "QSELECT", "FIND",
                       "OPTIONS", "DSETTINGS", "ABOUT", "HELP"}))
         return requestPanel(state, kind, payload, name);
     if (n == "SELECT") return selectStep(state, kind, payload);
@@ -383,7 +383,7 @@ void dispatchCommand(StateAccess state, int32_t kind, const InputEvent& payload)
     if (n == "ZOOM") return zoomStep(state, kind, payload);
     if (n == "PAN") return panStep(state, kind, payload);
     if (n == "REGEN") return regenStep(state, kind, payload);
-    if (nameIs(name, {"NEW", "OPEN", "QSAVE", "SAVE", "SAVEAS", "CLOSE", "EXPORT", "QUIT"}))
+    if (isOneOf(name, {"NEW", "OPEN", "QSAVE", "SAVE", "SAVEAS", "CLOSE", "EXPORT", "QUIT"}))
         return fileCommandStep(state, kind, payload);
     if (n == "ERASE") return eraseStep(state, kind, payload);
     if (n == "U") return uStep(state, kind, payload);

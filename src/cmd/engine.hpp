@@ -10,6 +10,7 @@
 
 #include "cmd/editor_types.hpp"
 
+#include <initializer_list>
 #include <optional>
 
 namespace zed::cmd {
@@ -42,6 +43,9 @@ void runCommand(StateAccess state, const rt::Str& name, const rt::Str& typedName
 // Escape: the cancel event, then the end of the command ("*Cancel*" when echo is set) with every
 // suspended command dropped.
 void cancelCommand(StateAccess state, bool echo);
+
+// Whether the text is exactly one of the words.
+bool isOneOf(const rt::Str& text, std::initializer_list<const char*> words);
 
 // Appends one line to the command-line output.
 void logLine(StateAccess state, rt::Str line);

@@ -18,13 +18,6 @@ rt::Str withoutBlanks(const rt::Str& s) {
     return rt::Str(out);
 }
 
-bool kindIs(const rt::Str& kind, std::initializer_list<const char*> names) {
-    std::string_view v = kind.view();
-    for (const char* n : names)
-        if (v == n) return true;
-    return false;
-}
-
 InputEvent pointEvent(Point2 p) {
     InputEvent e;
     e.x = p.x;
@@ -62,15 +55,6 @@ Validated refuse(StateAccess state, const rt::Str& t, std::initializer_list<cons
     for (const char* l : lines)
         logLine(state, rt::Str(l));
     return Validated{};
-}
-
-// The click projected on the override line through the rubber band's anchor.
-Point2 projectOnOverride(const EditorState& st, Point2 p) {
-    if (!(st.angleOverrideOn && st.rubberBandOn)) return p;
-    double dx = std::cos(st.angleOverride), dy = std::sin(st.angleOverride);
-    Point2 b = st.rubberBandFrom;
-    double t = (p.x - b.x) * dx + (p.y - b.y) * dy;
-    return Point2{b.x + dx * t, b.y + dy * t};
 }
 
 // A direct distance: the number along the cursor's direction from the rubber band or last point.
@@ -186,7 +170,7 @@ Validated validateInput(StateAccess state, const rt::Str& text) {
         if (std::optional<Point2> p = point()) return accept(evPick, pickEvent(*p, aperture, false));
         return accept(evText, textEvent(t));
     }
-    if (kindIs(kind, {"object", "objects"})) {
+    if (isOneOf(kind, {"object", "objects"})) {
         if (std::optional<Point2> p = point()) return accept(evPick, pickEvent(*p, aperture, false));
         return refuse(state, t, {"*Invalid selection*", "Expects a point or Last"});
     }
@@ -203,7 +187,7 @@ void submitInput(StateAccess state, int32_t actionKind, const UiPayload& payload
             return;
         }
         rt::Str kind = state().step.inputKind;
-        if (!kindIs(kind, {"text", "keys", "object", "objecttext"}) && isLetterWord(t) && isZoomOrPan(t) &&
+        if (!isOneOf(kind, {"text", "keys", "object", "objecttext"}) && isLetterWord(t) && isZoomOrPan(t) &&
             !matchKeyword(t, state().keywords)) {
             runTransparent(state, t);
             return;
@@ -288,6 +272,15 @@ void submitInput(StateAccess state, int32_t actionKind, const UiPayload& payload
 }
 
 // ---- Point input --------------------------------------------------------------------------------
+
+Point2 projectOnOverride(const EditorState& st, Point2 p) {
+    if (!(st.angleOverrideOn && st.rubberBandOn)) return p;
+    double dx = std::cos(st.angleOverride), dy = std::sin(st.angleOverride);
+    Point2 b = st.rubberBandFrom;
+    double t = (p.x - b.x) * dx + (p.y - b.y) * dy;
+    return Point2{b.x + dx * t, b.y + dy * t};
+}
+
 
 std::optional<Point2> parsePoint(const rt::Str& text, const core::Drawing& drawing, bool lastPointSet,
                                  Point2 lastPoint) {

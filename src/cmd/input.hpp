@@ -30,6 +30,9 @@ std::optional<Point2> parsePoint(const rt::Str& text, const core::Drawing& drawi
                                  Point2 lastPoint);
 bool applyPointOverride(StateAccess state, const rt::Str& text);
 void beginPointModifier(StateAccess state, const rt::Str& mode);
+// A click or cursor position projected onto the angle override's line through the rubber band's
+// anchor, while both are on; otherwise the point itself.
+Point2 projectOnOverride(const EditorState& st, Point2 p);
 double directDistanceAngle(const EditorState& st, Point2 base);
 // The last stage of every accepted answer: limits, last point, point modifiers, then feedEvent.
 void submitEvent(StateAccess state, int32_t kind, const InputEvent& payload);

@@ -15,13 +15,6 @@ namespace zed::cmd {
 
 namespace {
 
-bool oneOf(const rt::Str& s, std::initializer_list<const char*> names) {
-    std::string_view v = s.view();
-    for (const char* n : names)
-        if (v == n) return true;
-    return false;
-}
-
 // The view axis of a point: its x turned by the view twist.
 double viewU(double x, double y, double t) {
     return t == 0.0 ? x : x * std::cos(t) - y * std::sin(t);
@@ -60,7 +53,7 @@ void pointAt(StateAccess state, Point2 p) {
         pickAt(state, p, state().viewHeight * 0.005, false);
         return;
     }
-    if (oneOf(mode, {"W", "C", "BOX", "implied"})) {
+    if (isOneOf(mode, {"W", "C", "BOX", "implied"})) {
         if (state().step.selectPoints.empty()) {
             echoPromptAnswer(state, ""_s);
             EditorState& st = state();
@@ -160,10 +153,10 @@ void handleText(StateAccess state, const rt::Str& raw) {
         state().step.selectPoints.pop();
         return;
     }
-    if (mode == "implied"_s && oneOf(u, {"F", "FENCE", "WP", "CP"}) && !state().step.selectPoints.empty()) {
+    if (mode == "implied"_s && isOneOf(u, {"F", "FENCE", "WP", "CP"}) && !state().step.selectPoints.empty()) {
         echoPromptAnswer(state, t);
         EditorState& st = state();
-        st.step.selectMode = oneOf(u, {"F", "FENCE"}) ? "F"_s : u;
+        st.step.selectMode = isOneOf(u, {"F", "FENCE"}) ? "F"_s : u;
         st.step.selectPoints = rt::List<Point2>{st.step.selectPoints.front()};
         pointPrompt(st, "Specify endpoint of line or"_s, "Undo"_s);
         return;
@@ -179,7 +172,7 @@ void handleText(StateAccess state, const rt::Str& raw) {
 
 void handleEnter(StateAccess state) {
     rt::Str mode = state().step.selectMode;
-    if (oneOf(mode, {"F", "WP", "CP"})) {
+    if (isOneOf(mode, {"F", "WP", "CP"})) {
         echoPromptAnswer(state, ""_s);
         const EditorState& st = state();
         LayerFlagSets flags = collectLayerFlags(st.drawing);
@@ -280,13 +273,13 @@ void handleSelectionAction(StateAccess state, int32_t kind, const UiPayload& pay
         const EditorState& st = state();
         rt::Str mode = st.step.selectMode;
         Point2 c{payload.x, payload.y};
-        if (oneOf(mode, {"W", "C", "BOX", "implied"}) && st.step.selectPoints.size() == 1) {
+        if (isOneOf(mode, {"W", "C", "BOX", "implied"}) && st.step.selectPoints.size() == 1) {
             Point2 p1 = st.step.selectPoints.front();
             bool crossing = mode == "C"_s ||
                             (mode != "W"_s && crossingByDirection(p1.x, p1.y, c.x, c.y, st.viewTwist));
             core::Entity box = makeTwistedSelectionPreview(st, p1.x, p1.y, c.x, c.y, crossing);
             state().preview = rt::List<core::Entity>{box};
-        } else if (oneOf(mode, {"F", "WP", "CP"}) && !st.step.selectPoints.empty()) {
+        } else if (isOneOf(mode, {"F", "WP", "CP"}) && !st.step.selectPoints.empty()) {
             rt::List<Point2> pts = st.step.selectPoints;
             pts.push(c);
             core::Entity poly = selectionPolyline(pts, mode != "F"_s);
@@ -417,14 +410,14 @@ void selectOption(StateAccess state, const rt::Str& text) {
         feedEvent(state, evKeyword, ev);
         return;
     }
-    if (oneOf(u, {"W", "WINDOW", "C", "CROSSING", "BOX"})) {
+    if (isOneOf(u, {"W", "WINDOW", "C", "CROSSING", "BOX"})) {
         EditorState& w = state();
         w.step.selectMode = u.hasPrefix("W"_s) ? "W"_s : u.hasPrefix("C"_s) ? "C"_s : "BOX"_s;
         w.step.selectPoints = {};
         pointPrompt(w, "Specify first corner"_s, ""_s);
         return;
     }
-    if (oneOf(u, {"F", "FENCE", "WP", "WPOLYGON", "CP", "CPOLYGON"})) {
+    if (isOneOf(u, {"F", "FENCE", "WP", "WPOLYGON", "CP", "CPOLYGON"})) {
         EditorState& w = state();
         w.step.selectMode = u.hasPrefix("F"_s) ? "F"_s : u.hasPrefix("W"_s) ? "WP"_s : "CP"_s;
         w.step.selectPoints = {};
@@ -486,7 +479,7 @@ void selectOption(StateAccess state, const rt::Str& text) {
         state().step.selectSingle = true;
         return;
     }
-    if (oneOf(u, {"M", "MULTIPLE", "AU", "AUTO", "O", "SU"})) return;
+    if (isOneOf(u, {"M", "MULTIPLE", "AU", "AUTO", "O", "SU"})) return;
     if (u == "G"_s || u == "GROUP"_s) {
         EditorState& w = state();
         w.step.selectMode = "G"_s;

@@ -227,12 +227,7 @@ void handleUiAction(StateAccess state, int32_t kind, const UiPayload& p) {
             handleSelectionAction(state, uiCursor, p);
             break;
         }
-        Point2 c{p.x, p.y};
-        if (st.angleOverrideOn && st.rubberBandOn) {
-            double dx = std::cos(st.angleOverride), dy = std::sin(st.angleOverride);
-            double t = (c.x - st.rubberBandFrom.x) * dx + (c.y - st.rubberBandFrom.y) * dy;
-            c = Point2{st.rubberBandFrom.x + dx * t, st.rubberBandFrom.y + dy * t};
-        }
+        Point2 c = projectOnOverride(st, Point2{p.x, p.y});
         InputEvent ev;
         ev.x = c.x;
         ev.y = c.y;
