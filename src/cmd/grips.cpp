@@ -212,8 +212,13 @@ bool isOnLockedLayer(const core::Drawing& drawing, const core::Entity& entity) {
 void startGripEdit(StateAccess state, Handle handle, int64_t gripIndex) {
     std::optional<core::Entity> e = findEntity(state(), handle);
     if (!e) return;
-    // Grips of civil objects are served by the civil drawing code once it exists; their entities
-    // carry the "civil" tag and are handled as plain entities until then.
+    // A graphic drawn from a civil object is edited through its object's own grips, which the civil
+    // drawing code lists; until it exists such a grip has nothing to move, and the click does
+    // nothing beyond the locked-layer message.
+    if (std::optional<rt::Str> tag = e->xdata.get("civil"_s); tag && !tag->empty() && !tag->hasPrefix("pro:"_s)) {
+        if (isOnLockedLayer(state().drawing, *e)) logLine(state, "Object is on a locked layer."_s);
+        return;
+    }
     if (e->arrayLink.has() && gripIndex > 0 && !isOnLockedLayer(state().drawing, *e)) {
         startArrayGripEdit(state, handle, gripIndex);
         return;
