@@ -222,3 +222,28 @@ TEST(ArrayGrips, PolarAngleBetweenItems) {
 
 } // namespace
 } // namespace zed::cmd
+
+namespace zed::cmd {
+namespace {
+
+TEST(Grips, NoGhostPreviewBeyondTheDragLimit) {
+    GripFixture f;
+    f.grip(1);
+    UiPayload cursor;
+    cursor.x = 12;
+    cursor.y = 3;
+    handleUiAction(f.s.state(), uiCursor, cursor);
+    ASSERT_EQ(f.s.st.preview.size(), 2); // the ghost and the band
+    EXPECT_EQ(f.s.st.preview[0].xdata.getOr("preview"_s, ""_s).str(), "ghost");
+    for (int64_t i = 1; i < kDragPreviewLimit; ++i)
+        f.s.st.step.handles.push(1000000 + i);
+    handleUiAction(f.s.state(), uiCursor, cursor);
+    EXPECT_EQ(f.s.st.preview.size(), 2); // exactly at the limit: still shown
+    f.s.st.step.handles.push(999999);
+    handleUiAction(f.s.state(), uiCursor, cursor);
+    ASSERT_EQ(f.s.st.preview.size(), 1);
+    EXPECT_EQ(f.s.st.preview[0].xdata.getOr("preview"_s, ""_s).str(), "band");
+}
+
+} // namespace
+} // namespace zed::cmd

@@ -213,3 +213,26 @@ TEST(SelectSimilar, DefaultMaskIsLayerAndName) {
 
 } // namespace
 } // namespace zed::cmd
+
+namespace zed::cmd {
+namespace {
+
+TEST(Selection, ImpliedPreviewShowsCrossingFromRightToLeft) {
+    Fixture f;
+    f.s.click(25, 7);
+    UiPayload c;
+    c.x = 5;
+    c.y = 2;
+    handleUiAction(f.s.state(), uiCursor, c);
+    ASSERT_EQ(f.s.st.preview.size(), 1);
+    EXPECT_EQ(f.s.st.preview[0].xdata.getOr("preview"_s, ""_s).str(), "crossing");
+    c.x = 45;
+    handleUiAction(f.s.state(), uiCursor, c);
+    EXPECT_EQ(f.s.st.preview[0].xdata.getOr("preview"_s, ""_s).str(), "window");
+    c.x = 25; // a vertical drag is a window
+    handleUiAction(f.s.state(), uiCursor, c);
+    EXPECT_EQ(f.s.st.preview[0].xdata.getOr("preview"_s, ""_s).str(), "window");
+}
+
+} // namespace
+} // namespace zed::cmd

@@ -1,10 +1,12 @@
 // Typed sequences through the engine's own input path, with the drawing and the log they leave.
 
 #include "cmd/engine.hpp"
+#include "cmd/entities.hpp"
 #include "session.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 namespace zed::cmd {
@@ -204,6 +206,45 @@ TEST(Sequence, BadInputChangesNothingInTheDrawing) {
     EXPECT_EQ(s.st.drawing, before);
     EXPECT_EQ(s.st.commandName.str(), "LINE");
     EXPECT_EQ(s.st.promptText.str(), "Specify next point or");
+}
+
+} // namespace
+} // namespace zed::cmd
+
+namespace zed::cmd {
+namespace {
+
+TEST(Sequence, LineContinuesTangentFromTheLastArc) {
+    testing::Session s;
+    startCommand(s.state(), "ARC"_s);
+    addNewEntity(s.state(), core::makePayload(core::ArcData{0, 0, 5, 0, M_PI / 2})); // ends at (0, 5)
+    endCommand(s.state());
+    s.run({"L", "<Enter>"});
+    EXPECT_EQ(s.st.promptText.str(), "Length of line");
+    // Behind the arc's end the preview does not run backwards.
+    UiPayload c;
+    c.x = 5;
+    c.y = 5;
+    handleUiAction(s.state(), uiCursor, c);
+    const core::LineData& p = core::payloadOf<core::LineData>(s.st.preview[0]);
+    EXPECT_NEAR(p.endX, 0, 1e-12);
+    EXPECT_NEAR(p.endY, 5, 1e-12);
+    s.run({"10", "<Enter>"});
+    const core::LineData& l = core::payloadOf<core::LineData>(s.st.drawing.entities[1]);
+    EXPECT_NEAR(l.startX, 0, 1e-12);
+    EXPECT_NEAR(l.startY, 5, 1e-12);
+    EXPECT_NEAR(l.endX, -10, 1e-9);
+    EXPECT_NEAR(l.endY, 5, 1e-9);
+}
+
+TEST(Sequence, NothingToContinueFrom) {
+    testing::Session s;
+    startCommand(s.state(), "CIRCLE"_s);
+    addNewEntity(s.state(), core::CircleData{0, 0, 5});
+    endCommand(s.state());
+    s.run({"L", "<Enter>"});
+    EXPECT_EQ(s.st.log.back().str(), "No line or arc to continue.");
+    EXPECT_EQ(s.st.promptText.str(), "Specify first point");
 }
 
 } // namespace
