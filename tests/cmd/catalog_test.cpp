@@ -76,6 +76,8 @@ TEST(Catalog, TheSubCatalogsComeFirstInTheirOrder) {
                                                   {183, "MLINE"},        {224, "DIMJOGGED"},  {259, "REGION"},
                                                   {264, "PLAN"},         {269, "LINE"}};
     for (const auto& [index, name] : starts) EXPECT_EQ(c[index].name.view(), name) << index;
+    // The core rows' descriptions are sentences without a closing full stop.
+    for (int64_t i = 269; i < c.size(); ++i) EXPECT_FALSE(c[i].description.hasSuffix("."_s)) << c[i].name.str();
 }
 
 TEST(Catalog, RowsAsTheyStand) {
