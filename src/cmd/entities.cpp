@@ -4,8 +4,12 @@
 #include "cmd/input_links.hpp"
 #include "cmd/undo.hpp"
 #include "core/drawing.hpp"
+#include "core/tables.hpp"
+#include "rt/module_const.hpp"
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace zed::cmd {
 
@@ -26,6 +30,149 @@ void dropKey(rt::Map<rt::Str, rt::Str>& m, const char* key) {
 }
 
 } // namespace
+
+// ---- Making a new entity consistent with the drawing it joins ------------------------------------
+
+rt::Set<rt::Str> buildAnnoMakers() {
+    rt::Set<rt::Str> out;
+    for (const char* n : {"TEXT", "MTEXT", "ATTDEF", "INSERT", "BLOCK", "DIMLINEAR", "DIMALIGNED", "DIMANGULAR",
+                          "DIMRADIUS", "DIMDIAMETER", "DIMARC", "DIMORDINATE", "DIMCONTINUE", "DIMBASELINE", "DIM",
+                          "QLEADER", "LEADER", "MLEADER", "HATCH", "GRADIENT"})
+        out.insert(rt::Str(n));
+    return out;
+}
+
+constinit rt::ModuleConst<rt::Set<rt::Str>> cAnnoMakers{"cmd.cAnnoMakers", &buildAnnoMakers};
+
+namespace {
+
+bool textStyleAnnotative(const core::Drawing& d, const rt::Str& name) {
+    std::optional<int64_t> i = core::findTextStyleIndex(d, name);
+    return i && d.textStyles[*i].annotative;
+}
+
+bool dimStyleAnnotative(const core::Drawing& d, const rt::Str& name) {
+    std::optional<int64_t> i = core::findDimStyleIndex(d, name);
+    return i && d.dimStyles[*i].annotative;
+}
+
+bool mleaderStyleAnnotative(const core::Drawing& d, const rt::Str& name) {
+    rt::Str key = name.lowercased();
+    for (const core::MLeaderStyle& m : d.mleaderStyles)
+        if (m.name.lowercased() == key) return m.annotative;
+    return false;
+}
+
+// The scale an annotative object is made for: the current annotation scale in model space, the 1:1
+// scale on a layout.
+rt::Str effectiveAnnoScale(const core::Drawing& d) {
+    return d.currentLayout >= 0 ? "1:1"_s : d.header.annoScale;
+}
+
+// Drawing units per paper unit of the current annotation scale; 1 on a layout or when the scale is
+// missing or has no paper units.
+double annoFactor(const core::Drawing& d) {
+    if (d.currentLayout >= 0) return 1.0;
+    std::optional<int64_t> i = core::findScaleIndex(d, d.header.annoScale);
+    if (!i) return 1.0;
+    const core::AnnoScale& a = d.scales[*i];
+    return a.paperUnits == 0.0 ? 1.0 : a.drawingUnits / a.paperUnits;
+}
+
+// A scale written as two positive numbers with ":" or "=" between them ("1:25", "1=50").
+std::optional<std::pair<double, double>> parseScaleRatio(const rt::Str& name) {
+    std::string s(name.trimmed().view());
+    size_t at = s.find_first_of(":=");
+    if (at == std::string::npos) return std::nullopt;
+    char* end = nullptr;
+    std::string a = s.substr(0, at), b = s.substr(at + 1);
+    double paper = std::strtod(a.c_str(), &end);
+    if (a.empty() || *end != '\0') return std::nullopt;
+    double drawing = std::strtod(b.c_str(), &end);
+    if (b.empty() || *end != '\0') return std::nullopt;
+    if (!(paper > 0.0) || !(drawing > 0.0) || !std::isfinite(paper) || !std::isfinite(drawing)) return std::nullopt;
+    return std::make_pair(paper, drawing);
+}
+
+bool decidesAnnotative(const core::Drawing& d, const core::Entity& e, const rt::Str& command,
+                       const rt::Map<rt::Str, double>& remembered) {
+    if (const core::TextData* t = core::payloadIf<core::TextData>(e)) return textStyleAnnotative(d, t->style);
+    if (const core::MTextData* t = core::payloadIf<core::MTextData>(e)) {
+        if (command == "QLEADER"_s || command == "LEADER"_s) return dimStyleAnnotative(d, d.header.dimStyle);
+        return textStyleAnnotative(d, t->style);
+    }
+    if (const core::AttDefData* a = core::payloadIf<core::AttDefData>(e)) return textStyleAnnotative(d, a->text.style);
+    if (core::payloadIf<core::HatchData>(e)) return remembered.getOr("HPANNOTATIVE"_s, 0.0) == 1.0;
+    if (const core::DimensionData* x = core::payloadIf<core::DimensionData>(e)) return dimStyleAnnotative(d, x->dimStyle);
+    if (const core::LeaderData* x = core::payloadIf<core::LeaderData>(e)) {
+        if (core::findDimStyleIndex(d, x->dimStyle)) return dimStyleAnnotative(d, x->dimStyle);
+        return dimStyleAnnotative(d, d.header.dimStyle);
+    }
+    if (const core::MLeaderData* x = core::payloadIf<core::MLeaderData>(e)) return mleaderStyleAnnotative(d, x->style);
+    // Block definitions carry no annotative flag yet: an INSERT is not annotative.
+    return false;
+}
+
+// Annotative objects: objects of the annotation commands become annotative at the current scale when
+// their style says so; copies of annotative objects keep the scales the drawing knows.
+void makeAnnotative(EditorState& st, core::Entity& e) {
+    core::Drawing& d = st.drawing;
+    if (!e.annotative) {
+        if (!cAnnoMakers().contains(st.commandName)) return;
+        if (!decidesAnnotative(d, e, st.commandName, st.remembered)) return;
+        double f = annoFactor(d);
+        if (core::payloadIf<core::MTextData>(e) && st.commandName == "MTEXT"_s)
+            core::payloadMut<core::MTextData>(e).height *= f;
+        else if (core::payloadIf<core::AttDefData>(e))
+            core::payloadMut<core::AttDefData>(e).text.height *= f;
+        else if (core::payloadIf<core::HatchData>(e))
+            core::payloadMut<core::HatchData>(e).patternScale *= f;
+        e.annotative = true;
+        e.annoScales = rt::List<rt::Str>{effectiveAnnoScale(d)};
+        return;
+    }
+    rt::List<rt::Str> kept;
+    for (const rt::Str& name : e.annoScales) {
+        if (std::optional<int64_t> i = core::findScaleIndex(d, name)) {
+            kept.push(d.scales[*i].name);
+        } else if (std::optional<std::pair<double, double>> r = parseScaleRatio(name)) {
+            core::AnnoScale a;
+            a.name = name;
+            a.paperUnits = r->first;
+            a.drawingUnits = r->second;
+            d.scales.push(a);
+            st.regenAll = true;
+            kept.push(name);
+        }
+    }
+    if (kept.empty()) kept.push(effectiveAnnoScale(d));
+    e.annoScales = kept;
+}
+
+// A viewport pasted into a layout takes a number, and a clipping entity, no other viewport has.
+void makeViewportUnique(const core::Drawing& d, core::Entity& e) {
+    const core::ViewportData* vp = core::payloadIf<core::ViewportData>(e);
+    if (!vp || d.currentLayout < 0) return;
+    rt::Set<int64_t> numbers;
+    rt::Set<Handle> clips;
+    int64_t largest = 0;
+    for (const core::Entity& other : d.entities)
+        if (const core::ViewportData* o = core::payloadIf<core::ViewportData>(other)) {
+            numbers.insert(o->id);
+            largest = std::max(largest, o->id);
+            if (o->clipBoundary != 0) clips.insert(o->clipBoundary);
+        }
+    core::ViewportData n = *vp;
+    if (n.id < 1 || numbers.contains(n.id)) n.id = std::max<int64_t>(largest + 1, 2);
+    if (n.clipBoundary != 0 && clips.contains(n.clipBoundary)) n.clipBoundary = 0;
+    if (!(n == *vp)) core::setPayload(e, std::move(n));
+}
+
+} // namespace
+
+const rt::Set<rt::Str>& getCAnnoMakers() {
+    return cAnnoMakers();
+}
 
 // ---- Adding -------------------------------------------------------------------------------------
 
@@ -52,6 +199,22 @@ Handle addEntity(StateAccess state, core::Entity entity) {
         }
     }
     EditorState& st = state();
+    makeViewportUnique(st.drawing, entity);
+    makeAnnotative(st, entity);
+    // Field texts are evaluated by the field commands once they exist.
+    // An associative hatch copied without its boundary loses its associativity.
+    if (const core::HatchData* h = core::payloadIf<core::HatchData>(entity);
+        h && h->associative && st.step.strs.getOr("_keepassoc"_s, ""_s) != "1"_s) {
+        core::HatchData n = *h;
+        n.associative = false;
+        n.loops = n.loops.map([](core::HatchLoop loop) {
+            loop.sourceHandles = {};
+            return loop;
+        });
+        core::setPayload(entity, std::move(n));
+    }
+    // Copies of associative arrays get block definitions of their own from the array commands once
+    // they exist; until then the copy keeps its array record as it came.
     // A handle that an entity of the drawing already carries would make two entities answer to one
     // name, and look-ups by handle would then disagree about which one is meant: the newcomer takes
     // a handle of its own instead.

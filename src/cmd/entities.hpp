@@ -13,6 +13,9 @@
 
 namespace zed::cmd {
 
+// The commands whose new objects are made annotative when their style is.
+const rt::Set<rt::Str>& getCAnnoMakers();
+
 // Puts a new entity into the current space: records the undo step, drops copied civil tags and
 // associativity, gives it a handle of its own (a handle already in use is replaced by a new one),
 // and queues it for the display and the index. Returns its handle.

@@ -2,6 +2,7 @@
 
 #include "cmd/alias.hpp"
 #include "cmd/catalog.hpp"
+#include "cmd/entities.hpp"
 #include "cmd/names.hpp"
 #include "geodesy/mgrs.hpp"
 #include "geom/hatch.hpp"
@@ -25,6 +26,7 @@ void forceModuleConstants() {
     (void)getCSelHelp();
     (void)getCVarKinds();
     (void)getCVarNames();
+    (void)getCAnnoMakers();
 
     // Picking, snapping and grips.
     query::qEpsilon.force();

@@ -3,6 +3,7 @@
 #include "cmd/engine.hpp"
 #include "cmd/entities.hpp"
 #include "cmd/module_constants.hpp"
+#include "core/tables.hpp"
 #include "session.hpp"
 
 #include <gtest/gtest.h>
@@ -231,6 +232,115 @@ TEST(Erase, ADrawingWhoseSiteWasNeverUsedErasesEverything) {
     eraseEntities(f.s.state(), f.plain + f.civil);
     EXPECT_EQ(f.s.st.drawing.entities.size(), 0);
     EXPECT_TRUE(f.s.log().empty());
+}
+
+} // namespace
+} // namespace zed::cmd
+
+namespace zed::cmd {
+namespace {
+
+core::Entity textWithStyle(const char* style, double height) {
+    core::Entity e;
+    core::TextData t;
+    t.style = rt::Str(style);
+    t.height = height;
+    core::setPayload(e, t);
+    return e;
+}
+
+core::Entity mtextWithStyle(const char* style, double height) {
+    core::Entity e;
+    core::MTextData t;
+    t.style = rt::Str(style);
+    t.height = height;
+    core::setPayload(e, t);
+    return e;
+}
+
+struct AnnoFixture {
+    testing::Session s;
+    AnnoFixture() {
+        core::TextStyle annotative;
+        annotative.name = "Anno"_s;
+        annotative.annotative = true;
+        s.st.drawing.textStyles.push(annotative);
+        core::AnnoScale hundred;
+        hundred.name = "1:100"_s;
+        hundred.paperUnits = 1;
+        hundred.drawingUnits = 100;
+        s.st.drawing.scales.push(hundred);
+        s.st.drawing.header.annoScale = "1:100"_s;
+    }
+};
+
+TEST(AddEntity, AnnotationCommandsMakeAnnotativeObjects) {
+    AnnoFixture f;
+    startCommand(f.s.state(), "TEXT"_s);
+    core::Handle t = addEntity(f.s.state(), textWithStyle("Anno", 2.5));
+    startCommand(f.s.state(), "MTEXT"_s);
+    core::Handle m = addEntity(f.s.state(), mtextWithStyle("Anno", 2.5));
+    startCommand(f.s.state(), "COPY"_s);
+    core::Handle c = addEntity(f.s.state(), textWithStyle("Anno", 2.5));
+    startCommand(f.s.state(), "TEXT"_s);
+    core::Handle plain = addEntity(f.s.state(), textWithStyle("Standard", 2.5));
+    const core::EntityList& list = f.s.st.drawing.entities;
+    EXPECT_TRUE(list.findHandle(t)->annotative);
+    EXPECT_EQ(list.findHandle(t)->annoScales, (rt::List<rt::Str>{"1:100"_s}));
+    EXPECT_DOUBLE_EQ(core::payloadOf<core::TextData>(*list.findHandle(t)).height, 2.5);
+    EXPECT_DOUBLE_EQ(core::payloadOf<core::MTextData>(*list.findHandle(m)).height, 250);
+    EXPECT_FALSE(list.findHandle(c)->annotative);
+    EXPECT_FALSE(list.findHandle(plain)->annotative);
+}
+
+TEST(AddEntity, CopiedAnnotativeObjectsKeepTheScalesTheDrawingKnows) {
+    AnnoFixture f;
+    startCommand(f.s.state(), "COPY"_s);
+    core::Entity e = textWithStyle("Anno", 2.5);
+    e.annotative = true;
+    e.annoScales = {"1:100"_s, "1:33"_s, "huge"_s};
+    ASSERT_FALSE(core::findScaleIndex(f.s.st.drawing, "1:33"_s));
+    core::Handle h = addEntity(f.s.state(), e);
+    EXPECT_EQ(f.s.st.drawing.entities.findHandle(h)->annoScales, (rt::List<rt::Str>{"1:100"_s, "1:33"_s}));
+    EXPECT_TRUE(core::findScaleIndex(f.s.st.drawing, "1:33"_s));
+    EXPECT_TRUE(f.s.st.regenAll);
+    e.annoScales = {"nonsense"_s};
+    core::Handle g = addEntity(f.s.state(), e);
+    EXPECT_EQ(f.s.st.drawing.entities.findHandle(g)->annoScales, (rt::List<rt::Str>{"1:100"_s}));
+}
+
+TEST(AddEntity, ViewportsPastedIntoALayoutTakeAFreeNumber) {
+    testing::Session s;
+    core::setCurrentLayout(s.st.drawing, 0);
+    startCommand(s.state(), "PASTECLIP"_s);
+    core::ViewportData v;
+    v.id = 2;
+    v.clipBoundary = 77;
+    core::Handle a = addNewEntity(s.state(), core::makePayload(v));
+    core::Handle b = addNewEntity(s.state(), core::makePayload(v));
+    const core::ViewportData& first = core::payloadOf<core::ViewportData>(*s.st.drawing.entities.findHandle(a));
+    const core::ViewportData& second = core::payloadOf<core::ViewportData>(*s.st.drawing.entities.findHandle(b));
+    EXPECT_EQ(first.id, 2);
+    EXPECT_EQ(first.clipBoundary, 77);
+    EXPECT_EQ(second.id, 3);
+    EXPECT_EQ(second.clipBoundary, 0);
+}
+
+TEST(AddEntity, AssociativeHatchCopiesLoseTheirBoundaries) {
+    testing::Session s;
+    startCommand(s.state(), "COPY"_s);
+    core::HatchData h;
+    h.associative = true;
+    core::HatchLoop loop;
+    loop.sourceHandles = {301, 302};
+    h.loops = {loop};
+    core::Handle a = addNewEntity(s.state(), core::makePayload(h));
+    const core::HatchData& got = core::payloadOf<core::HatchData>(*s.st.drawing.entities.findHandle(a));
+    EXPECT_FALSE(got.associative);
+    EXPECT_TRUE(got.loops[0].sourceHandles.empty());
+    s.st.step.strs.set("_keepassoc"_s, "1"_s);
+    core::Handle b = addNewEntity(s.state(), core::makePayload(h));
+    EXPECT_TRUE(core::payloadOf<core::HatchData>(*s.st.drawing.entities.findHandle(b)).associative);
 }
 
 } // namespace
