@@ -340,8 +340,9 @@ void applyGripEdit(StateAccess state, const rt::List<core::Entity>& edited) {
     beginUndoStep(state);
     {
         EditorState& st = state();
+        // Graphics drawn from a civil object are redrawn from it: an edit of them is left alone.
         for (const core::Entity& e : edited)
-            if (core::replaceEntity(st.drawing, e)) {
+            if (!e.xdata.contains("civil"_s) && core::replaceEntity(st.drawing, e)) {
                 st.dirtyHandles.set(e.handle, true);
                 st.dirtyHandles2.set(e.handle, true);
             }
