@@ -187,15 +187,7 @@ struct ArrayItemPick {
 };
 
 // The 2x3 transform x' = a x + c y + e, y' = b x + d y + f.
-struct Transform2 {
-    double a = 1.0;
-    double b = 0.0;
-    double c = 0.0;
-    double d = 1.0;
-    double e = 0.0;
-    double f = 0.0;
-    bool operator==(const Transform2&) const = default;
-};
+using Transform2 = geom::AffineTransform;
 
 // ---- Drafting settings --------------------------------------------------------------------------
 

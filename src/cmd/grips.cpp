@@ -7,6 +7,7 @@
 #include "cmd/select.hpp"
 #include "cmd/undo.hpp"
 #include "core/drawing.hpp"
+#include "geom/xform.hpp"
 #include "query/grips.hpp"
 
 #include <cmath>
@@ -51,49 +52,29 @@ Transform2 scalingAbout(Point2 c, double s) {
     return Transform2{s, 0, 0, s, c.x - s * c.x, c.y - s * c.y};
 }
 
-// One entity under the transform. The kinds the grip modes meet most are handled here: lines,
-// rays, construction lines, polylines, circles, arcs, points, texts and block references; the
-// modify commands' full transform (ellipses, splines, hatches, dimensions and the rest) will serve
-// the others, which are left as they are until then.
+// One entity under the transform: the curve kinds through the geometry kernel's exact images; texts
+// and block references move, turn and scale with it. The modify commands' full transform (hatches,
+// dimensions, leaders and the rest) will serve the other kinds, which are left as they are until then.
 core::Entity transformOne(const core::Entity& e, const Transform2& t, bool) {
     core::Entity out = e;
     bool mirrored = determinant(t) < 0.0;
     double s = uniformScale(t);
-    if (const core::LineData* l = core::payloadIf<core::LineData>(e)) {
-        Point2 a = apply(t, {l->startX, l->startY}), b = apply(t, {l->endX, l->endY});
-        out.payload = core::LineData{a.x, a.y, b.x, b.y};
-    } else if (const core::XLineData* x = std::get_if<core::XLineData>(&e.payload)) {
-        Point2 a = apply(t, {x->baseX, x->baseY});
-        Point2 d = normalizeVector(applyLinear(t, {x->dirX, x->dirY}).x, applyLinear(t, {x->dirX, x->dirY}).y);
-        core::XLineData n;
-        n.baseX = a.x;
-        n.baseY = a.y;
-        n.dirX = d.x;
-        n.dirY = d.y;
-        out.payload = n;
-    } else if (const core::RayData* r = std::get_if<core::RayData>(&e.payload)) {
-        Point2 a = apply(t, {r->baseX, r->baseY});
-        Point2 v = applyLinear(t, {r->dirX, r->dirY});
-        Point2 d = normalizeVector(v.x, v.y);
-        out.payload = core::RayData{a.x, a.y, d.x, d.y};
-    } else if (const core::CircleData* c = core::payloadIf<core::CircleData>(e)) {
-        Point2 p = apply(t, {c->centerX, c->centerY});
-        out.payload = core::CircleData{p.x, p.y, c->radius * s};
-    } else if (const core::ArcData* a = core::payloadIf<core::ArcData>(e)) {
-        Point2 p = apply(t, {a->centerX, a->centerY});
-        double s0 = angleOf(t, a->startAngle), s1 = angleOf(t, a->endAngle);
-        core::setPayload(out, core::ArcData{p.x, p.y, a->radius * s, mirrored ? s1 : s0, mirrored ? s0 : s1});
-    } else if (const core::PointData* pt = core::payloadIf<core::PointData>(e)) {
-        Point2 p = apply(t, {pt->x, pt->y});
-        out.payload = core::PointData{p.x, p.y, pt->angle};
-    } else if (const core::PolylineData* pl = core::payloadIf<core::PolylineData>(e)) {
-        core::PolylineData n = *pl;
-        n.vertices = pl->vertices.map([&](const Point2& v) { return apply(t, v); });
-        if (mirrored) n.bulges = pl->bulges.map([](double b) { return -b; });
-        n.constantWidth = pl->constantWidth * s;
-        n.widths = pl->widths.map([&](double w) { return w * s; });
-        core::setPayload(out, std::move(n));
-    } else if (const core::TextData* tx = core::payloadIf<core::TextData>(e)) {
+    switch (e.kind()) {
+    case core::EntityKind::LINE:
+    case core::EntityKind::RAY:
+    case core::EntityKind::XLINE:
+    case core::EntityKind::LWPOLYLINE:
+    case core::EntityKind::CIRCLE:
+    case core::EntityKind::ARC:
+    case core::EntityKind::ELLIPSE:
+    case core::EntityKind::POINT:
+    case core::EntityKind::SPLINE:
+        out.payload = geom::transformPrimitive(e.kind(), e.payload, t).payload;
+        return out;
+    default:
+        break;
+    }
+    if (const core::TextData* tx = core::payloadIf<core::TextData>(e)) {
         core::TextData n = *tx;
         Point2 p = apply(t, {tx->x, tx->y}), q = apply(t, {tx->alignX, tx->alignY});
         n.x = p.x;
