@@ -4,6 +4,9 @@
 #include "cmd/engine.hpp"
 #include "cmd/entities.hpp"
 #include "cmd/undo.hpp"
+#include "cmd/layer_flags.hpp"
+#include "query/index.hpp"
+#include "query/pick.hpp"
 #include "session.hpp"
 
 #include <gtest/gtest.h>
@@ -185,6 +188,38 @@ TEST(Undo, ChangeOutsideACommandKeepsItsOwnLabel) {
     recordUndoWithLabel(s.state(), "Layer Properties"_s);
     EXPECT_EQ(s.st.undoLabels.back().str(), "Layer Properties");
     EXPECT_TRUE(s.st.undoFlagRestorePending);
+}
+
+} // namespace
+} // namespace zed::cmd
+
+namespace zed::cmd {
+namespace {
+
+// The index kept up to date change by change answers as one built afresh from the drawing.
+TEST(SpatialIndex, FollowsCommandsUndoAndRedo) {
+    testing::Session s;
+    for (int i = 0; i < 6; ++i)
+        s.run({"L", std::to_string(i * 10) + ",0", std::to_string(i * 10) + ",5", "<Enter>"});
+    auto agrees = [&](const char* when) {
+        LayerFlagSets flags = collectLayerFlags(s.st.drawing);
+        query::SpatialIndex fresh = query::buildIndex(s.st.drawing);
+        EXPECT_EQ(query::pickAll(s.st.spatialIndex, flags, true), query::pickAll(fresh, flags, true)) << when;
+        EXPECT_EQ(query::pickCrossing(s.st.spatialIndex, 5, 1, 45, 2, flags, true),
+                  query::pickCrossing(fresh, 5, 1, 45, 2, flags, true))
+            << when;
+    };
+    agrees("after drawing");
+    s.st.selection = rt::List<core::Handle>{s.st.drawing.entities[2].handle};
+    s.act("ERASE");
+    agrees("after erasing from the middle");
+    s.run({"L", "25,-1", "25,6", "<Enter>"});
+    agrees("after drawing again");
+    s.run({"U", "U"});
+    agrees("after two undos");
+    s.run({"REDO"});
+    agrees("after a redo");
+    EXPECT_EQ(s.st.drawing.entities.size(), 5);
 }
 
 } // namespace
