@@ -236,3 +236,30 @@ TEST(Selection, ImpliedPreviewShowsCrossingFromRightToLeft) {
 
 } // namespace
 } // namespace zed::cmd
+
+namespace zed::cmd {
+namespace {
+
+TEST(Selection, SubModesRefuseWhatIsNoPoint) {
+    Fixture f;
+    f.s.act("SELECT");
+    f.s.click(25, 7); // empty space: the implied window
+    f.s.clearLog();
+    f.s.act("WPOLYGON");
+    EXPECT_EQ(f.s.log(), (std::vector<std::string>{
+                             "Specify opposite corner or [Fence/WPolygon/CPolygon]: WPOLYGON", "Invalid point."}));
+    f.s.clearLog();
+    f.s.act("U");
+    EXPECT_EQ(f.s.log().back(), "Invalid point.");
+    f.s.act("FENCE");
+    EXPECT_EQ(f.s.st.step.selectMode.str(), "F");
+    EXPECT_EQ(f.s.st.step.selectPoints.size(), 1);
+    f.s.act("U"); // the first fence point can be taken back here
+    EXPECT_TRUE(f.s.st.step.selectPoints.empty());
+    f.s.act("<Enter>"); // a fence of no points finds nothing and reports it
+    EXPECT_EQ(f.s.log().back(), "0 found");
+    EXPECT_EQ(f.s.st.promptText.str(), "Select objects");
+}
+
+} // namespace
+} // namespace zed::cmd
