@@ -228,3 +228,29 @@ TEST(Transparent, NestingAndVariables) {
 
 } // namespace
 } // namespace zed::cmd
+
+namespace zed::cmd {
+namespace {
+
+// A long run of "(" is refused with each prompt's own message, never a crash.
+TEST(TypedInput, DeepNestingGetsThePromptsMessage) {
+    const std::string deep = std::string(100000, '(') + "1" + std::string(100000, ')');
+    struct Case {
+        const char* kind;
+        const char* message;
+    };
+    for (Case c : {Case{"real", "Requires numeric value or option keyword."},
+                   Case{"dist", "Requires numeric distance, second point, or option keyword."},
+                   Case{"int", "Requires an integer value or option keyword."},
+                   Case{"point", "Point or option keyword required."}}) {
+        testing::Session s;
+        startCommand(s.state(), "TEST"_s);
+        prompt(s.state(), "t"_s, rt::Str(c.kind), "Answer"_s, ""_s, ""_s);
+        Validated v = validateInput(s.state(), rt::Str(deep));
+        EXPECT_FALSE(v.accepted) << c.kind;
+        EXPECT_EQ(s.st.log.back().str(), c.message);
+    }
+}
+
+} // namespace
+} // namespace zed::cmd
