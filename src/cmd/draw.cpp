@@ -123,12 +123,16 @@ void lineStep(StateAccess state, int32_t kind, const InputEvent& ev) {
         return;
     }
     case evKeyword:
-        if (ev.text == "U"_s) lineUndo(state);
-        else if (ev.text == "C"_s) lineClose(state);
+        if (ev.text == "U"_s)
+            lineUndo(state);
+        else if (ev.text == "C"_s)
+            lineClose(state);
         return;
     case evEnter:
-        if (state().step.tag == "first"_s) lineContinue(state);
-        else endCommand(state);
+        if (state().step.tag == "first"_s)
+            lineContinue(state);
+        else
+            endCommand(state);
         return;
     case evCursor: {
         const EditorState& st = state();
@@ -203,8 +207,10 @@ void qtextStep(StateAccess state, int32_t kind, const InputEvent& ev) {
         bool value = ev.text == "ON"_s;
         beginUndoStep(state);
         EditorState& st = state();
-        if (fill) st.drawing.header.fillMode = value;
-        else st.drawing.header.qtextMode = value;
+        if (fill)
+            st.drawing.header.fillMode = value;
+        else
+            st.drawing.header.qtextMode = value;
         core::bumpRevisions(st.drawing);
         st.regenAll = true;
         st.viewRequestKind = 7;

@@ -197,7 +197,8 @@ struct DraftingSettings {
     bool osnap = true;
     // endpoint, midpoint, center, geocenter, node, quadrant, intersection, apparent, extension,
     // insertion, perpendicular, tangent, nearest, parallel
-    rt::List<bool> snaps{true, true, true, false, true, true, true, false, true, true, true, true, false, false};
+    rt::List<bool> snaps{true,  true, true, false, true, true,  true,
+                         false, true, true, true,  true, false, false};
     bool ortho = false;
     bool polar = false;
     double polarIncrement = 0.785398163397448; // 45 degrees to 15 digits, a little below a quarter of pi

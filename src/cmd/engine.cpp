@@ -149,7 +149,8 @@ rt::Str keywordAbbreviation(const rt::Str& word) {
     std::string abbrev;
     bool sawLower = false;
     for (char c : word.view()) {
-        if (isUpper(c)) abbrev += c;
+        if (isUpper(c))
+            abbrev += c;
         else if (isDigit(c)) {
             if (!abbrev.empty()) abbrev += c;
         } else if (isLower(c))
@@ -173,7 +174,8 @@ rt::List<Keyword> splitKeywords(const rt::Str& options) {
     return out;
 }
 
-rt::Str formatPromptLine(const rt::Str& text, const rt::List<Keyword>& keywords, const rt::Str& defaultValue) {
+rt::Str formatPromptLine(const rt::Str& text, const rt::List<Keyword>& keywords,
+                         const rt::Str& defaultValue) {
     std::string line(text.view());
     if (!keywords.empty()) {
         line += " [";
@@ -208,8 +210,8 @@ void prompt(StateAccess state, const rt::Str& tag, const rt::Str& inputKind, con
     st.step.hiddenKeywords = {};
     bool arcFlip = st.commandName == "ARC"_s &&
                    isOneOf(tag, {"endc", "angle", "chord", "cser", "seangle", "seradius", "sedir", "cont"});
-    bool plineFlip = st.commandName == "PLINE"_s && st.step.strs.getOr("mode"_s, ""_s) == "arc"_s &&
-                     tag == "arcend"_s;
+    bool plineFlip =
+        st.commandName == "PLINE"_s && st.step.strs.getOr("mode"_s, ""_s) == "arc"_s && tag == "arcend"_s;
     if (arcFlip || plineFlip) st.step.hiddenKeywords = rt::List<rt::Str>{"Flip"_s};
     st.promptText = text;
     st.keywords = splitKeywords(options);
@@ -316,12 +318,18 @@ void logLine(StateAccess state, rt::Str line) {
 void feedEvent(StateAccess state, int32_t kind, const InputEvent& payload) {
     rt::Str name = state().commandName;
     std::string_view n = name.view();
-    if (n == "_IMPLIED") impliedStep(state, kind, payload);
-    else if (n == "_GRIP") gripStep(state, kind, payload);
-    else if (n == "_CVGRIP") civilGripStep(state, kind, payload);
-    else if (n == "_ARRGRIP") arrayGripStep(state, kind, payload);
-    else if (n == "SETVAR") setvarStep(state, kind, payload);
-    else dispatchCommand(state, kind, payload);
+    if (n == "_IMPLIED")
+        impliedStep(state, kind, payload);
+    else if (n == "_GRIP")
+        gripStep(state, kind, payload);
+    else if (n == "_CVGRIP")
+        civilGripStep(state, kind, payload);
+    else if (n == "_ARRGRIP")
+        arrayGripStep(state, kind, payload);
+    else if (n == "SETVAR")
+        setvarStep(state, kind, payload);
+    else
+        dispatchCommand(state, kind, payload);
 }
 
 namespace {
@@ -374,8 +382,8 @@ void dispatchCommand(StateAccess state, int32_t kind, const InputEvent& payload)
     // yet fall through to the message below.
     if (n == "LINE") return lineStep(state, kind, payload);
     if (n == "RAY") return rayStep(state, kind, payload);
-    if (isOneOf(name, {"TABLESTYLE", "LAYER", "DIMSTYLE", "STYLE", "MLEADERSTYLE", "PROPERTIES", "QSELECT", "FIND",
-                      "OPTIONS", "DSETTINGS", "ABOUT", "HELP"}))
+    if (isOneOf(name, {"TABLESTYLE", "LAYER", "DIMSTYLE", "STYLE", "MLEADERSTYLE", "PROPERTIES", "QSELECT",
+                       "FIND", "OPTIONS", "DSETTINGS", "ABOUT", "HELP"}))
         return requestPanel(state, kind, payload, name);
     if (n == "SELECT") return selectStep(state, kind, payload);
     if (n == "SELECTALL") return selectallStep(state, kind, payload);
@@ -416,13 +424,20 @@ void fileCommandStep(StateAccess state, int32_t kind, const InputEvent&) {
     // until then the drawing is saved as it is.
     if (n == "EXPORT") st.remembered.set("PLOTDATE"_s, static_cast<double>(std::time(nullptr)));
     int32_t req = 0;
-    if (n == "NEW") req = 1;
-    else if (n == "OPEN") req = 2;
-    else if (n == "QSAVE") req = 3;
-    else if (n == "SAVE" || n == "SAVEAS") req = 4;
-    else if (n == "CLOSE") req = 9;
-    else if (n == "EXPORT") req = 5;
-    else if (n == "QUIT") req = 8;
+    if (n == "NEW")
+        req = 1;
+    else if (n == "OPEN")
+        req = 2;
+    else if (n == "QSAVE")
+        req = 3;
+    else if (n == "SAVE" || n == "SAVEAS")
+        req = 4;
+    else if (n == "CLOSE")
+        req = 9;
+    else if (n == "EXPORT")
+        req = 5;
+    else if (n == "QUIT")
+        req = 8;
     st.shellRequestKind = req;
     st.shellRequest = ShellRequest{};
     endCommand(state);

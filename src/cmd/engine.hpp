@@ -3,9 +3,9 @@
 //
 //     cmd::EditorState st = cmd::newEditorState(core::newDrawing(true));
 //     cmd::StateAccess state = cmd::StateAccess::of(st);
-//     cmd::submitCommandLine(state, "L"_s, true);   // log: "Command: L", "LINE"; prompt "Specify first point"
-//     cmd::feedEvent(state, cmd::evPoint, {.x = 0, .y = 0});
-//     cmd::endCommand(state);                        // back at "Command:"
+//     cmd::submitCommandLine(state, "L"_s, true);   // log: "Command: L", "LINE"; prompt "Specify first
+//     point" cmd::feedEvent(state, cmd::evPoint, {.x = 0, .y = 0}); cmd::endCommand(state); // back at
+//     "Command:"
 #pragma once
 
 #include "cmd/editor_types.hpp"

@@ -35,9 +35,10 @@ void dropKey(rt::Map<rt::Str, rt::Str>& m, const char* key) {
 
 rt::Set<rt::Str> buildAnnoMakers() {
     rt::Set<rt::Str> out;
-    for (const char* n : {"TEXT", "MTEXT", "ATTDEF", "INSERT", "BLOCK", "DIMLINEAR", "DIMALIGNED", "DIMANGULAR",
-                          "DIMRADIUS", "DIMDIAMETER", "DIMARC", "DIMORDINATE", "DIMCONTINUE", "DIMBASELINE", "DIM",
-                          "QLEADER", "LEADER", "MLEADER", "HATCH", "GRADIENT"})
+    for (const char* n :
+         {"TEXT",       "MTEXT",     "ATTDEF",      "INSERT",  "BLOCK",       "DIMLINEAR",   "DIMALIGNED",
+          "DIMANGULAR", "DIMRADIUS", "DIMDIAMETER", "DIMARC",  "DIMORDINATE", "DIMCONTINUE", "DIMBASELINE",
+          "DIM",        "QLEADER",   "LEADER",      "MLEADER", "HATCH",       "GRADIENT"})
         out.insert(rt::Str(n));
     return out;
 }
@@ -90,7 +91,8 @@ std::optional<std::pair<double, double>> parseScaleRatio(const rt::Str& name) {
     if (a.empty() || *end != '\0') return std::nullopt;
     double drawing = std::strtod(b.c_str(), &end);
     if (b.empty() || *end != '\0') return std::nullopt;
-    if (!(paper > 0.0) || !(drawing > 0.0) || !std::isfinite(paper) || !std::isfinite(drawing)) return std::nullopt;
+    if (!(paper > 0.0) || !(drawing > 0.0) || !std::isfinite(paper) || !std::isfinite(drawing))
+        return std::nullopt;
     return std::make_pair(paper, drawing);
 }
 
@@ -101,14 +103,17 @@ bool decidesAnnotative(const core::Drawing& d, const core::Entity& e, const rt::
         if (command == "QLEADER"_s || command == "LEADER"_s) return dimStyleAnnotative(d, d.header.dimStyle);
         return textStyleAnnotative(d, t->style);
     }
-    if (const core::AttDefData* a = core::payloadIf<core::AttDefData>(e)) return textStyleAnnotative(d, a->text.style);
+    if (const core::AttDefData* a = core::payloadIf<core::AttDefData>(e))
+        return textStyleAnnotative(d, a->text.style);
     if (core::payloadIf<core::HatchData>(e)) return remembered.getOr("HPANNOTATIVE"_s, 0.0) == 1.0;
-    if (const core::DimensionData* x = core::payloadIf<core::DimensionData>(e)) return dimStyleAnnotative(d, x->dimStyle);
+    if (const core::DimensionData* x = core::payloadIf<core::DimensionData>(e))
+        return dimStyleAnnotative(d, x->dimStyle);
     if (const core::LeaderData* x = core::payloadIf<core::LeaderData>(e)) {
         if (core::findDimStyleIndex(d, x->dimStyle)) return dimStyleAnnotative(d, x->dimStyle);
         return dimStyleAnnotative(d, d.header.dimStyle);
     }
-    if (const core::MLeaderData* x = core::payloadIf<core::MLeaderData>(e)) return mleaderStyleAnnotative(d, x->style);
+    if (const core::MLeaderData* x = core::payloadIf<core::MLeaderData>(e))
+        return mleaderStyleAnnotative(d, x->style);
     // Block definitions carry no annotative flag yet: an INSERT is not annotative.
     return false;
 }
@@ -236,7 +241,8 @@ core::Entity newEntityWithCurrentProperties(const EditorState& st, core::EntityP
     e.linetype = h.currentLinetype;
     e.lineweight = h.currentLineweight;
     e.linetypeScale = h.celtScale;
-    if (std::optional<double> t = st.remembered.get("CETRANSPARENCY"_s)) e.transparency = static_cast<int64_t>(*t);
+    if (std::optional<double> t = st.remembered.get("CETRANSPARENCY"_s))
+        e.transparency = static_cast<int64_t>(*t);
     e.visible = true;
     e.payload = std::move(payload);
     return e;
@@ -339,9 +345,10 @@ void reportCivilLeftAlone(StateAccess state, int64_t count) {
     if (count < 1 || state().step.strs.contains("cvRefused"_s)) return;
     state().step.strs.set("cvRefused"_s, "1"_s);
     rt::Str what = count == 1 ? "1 civil object was"_s : rt::interp(count, " civil objects were");
-    logLine(state, rt::interp(what, " left alone: ", editName(state()),
-                              " doesn't change civil objects, whose graphics are redrawn from the object. Their "
-                              "grips, MOVE, COPY, ROTATE, MIRROR, ERASE and the Properties panel do."));
+    logLine(state,
+            rt::interp(what, " left alone: ", editName(state()),
+                       " doesn't change civil objects, whose graphics are redrawn from the object. Their "
+                       "grips, MOVE, COPY, ROTATE, MIRROR, ERASE and the Properties panel do."));
 }
 
 void reportProLeftAlone(StateAccess state, int64_t count) {
@@ -403,7 +410,8 @@ rt::List<core::Entity> findEntities(const EditorState& st, const rt::List<Handle
 
 rt::List<Handle> expandGroups(const EditorState& st, const rt::List<Handle>& handles) {
     rt::List<Handle> out = handles;
-    if (st.drawing.groups.empty() || st.step.strs.contains("nogroups"_s) || st.settings.pickStyle == 0) return out;
+    if (st.drawing.groups.empty() || st.step.strs.contains("nogroups"_s) || st.settings.pickStyle == 0)
+        return out;
     rt::Set<Handle> seen = rt::Set<Handle>::fromList(handles);
     for (Handle h : handles)
         for (const core::Group& g : st.drawing.groups) {
@@ -434,8 +442,8 @@ void editPickFirst(StateAccess state, const rt::List<Handle>& handles, bool remo
         }
 }
 
-std::pair<double, double> extentAlongDirection(const rt::List<Point2>& vertices, const rt::List<double>& bulges,
-                                               double a, double b) {
+std::pair<double, double> extentAlongDirection(const rt::List<Point2>& vertices,
+                                               const rt::List<double>& bulges, double a, double b) {
     double low = 1e300, high = -1e300;
     auto take = [&](Point2 p) {
         double v = p.x * a + p.y * b;
@@ -459,7 +467,8 @@ std::pair<double, double> extentAlongDirection(const rt::List<Point2>& vertices,
         double nx = -(q.y - p.y) / chord, ny = (q.x - p.x) / chord;
         double cx = mx + nx * off, cy = my + ny * off;
         double start = std::atan2(p.y - cy, p.x - cx);
-        int64_t pieces = std::max<int64_t>(2, static_cast<int64_t>(std::ceil(std::fabs(sweep) / (0.5 * M_PI / 180.0))));
+        int64_t pieces =
+            std::max<int64_t>(2, static_cast<int64_t>(std::ceil(std::fabs(sweep) / (0.5 * M_PI / 180.0))));
         for (int64_t k = 1; k < pieces; ++k) {
             double t = start + sweep * static_cast<double>(k) / static_cast<double>(pieces);
             take(Point2{cx + radius * std::cos(t), cy + radius * std::sin(t)});

@@ -52,7 +52,7 @@ void editPickFirst(StateAccess state, const rt::List<Handle>& handles, bool remo
 // The handles with the members of the selectable groups they belong to.
 rt::List<Handle> expandGroups(const EditorState& st, const rt::List<Handle>& handles);
 // (low, high) of the polygon projected on the direction, with a margin of 1e-4.
-std::pair<double, double> extentAlongDirection(const rt::List<Point2>& vertices, const rt::List<double>& bulges,
-                                               double a, double b);
+std::pair<double, double> extentAlongDirection(const rt::List<Point2>& vertices,
+                                               const rt::List<double>& bulges, double a, double b);
 
 } // namespace zed::cmd

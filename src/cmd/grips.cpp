@@ -126,8 +126,8 @@ struct ModeRow {
 constexpr ModeRow kModes[] = {
     {"ST", "STRETCH", "Specify stretch point or", "", "Base point/Copy/Undo/eXit", "point"},
     {"MO", "MOVE", "Specify move point or", "", "Base point/Copy/Undo/eXit", "point"},
-    {"RO", "ROTATE", "Specify rotation angle or", "Specify new angle or", "Base point/Copy/Undo/Reference/eXit",
-     "angle"},
+    {"RO", "ROTATE", "Specify rotation angle or", "Specify new angle or",
+     "Base point/Copy/Undo/Reference/eXit", "angle"},
     {"SC", "SCALE", "Specify scale factor or", "Specify new length or", "Base point/Copy/Undo/Reference/eXit",
      "real"},
     {"MI", "MIRROR", "Specify second point or", "", "Base point/Copy/Undo/eXit", "point"},
@@ -196,7 +196,8 @@ void startGripEdit(StateAccess state, Handle handle, int64_t gripIndex) {
     // A graphic drawn from a civil object is edited through its object's own grips, which the civil
     // drawing code lists; until it exists such a grip has nothing to move, and the click does
     // nothing beyond the locked-layer message.
-    if (std::optional<rt::Str> tag = e->xdata.get("civil"_s); tag && !tag->empty() && !tag->hasPrefix("pro:"_s)) {
+    if (std::optional<rt::Str> tag = e->xdata.get("civil"_s);
+        tag && !tag->empty() && !tag->hasPrefix("pro:"_s)) {
         if (isOnLockedLayer(state().drawing, *e)) logLine(state, "Object is on a locked layer."_s);
         return;
     }
@@ -364,7 +365,8 @@ void gripStep(StateAccess state, int32_t kind, const InputEvent& ev) {
         } else if (tag == "refpt2"_s) {
             EditorState& st = state();
             double x1 = st.step.nums.getOr("r1x"_s, 0.0), y1 = st.step.nums.getOr("r1y"_s, 0.0);
-            st.step.nums.set("ref"_s, mode == "RO"_s ? std::atan2(p.y - y1, p.x - x1) : std::hypot(p.x - x1, p.y - y1));
+            st.step.nums.set("ref"_s, mode == "RO"_s ? std::atan2(p.y - y1, p.x - x1)
+                                                     : std::hypot(p.x - x1, p.y - y1));
             gripPrompt(state);
         }
         return;
@@ -468,8 +470,10 @@ void gripStep(StateAccess state, int32_t kind, const InputEvent& ev) {
 // Grips of civil objects move the civil object through the civil framework, which is not built yet:
 // the command only ends here, on eXit, Enter or Escape.
 void civilGripStep(StateAccess state, int32_t kind, const InputEvent& ev) {
-    if (kind == evEnter || (kind == evKeyword && ev.text == "X"_s)) endGripEdit(state);
-    else if (kind == evCancel) state().hotGrips = {};
+    if (kind == evEnter || (kind == evKeyword && ev.text == "X"_s))
+        endGripEdit(state);
+    else if (kind == evCancel)
+        state().hotGrips = {};
 }
 
 // ---- Array grips --------------------------------------------------------------------------------
@@ -487,7 +491,8 @@ std::optional<ArrayFrame> frameOf(const core::Entity& array) {
     f.link = &array.arrayLink.get();
     if (const core::InsertData* in = core::payloadIf<core::InsertData>(array)) {
         double c = std::cos(in->rotation), s = std::sin(in->rotation);
-        f.toDrawing = Transform2{c * in->scaleX, s * in->scaleX, -s * in->scaleY, c * in->scaleY, in->x, in->y};
+        f.toDrawing =
+            Transform2{c * in->scaleX, s * in->scaleX, -s * in->scaleY, c * in->scaleY, in->x, in->y};
     }
     return f;
 }
@@ -498,7 +503,8 @@ rt::Str kindName(int32_t kind) {
 
 rt::List<rt::Str> bannerNames(const rt::Str& kind) {
     if (kind == "rect"_s)
-        return {""_s, "COLUMN SPACING"_s, "COLUMN COUNT"_s, "ROW SPACING"_s, "ROW COUNT"_s, "ROW AND COLUMN COUNT"_s};
+        return {""_s,          "COLUMN SPACING"_s,      "COLUMN COUNT"_s, "ROW SPACING"_s,
+                "ROW COUNT"_s, "ROW AND COLUMN COUNT"_s};
     if (kind == "polar"_s) return {""_s, "RADIUS"_s, "ANGLE BETWEEN ITEMS"_s, "FILL ANGLE"_s};
     return {""_s, "ITEM SPACING"_s, "ITEM COUNT"_s};
 }
@@ -533,7 +539,8 @@ GripAsk askOf(const rt::Str& kind, int64_t i) {
 
 double polarStep(const core::ArrayLink& l) {
     int64_t items = l.count;
-    if (std::fabs(std::fabs(l.fillAngle) - 2 * kPi) <= 1e-9) return l.fillAngle / static_cast<double>(std::max<int64_t>(items, 1));
+    if (std::fabs(std::fabs(l.fillAngle) - 2 * kPi) <= 1e-9)
+        return l.fillAngle / static_cast<double>(std::max<int64_t>(items, 1));
     if (items >= 2) return l.fillAngle / static_cast<double>(items - 1);
     return 0.0;
 }
@@ -580,7 +587,8 @@ rt::List<ArrayGrip> arrayGrips(const core::Drawing&, const core::Entity& array) 
         double step = polarStep(l);
         auto turned = [&](double a) {
             double dx = base.x - c.x, dy = base.y - c.y;
-            return Point2{c.x + dx * std::cos(a) - dy * std::sin(a), c.y + dx * std::sin(a) + dy * std::cos(a)};
+            return Point2{c.x + dx * std::cos(a) - dy * std::sin(a),
+                          c.y + dx * std::sin(a) + dy * std::cos(a)};
         };
         put(c, 4, "Move");
         put(base, 0, "Radius");
@@ -651,11 +659,16 @@ void arrayGripStep(StateAccess state, int32_t kind, const InputEvent& ev) {
         bool changed = true;
         int64_t count = static_cast<int64_t>(std::clamp(ev.value, -1e15, 1e15));
         if (akind == "rect"_s) {
-            if (grip == 1) link.colSpacing = ev.value;
-            else if (grip == 2) link.cols = count;
-            else if (grip == 3) link.rowSpacing = ev.value;
-            else if (grip == 4) link.rows = count;
-            else changed = false;
+            if (grip == 1)
+                link.colSpacing = ev.value;
+            else if (grip == 2)
+                link.cols = count;
+            else if (grip == 3)
+                link.rowSpacing = ev.value;
+            else if (grip == 4)
+                link.rows = count;
+            else
+                changed = false;
         } else if (akind == "polar"_s) {
             if (grip == 1) {
                 double dx = link.baseX - link.center.x, dy = link.baseY - link.center.y;

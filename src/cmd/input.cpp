@@ -60,9 +60,12 @@ Validated refuse(StateAccess state, const rt::Str& t, std::initializer_list<cons
 // A direct distance: the number along the cursor's direction from the rubber band or last point.
 std::optional<Point2> directDistancePoint(const EditorState& st, double v) {
     Point2 base;
-    if (st.rubberBandOn) base = st.rubberBandFrom;
-    else if (st.lastPointSet) base = st.lastPoint;
-    else return std::nullopt;
+    if (st.rubberBandOn)
+        base = st.rubberBandFrom;
+    else if (st.lastPointSet)
+        base = st.lastPoint;
+    else
+        return std::nullopt;
     double a = directDistanceAngle(st, base);
     return Point2{base.x + v * std::cos(a), base.y + v * std::sin(a)};
 }
@@ -126,10 +129,12 @@ Validated validateInput(StateAccess state, const rt::Str& text) {
     if (kind == "text"_s) {
         rt::Str u = t.uppercased();
         for (const Keyword& k : st.keywords)
-            if (u == k.abbrev.uppercased() || u == k.text.uppercased()) return accept(evKeyword, textEvent(k.abbrev));
+            if (u == k.abbrev.uppercased() || u == k.text.uppercased())
+                return accept(evKeyword, textEvent(k.abbrev));
         return accept(evText, textEvent(text));
     }
-    if (std::optional<Keyword> k = matchKeyword(t, st.keywords)) return accept(evKeyword, textEvent(k->abbrev));
+    if (std::optional<Keyword> k = matchKeyword(t, st.keywords))
+        return accept(evKeyword, textEvent(k->abbrev));
     if (st.step.hiddenKeywords.contains(t.uppercased())) return accept(evKeyword, textEvent(t.uppercased()));
 
     const core::Drawing& d = st.drawing;
@@ -281,7 +286,6 @@ Point2 projectOnOverride(const EditorState& st, Point2 p) {
     return Point2{b.x + dx * t, b.y + dy * t};
 }
 
-
 std::optional<Point2> parsePoint(const rt::Str& text, const core::Drawing& drawing, bool lastPointSet,
                                  Point2 lastPoint) {
     rt::Str s = text.trimmed();
@@ -371,9 +375,10 @@ bool applyPointOverride(StateAccess state, const rt::Str& text) {
         return true;
     }
     static constexpr const char* kWords[] = {
-        "END", "ENDP", "ENDPOINT", "MID", "MIDPOINT", "CEN", "CENTER", "GCE", "NOD", "NODE",
-        "QUA", "QUADRANT", "INT", "INTERSECTION", "APP", "APPINT", "EXT", "EXTENSION", "INS", "INSERT",
-        "PER", "PERPENDICULAR", "TAN", "TANGENT", "NEA", "NEAREST", "PAR", "PARALLEL", "NON", "NONE"};
+        "END", "ENDP",      "ENDPOINT", "MID",      "MIDPOINT", "CEN",           "CENTER", "GCE",
+        "NOD", "NODE",      "QUA",      "QUADRANT", "INT",      "INTERSECTION",  "APP",    "APPINT",
+        "EXT", "EXTENSION", "INS",      "INSERT",   "PER",      "PERPENDICULAR", "TAN",    "TANGENT",
+        "NEA", "NEAREST",   "PAR",      "PARALLEL", "NON",      "NONE"};
     bool snapWord = false;
     for (const char* w : kWords)
         if (u.view() == w) snapWord = true;

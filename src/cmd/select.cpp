@@ -184,7 +184,8 @@ void handleEnter(StateAccess state) {
             state().step.selectOutline = pts;
             if (pts.size() >= 2) {
                 const EditorState& s2 = state();
-                rt::List<Handle> found = query::pickByPolygon(s2.spatialIndex, pts, mode == "CP"_s, flags, true);
+                rt::List<Handle> found =
+                    query::pickByPolygon(s2.spatialIndex, pts, mode == "CP"_s, flags, true);
                 applySelectionStep(state, found, ""_s);
             }
         }
@@ -210,8 +211,10 @@ void selectObjects(StateAccess state, const rt::Str& promptText, bool takePickFi
             rt::List<Handle> pick = st.selection;
             auto [kept, dropped] = dropLockedEntities(st, pick);
             logLine(state, rt::interp(pick.size(), " found"));
-            if (dropped == 1) logLine(state, "1 was on a locked layer."_s);
-            else if (dropped > 1) logLine(state, rt::interp(dropped, " were on a locked layer."));
+            if (dropped == 1)
+                logLine(state, "1 was on a locked layer."_s);
+            else if (dropped > 1)
+                logLine(state, rt::interp(dropped, " were on a locked layer."));
             EditorState& w = state();
             w.selection = {};
             w.hotGrips = {};
@@ -275,8 +278,8 @@ void handleSelectionAction(StateAccess state, int32_t kind, const UiPayload& pay
         Point2 c{payload.x, payload.y};
         if (isOneOf(mode, {"W", "C", "BOX", "implied"}) && st.step.selectPoints.size() == 1) {
             Point2 p1 = st.step.selectPoints.front();
-            bool crossing = mode == "C"_s ||
-                            (mode != "W"_s && crossingByDirection(p1.x, p1.y, c.x, c.y, st.viewTwist));
+            bool crossing =
+                mode == "C"_s || (mode != "W"_s && crossingByDirection(p1.x, p1.y, c.x, c.y, st.viewTwist));
             core::Entity box = makeTwistedSelectionPreview(st, p1.x, p1.y, c.x, c.y, crossing);
             state().preview = rt::List<core::Entity>{box};
         } else if (isOneOf(mode, {"F", "WP", "CP"}) && !st.step.selectPoints.empty()) {
@@ -421,7 +424,8 @@ void selectOption(StateAccess state, const rt::Str& text) {
         EditorState& w = state();
         w.step.selectMode = u.hasPrefix("F"_s) ? "F"_s : u.hasPrefix("W"_s) ? "WP"_s : "CP"_s;
         w.step.selectPoints = {};
-        pointPrompt(w, w.step.selectMode == "F"_s ? "Specify first fence point"_s : "First polygon point"_s, ""_s);
+        pointPrompt(w, w.step.selectMode == "F"_s ? "Specify first fence point"_s : "First polygon point"_s,
+                    ""_s);
         return;
     }
     if (u == "ALL"_s) {
@@ -445,10 +449,12 @@ void selectOption(StateAccess state, const rt::Str& text) {
         return;
     }
     if (u == "P"_s || u == "PREVIOUS"_s) {
-        rt::List<Handle> prev =
-            st.previousSelection.filter([&](Handle h) { return st.drawing.entities.findHandle(h) != nullptr; });
-        if (prev.empty()) logLine(state, "No previous selection set."_s);
-        else applySelectionStep(state, prev, ""_s);
+        rt::List<Handle> prev = st.previousSelection.filter(
+            [&](Handle h) { return st.drawing.entities.findHandle(h) != nullptr; });
+        if (prev.empty())
+            logLine(state, "No previous selection set."_s);
+        else
+            applySelectionStep(state, prev, ""_s);
         return;
     }
     if (u == "R"_s || u == "REMOVE"_s) {
@@ -540,11 +546,14 @@ void applySelectionStep(StateAccess state, const rt::List<Handle>& handles, cons
         w.step.selectSteps.push(added);
     }
     logLine(state, rt::interp(prefix, rt::Str(report)));
-    if (dropped == 1) logLine(state, "1 was on a locked layer."_s);
-    else if (dropped > 1) logLine(state, rt::interp(dropped, " were on a locked layer."));
+    if (dropped == 1)
+        logLine(state, "1 was on a locked layer."_s);
+    else if (dropped > 1)
+        logLine(state, rt::interp(dropped, " were on a locked layer."));
 }
 
-std::pair<rt::List<Handle>, int64_t> dropLockedEntities(const EditorState& st, const rt::List<Handle>& handles) {
+std::pair<rt::List<Handle>, int64_t> dropLockedEntities(const EditorState& st,
+                                                        const rt::List<Handle>& handles) {
     LayerFlagSets flags = collectLayerFlags(st.drawing);
     if (flags.locked.empty()) return {handles, 0};
     rt::List<Handle> kept;
@@ -600,7 +609,8 @@ void startSimilarSelection(StateAccess state, bool takePickFirst) {
 rt::Str styleNameOf(const core::Entity& e) {
     if (const core::TextData* t = core::payloadIf<core::TextData>(e)) return t->style.lowercased();
     if (const core::MTextData* t = core::payloadIf<core::MTextData>(e)) return t->style.lowercased();
-    if (const core::DimensionData* d = core::payloadIf<core::DimensionData>(e)) return d->dimStyle.lowercased();
+    if (const core::DimensionData* d = core::payloadIf<core::DimensionData>(e))
+        return d->dimStyle.lowercased();
     if (const core::LeaderData* d = core::payloadIf<core::LeaderData>(e)) return d->dimStyle.lowercased();
     if (const core::MLeaderData* d = core::payloadIf<core::MLeaderData>(e)) return d->style.lowercased();
     return ""_s;
@@ -661,7 +671,8 @@ void selectsimilarStep(StateAccess state, int32_t kind, const InputEvent& ev) {
         rt::List<Handle> taken;
         for (const core::Entity& c : st.drawing.entities) {
             rt::Str layer = c.layer.lowercased();
-            if (!c.visible || flags.off.contains(layer) || flags.frozen.contains(layer) || flags.locked.contains(layer))
+            if (!c.visible || flags.off.contains(layer) || flags.frozen.contains(layer) ||
+                flags.locked.contains(layer))
                 continue;
             if (!query::isShownAtAnnoScale(st.drawing, c, ""_s, -1)) continue;
             for (const core::Entity& r : refs)

@@ -35,7 +35,8 @@ core::Entity selectionPolyline(const rt::List<Point2>& points, bool closed);
 
 void selectOption(StateAccess state, const rt::Str& text);
 void applySelectionStep(StateAccess state, const rt::List<Handle>& handles, const rt::Str& prefix);
-std::pair<rt::List<Handle>, int64_t> dropLockedEntities(const EditorState& st, const rt::List<Handle>& handles);
+std::pair<rt::List<Handle>, int64_t> dropLockedEntities(const EditorState& st,
+                                                        const rt::List<Handle>& handles);
 void setPickFirst(EditorState& st, const rt::List<Handle>& handles);
 
 void selectallStep(StateAccess state, int32_t kind, const InputEvent& payload);

@@ -25,8 +25,10 @@ void idleAction(StateAccess state, int32_t kind, const UiPayload& p) {
     switch (kind) {
     case uiText: {
         rt::Str t = p.text.trimmed();
-        if (!t.empty()) submitCommandLine(state, t, true);
-        else repeatLastCommand(state);
+        if (!t.empty())
+            submitCommandLine(state, t, true);
+        else
+            repeatLastCommand(state);
         return;
     }
     case uiEnter:
@@ -157,9 +159,9 @@ void applyViewportRequest(StateAccess state, int32_t kindBefore, const ViewReque
         std::fabs(vp.viewHeight - old.viewHeight) > old.viewHeight * 1e-12)
         vp.annoScale = scaleNameOf(state(), viewportScale(vp));
     if (vp == old) return;
-    state().rememberedText.set(rt::interp("VPPREV.", vpHandle),
-                               rt::interp(shortest(old.viewCenterX), ",", shortest(old.viewCenterY), ",",
-                                          shortest(old.viewHeight)));
+    state().rememberedText.set(
+        rt::interp("VPPREV.", vpHandle),
+        rt::interp(shortest(old.viewCenterX), ",", shortest(old.viewCenterY), ",", shortest(old.viewHeight)));
     beginViewUndo(state, viewLabel(kind));
     EditorState& w = state();
     std::optional<int64_t> at = core::entityIndexOfHandle(w.drawing, vpHandle);
@@ -182,7 +184,8 @@ void civilUpdate(StateAccess state) {
     EditorState& st = state();
     if (!st.commandName.empty() || st.drawing.entityRevision == st.civilCheckedRevision) return;
     const core::Site& site = st.drawing.site;
-    if (site.nextId <= 1 && site.points.empty() && site.ext.empty()) st.civilCheckedRevision = st.drawing.entityRevision;
+    if (site.nextId <= 1 && site.points.empty() && site.ext.empty())
+        st.civilCheckedRevision = st.drawing.entityRevision;
 }
 
 } // namespace
@@ -258,8 +261,10 @@ void handleUiAction(StateAccess state, int32_t kind, const UiPayload& p) {
         std::optional<int64_t> last;
         for (int64_t i = 0; i < st.hotGrips.size(); ++i)
             if (st.hotGrips[i] == g) last = i;
-        if (last) st.hotGrips.removeAt(*last);
-        else st.hotGrips.push(g);
+        if (last)
+            st.hotGrips.removeAt(*last);
+        else
+            st.hotGrips.push(g);
         break;
     }
     case uiPick: {
@@ -271,7 +276,8 @@ void handleUiAction(StateAccess state, int32_t kind, const UiPayload& p) {
             break;
         }
         LayerFlagSets flags = collectLayerFlags(st.drawing);
-        std::optional<Handle> hit = pickTopEntity(st.spatialIndex, p.x, p.y, p.aperture, flags, st.step.selecting);
+        std::optional<Handle> hit =
+            pickTopEntity(st.spatialIndex, p.x, p.y, p.aperture, flags, st.step.selecting);
         if (!hit) break;
         // Items of associative arrays are picked one by one by the array commands once they exist.
         if (st.step.selecting) {
@@ -286,8 +292,10 @@ void handleUiAction(StateAccess state, int32_t kind, const UiPayload& p) {
     default: {
         const EditorState& st = state();
         if (running(st)) {
-            if (st.step.selecting) handleSelectionAction(state, kind, p);
-            else submitInput(state, kind, p);
+            if (st.step.selecting)
+                handleSelectionAction(state, kind, p);
+            else
+                submitInput(state, kind, p);
         } else {
             idleAction(state, kind, p);
         }
@@ -322,8 +330,8 @@ std::array<double, 4> zoomExtentsBox(const EditorState& st) {
     y1 = b.maxY;
     if (x0 > x1 || y0 > y1 || !((x1 - x0) + (y1 - y0) > 1e-12)) {
         const core::DrawingHeader& h = st.drawing.header;
-        return {std::min(h.limMin.x, h.limMax.x), std::min(h.limMin.y, h.limMax.y), std::max(h.limMin.x, h.limMax.x),
-                std::max(h.limMin.y, h.limMax.y)};
+        return {std::min(h.limMin.x, h.limMax.x), std::min(h.limMin.y, h.limMax.y),
+                std::max(h.limMin.x, h.limMax.x), std::max(h.limMin.y, h.limMax.y)};
     }
     return {x0, y0, x1, y1};
 }
@@ -386,7 +394,11 @@ Transform2 viewportTransform(const core::ViewportData& vp) {
     double s = viewportScale(vp);
     double c = std::cos(vp.twist) * s, n = std::sin(vp.twist) * s;
     // paper = centre + s R(twist) (p - view centre)
-    return Transform2{c, n, -n, c, vp.centerX - (c * vp.viewCenterX - n * vp.viewCenterY),
+    return Transform2{c,
+                      n,
+                      -n,
+                      c,
+                      vp.centerX - (c * vp.viewCenterX - n * vp.viewCenterY),
                       vp.centerY - (n * vp.viewCenterX + c * vp.viewCenterY)};
 }
 

@@ -18,7 +18,8 @@ rt::Str boolText(bool b) {
 }
 
 rt::Str numberText(double v) {
-    if (std::fabs(v - std::round(v)) < 1e-9 && std::fabs(v) < 1e15) return rt::Str::of(static_cast<int64_t>(std::round(v)));
+    if (std::fabs(v - std::round(v)) < 1e-9 && std::fabs(v) < 1e15)
+        return rt::Str::of(static_cast<int64_t>(std::round(v)));
     return rt::Str::of(v);
 }
 
@@ -52,9 +53,8 @@ void runTransparent(StateAccess state, const rt::Str& text) {
     echoInput(state, rt::interp("'", text));
     {
         EditorState& st = state();
-        SuspendedCommand s{st.commandName, st.step,          st.promptText,     st.keywords,
-                           st.defaultValue, st.inputClass,  st.rubberBandOn,    st.rubberBandFrom,
-                           st.preview,      st.undoRecorded};
+        SuspendedCommand s{st.commandName, st.step,         st.promptText,     st.keywords, st.defaultValue,
+                           st.inputClass,  st.rubberBandOn, st.rubberBandFrom, st.preview,  st.undoRecorded};
         st.suspended.push(std::move(s));
         st.log.push(">>"_s);
         st.undoRecorded = false;
@@ -159,8 +159,8 @@ void setvarStep(StateAccess state, int32_t kind, const InputEvent& ev) {
     rt::Str text = ev.text.trimmed();
     std::optional<double> v = linkParseReal(text, state().drawing);
     std::string_view n = name.view();
-    bool flag = n == "ORTHOMODE" || n == "GRIDMODE" || n == "SNAPMODE" || n == "DYNMODE" || n == "LWDISPLAY" ||
-                n == "PICKFIRST" || n == "FILLMODE" || n == "QTEXTMODE";
+    bool flag = n == "ORTHOMODE" || n == "GRIDMODE" || n == "SNAPMODE" || n == "DYNMODE" ||
+                n == "LWDISPLAY" || n == "PICKFIRST" || n == "FILLMODE" || n == "QTEXTMODE";
     if (n == "FONTALT") {
         beginUndoStep(state);
         state().settings.fontAlt = text == "."_s ? ""_s : text;
@@ -174,18 +174,30 @@ void setvarStep(StateAccess state, int32_t kind, const InputEvent& ev) {
     beginUndoStep(state);
     EditorState& st = state();
     bool b = *v != 0.0;
-    if (n == "ORTHOMODE") st.settings.ortho = b;
-    else if (n == "GRIDMODE") st.settings.grid = b;
-    else if (n == "SNAPMODE") st.settings.snap = b;
-    else if (n == "DYNMODE") st.settings.dynamicInput = b;
-    else if (n == "LWDISPLAY") st.settings.lineweights = b;
-    else if (n == "PICKFIRST") st.settings.pickFirst = b;
-    else if (n == "FILLMODE") st.drawing.header.fillMode = b;
-    else if (n == "QTEXTMODE") st.drawing.header.qtextMode = b;
-    else if (n == "LTSCALE") st.drawing.header.ltScale = *v;
-    else if (n == "PDMODE") st.drawing.header.pointMode = static_cast<int64_t>(*v);
-    else if (n == "TEXTSIZE") st.drawing.header.textSize = *v;
-    else st.remembered.set(name, *v);
+    if (n == "ORTHOMODE")
+        st.settings.ortho = b;
+    else if (n == "GRIDMODE")
+        st.settings.grid = b;
+    else if (n == "SNAPMODE")
+        st.settings.snap = b;
+    else if (n == "DYNMODE")
+        st.settings.dynamicInput = b;
+    else if (n == "LWDISPLAY")
+        st.settings.lineweights = b;
+    else if (n == "PICKFIRST")
+        st.settings.pickFirst = b;
+    else if (n == "FILLMODE")
+        st.drawing.header.fillMode = b;
+    else if (n == "QTEXTMODE")
+        st.drawing.header.qtextMode = b;
+    else if (n == "LTSCALE")
+        st.drawing.header.ltScale = *v;
+    else if (n == "PDMODE")
+        st.drawing.header.pointMode = static_cast<int64_t>(*v);
+    else if (n == "TEXTSIZE")
+        st.drawing.header.textSize = *v;
+    else
+        st.remembered.set(name, *v);
     endCommand(state);
 }
 
@@ -193,16 +205,17 @@ void setvarStep(StateAccess state, int32_t kind, const InputEvent& ev) {
 // the command comes with that subsystem.
 void zoomStep(StateAccess state, int32_t kind, const InputEvent& ev) {
     if (kind == evStart) {
-        prompt(state, "mode"_s, "real"_s,
-               "Specify corner of window, enter a scale factor (nX or nXP), or"_s,
+        prompt(state, "mode"_s, "real"_s, "Specify corner of window, enter a scale factor (nX or nXP), or"_s,
                "All/Center/Dynamic/Extents/Previous/Scale/Window/Object"_s, "real time"_s);
         return;
     }
     EditorState& st = state();
     if (kind == evKeyword) {
         std::string_view t = ev.text.view();
-        if (t == "A" || t == "E") st.viewRequestKind = 1;
-        else if (t == "P") st.viewRequestKind = 5;
+        if (t == "A" || t == "E")
+            st.viewRequestKind = 1;
+        else if (t == "P")
+            st.viewRequestKind = 5;
         if (st.viewRequestKind != 0) st.viewRequest = ViewRequest{};
         endCommand(state);
     } else if (kind == evNumber && ev.value > 0.0) {
@@ -218,8 +231,8 @@ void zoomStep(StateAccess state, int32_t kind, const InputEvent& ev) {
 // Stand-in for PAN: the real-time pan belongs to the drawing view; here Enter or Escape ends it.
 void panStep(StateAccess state, int32_t kind, const InputEvent&) {
     if (kind == evStart) {
-        prompt(state, "pan"_s, "point"_s, "Press ESC or ENTER to exit, or right-click to display shortcut menu."_s,
-               ""_s, ""_s);
+        prompt(state, "pan"_s, "point"_s,
+               "Press ESC or ENTER to exit, or right-click to display shortcut menu."_s, ""_s, ""_s);
     } else if (kind == evEnter) {
         endCommand(state);
     }

@@ -116,7 +116,8 @@ rt::Map<Handle, bool> changedHandles(const core::Drawing& a, const core::Drawing
         }
     }
     for (; ia != ea.end(); ++ia)
-        if (const core::Entity* o = eb.findHandle(ia->handle); !o || !(*o == *ia)) changed.set(ia->handle, true);
+        if (const core::Entity* o = eb.findHandle(ia->handle); !o || !(*o == *ia))
+            changed.set(ia->handle, true);
     for (; ib != eb.end(); ++ib)
         if (!ea.findHandle(ib->handle)) changed.set(ib->handle, true);
     if (changed.empty() && ea.size() == eb.size()) return moved;
@@ -135,7 +136,8 @@ void applySnapshot(StateAccess state, core::Drawing next) {
     if (!st.selection.empty())
         st.selection = st.selection.filter([&](Handle h) { return list.findHandle(h) != nullptr; });
     if (!st.hotGrips.empty())
-        st.hotGrips = st.hotGrips.filter([&](const HotGrip& g) { return list.findHandle(g.handle) != nullptr; });
+        st.hotGrips =
+            st.hotGrips.filter([&](const HotGrip& g) { return list.findHandle(g.handle) != nullptr; });
     if (st.drawing.currentLayout != spaceBefore) {
         // Another space came back: its index, selection, grips and display start afresh.
         st.selection = {};
@@ -159,7 +161,8 @@ void undoSteps(StateAccess state, int64_t count) {
         noted.push(label.uppercased());
         after.undoCount = rt::addChecked(after.undoCount, 1);
         int64_t len = after.undoStack.size();
-        if (!after.undoMarks.empty()) after.undoMarks = after.undoMarks.filter([&](int64_t m) { return m < len; });
+        if (!after.undoMarks.empty())
+            after.undoMarks = after.undoMarks.filter([&](int64_t m) { return m < len; });
     }
     logLine(state, noted.empty() ? "Everything has been undone"_s : rt::join(noted, " "_s));
     indexQuery(state);
@@ -275,8 +278,8 @@ void undoStep(StateAccess state, int32_t kind, const InputEvent& ev) {
             } else if (t == "A") {
                 prompt(state, "auto"_s, "keys"_s, "Enter UNDO Auto mode"_s, "ON/OFF"_s, "ON"_s);
             } else if (t == "C") {
-                prompt(state, "control"_s, "keys"_s, "Enter an UNDO control option"_s, "All/None/One/Combine/Layer"_s,
-                       "All"_s);
+                prompt(state, "control"_s, "keys"_s, "Enter an UNDO control option"_s,
+                       "All/None/One/Combine/Layer"_s, "All"_s);
             }
         } else if (tag == "back"_s) {
             endCommand(state);

@@ -318,8 +318,10 @@ TEST(AddEntity, ViewportsPastedIntoALayoutTakeAFreeNumber) {
     v.clipBoundary = 77;
     core::Handle a = addNewEntity(s.state(), core::makePayload(v));
     core::Handle b = addNewEntity(s.state(), core::makePayload(v));
-    const core::ViewportData& first = core::payloadOf<core::ViewportData>(*s.st.drawing.entities.findHandle(a));
-    const core::ViewportData& second = core::payloadOf<core::ViewportData>(*s.st.drawing.entities.findHandle(b));
+    const core::ViewportData& first =
+        core::payloadOf<core::ViewportData>(*s.st.drawing.entities.findHandle(a));
+    const core::ViewportData& second =
+        core::payloadOf<core::ViewportData>(*s.st.drawing.entities.findHandle(b));
     EXPECT_EQ(first.id, 2);
     EXPECT_EQ(first.clipBoundary, 77);
     EXPECT_EQ(second.id, 3);

@@ -33,7 +33,9 @@ struct GripFixture {
         p.index = index;
         handleUiAction(s.state(), uiGrip, p);
     }
-    core::LineData lineData() const { return core::payloadOf<core::LineData>(*s.st.drawing.entities.findHandle(line)); }
+    core::LineData lineData() const {
+        return core::payloadOf<core::LineData>(*s.st.drawing.entities.findHandle(line));
+    }
 };
 
 TEST(Grips, StretchMovesTheClickedEnd) {
@@ -216,7 +218,8 @@ TEST(ArrayGrips, PolarAngleBetweenItems) {
         p.index = 2;
         handleUiAction(s.state(), uiGrip, p);
         s.act(std::to_string(c.typedDeg));
-        EXPECT_NEAR(s.st.drawing.entities.findHandle(h)->arrayLink.get().fillAngle * 180 / M_PI, c.newFillDeg, 1e-9);
+        EXPECT_NEAR(s.st.drawing.entities.findHandle(h)->arrayLink.get().fillAngle * 180 / M_PI, c.newFillDeg,
+                    1e-9);
     }
 }
 

@@ -20,7 +20,7 @@ struct ValidateCase {
     const char* typed;
     bool accepted;
     int32_t kind;
-    double x, y;  // point payload, or value in x
+    double x, y;      // point payload, or value in x
     const char* text; // keyword or text payload, or the refusal message
 };
 
@@ -85,7 +85,8 @@ TEST(TypedInput, ObjectPromptRefusalHasTwoLines) {
     startCommand(s.state(), "TEST"_s);
     prompt(s.state(), "t"_s, "objects"_s, "Select objects"_s, ""_s, ""_s);
     validateInput(s.state(), "zz"_s);
-    EXPECT_EQ(s.log(), (std::vector<std::string>{"Select objects: zz", "*Invalid selection*", "Expects a point or Last"}));
+    EXPECT_EQ(s.log(), (std::vector<std::string>{"Select objects: zz", "*Invalid selection*",
+                                                 "Expects a point or Last"}));
 }
 
 struct PointCase {
@@ -95,8 +96,8 @@ struct PointCase {
 
 TEST(PointInput, WorldUcs) {
     core::Drawing d = core::newDrawing(true);
-    const PointCase cases[] = {{"3,4", 3, 4},   {"@3,4", 13, 14}, {"@5<0", 15, 10}, {"@", 10, 10},
-                               {"3 4", 3, 4},   {"3,4,7", 3, 4},  {"*3,4", 3, 4},  {"#3,4", 3, 4},
+    const PointCase cases[] = {{"3,4", 3, 4},     {"@3,4", 13, 14}, {"@5<0", 15, 10}, {"@", 10, 10},
+                               {"3 4", 3, 4},     {"3,4,7", 3, 4},  {"*3,4", 3, 4},   {"#3,4", 3, 4},
                                {"@*1,0", 11, 10}, {" 2 , 5 ", 2, 5}};
     for (const PointCase& c : cases) {
         std::optional<Point2> p = parsePoint(rt::Str(c.typed), d, true, Point2{10, 10});

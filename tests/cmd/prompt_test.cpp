@@ -46,7 +46,8 @@ TEST(Prompt, PromptLines) {
     EXPECT_EQ(formatPromptLine("Name:"_s, {}, ""_s).str(), "Name:");
     EXPECT_EQ(formatPromptLine("Specify next point or"_s, splitKeywords("Close/Undo"_s), ""_s).str(),
               "Specify next point or [Close/Undo]:");
-    EXPECT_EQ(formatPromptLine("Enter mode"_s, splitKeywords("ON/OFF"_s), "ON"_s).str(), "Enter mode [ON/OFF] <ON>:");
+    EXPECT_EQ(formatPromptLine("Enter mode"_s, splitKeywords("ON/OFF"_s), "ON"_s).str(),
+              "Enter mode [ON/OFF] <ON>:");
 }
 
 struct MatchCase {
@@ -74,7 +75,8 @@ TEST(Prompt, HiddenFlipOnlyAtArcSteps) {
     startCommand(s.state(), "ARC"_s);
     prompt(s.state(), "chord"_s, "point"_s, "Specify length of chord"_s, ""_s, ""_s);
     EXPECT_EQ(s.st.step.hiddenKeywords, (rt::List<rt::Str>{"Flip"_s}));
-    EXPECT_EQ(formatPromptLine(s.st.promptText, s.st.keywords, s.st.defaultValue).str(), "Specify length of chord:");
+    EXPECT_EQ(formatPromptLine(s.st.promptText, s.st.keywords, s.st.defaultValue).str(),
+              "Specify length of chord:");
     startCommand(s.state(), "PLINE"_s);
     prompt(s.state(), "arcend"_s, "point"_s, "Specify end point of arc"_s, ""_s, ""_s);
     EXPECT_TRUE(s.st.step.hiddenKeywords.empty());
@@ -90,8 +92,9 @@ TEST(Prompt, IdlePromptUntilTheFirstQuestionAndResumeAfterTheEnd) {
     EXPECT_EQ(s.st.inputClass, 0);
     endCommand(s.state());
     s.run({"L", "0,0"});
-    SuspendedCommand put{s.st.commandName, s.st.step, s.st.promptText, s.st.keywords, s.st.defaultValue,
-                         s.st.inputClass, s.st.rubberBandOn, s.st.rubberBandFrom, s.st.preview, true};
+    SuspendedCommand put{
+        s.st.commandName, s.st.step,         s.st.promptText,     s.st.keywords, s.st.defaultValue,
+        s.st.inputClass,  s.st.rubberBandOn, s.st.rubberBandFrom, s.st.preview,  true};
     s.st.suspended.push(put);
     startCommand(s.state(), "ZOOM"_s);
     s.clearLog();
@@ -175,8 +178,8 @@ TEST(EditorStateDefaults, NewDocument) {
     // 45 degrees written to 15 digits, which is not the exact quarter of pi.
     EXPECT_EQ(s.st.settings.polarIncrement, 0.785398163397448);
     EXPECT_LT(s.st.settings.polarIncrement, M_PI / 4);
-    EXPECT_EQ(s.st.settings.snaps, (rt::List<bool>{true, true, true, false, true, true, true, false, true, true, true,
-                                                   true, false, false}));
+    EXPECT_EQ(s.st.settings.snaps, (rt::List<bool>{true, true, true, false, true, true, true, false, true,
+                                                   true, true, true, false, false}));
     EXPECT_EQ(s.st.step.selectPrompt.str(), "Select objects");
     EXPECT_EQ(s.st.step.inputKind.str(), "point");
 }

@@ -177,7 +177,8 @@ TEST(SelectAll, LeavesLockedAndHiddenLayersOut) {
     Fixture f({"0", "Locked", "Off", "0", "0"});
     f.s.st.drawing.layers.update(*core::findLayerIndex(f.s.st.drawing, "Locked"_s),
                                  [](core::Layer& l) { l.locked = true; });
-    f.s.st.drawing.layers.update(*core::findLayerIndex(f.s.st.drawing, "Off"_s), [](core::Layer& l) { l.on = false; });
+    f.s.st.drawing.layers.update(*core::findLayerIndex(f.s.st.drawing, "Off"_s),
+                                 [](core::Layer& l) { l.on = false; });
     f.s.act("SELECTALL");
     EXPECT_EQ(f.s.log().back(), "3 found");
     EXPECT_EQ(f.s.st.selection.size(), 3);
@@ -246,8 +247,9 @@ TEST(Selection, SubModesRefuseWhatIsNoPoint) {
     f.s.click(25, 7); // empty space: the implied window
     f.s.clearLog();
     f.s.act("WPOLYGON");
-    EXPECT_EQ(f.s.log(), (std::vector<std::string>{
-                             "Specify opposite corner or [Fence/WPolygon/CPolygon]: WPOLYGON", "Invalid point."}));
+    EXPECT_EQ(f.s.log(),
+              (std::vector<std::string>{"Specify opposite corner or [Fence/WPolygon/CPolygon]: WPOLYGON",
+                                        "Invalid point."}));
     f.s.clearLog();
     f.s.act("U");
     EXPECT_EQ(f.s.log().back(), "Invalid point.");

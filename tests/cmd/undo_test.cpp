@@ -3,8 +3,8 @@
 
 #include "cmd/engine.hpp"
 #include "cmd/entities.hpp"
-#include "cmd/undo.hpp"
 #include "cmd/layer_flags.hpp"
+#include "cmd/undo.hpp"
 #include "query/index.hpp"
 #include "query/pick.hpp"
 #include "session.hpp"
@@ -97,8 +97,8 @@ TEST(Redo, MredoLastRedoesEverythingWithoutTheClosingLine) {
     s.run({"UNDO", "3"});
     s.clearLog();
     s.run({"MREDO", "L"});
-    EXPECT_EQ(s.log(), (std::vector<std::string>{"Command: MREDO", "Enter number of actions or [All/Last]: L", "LINE",
-                                                 "LINE", "LINE"}));
+    EXPECT_EQ(s.log(), (std::vector<std::string>{"Command: MREDO", "Enter number of actions or [All/Last]: L",
+                                                 "LINE", "LINE", "LINE"}));
     EXPECT_EQ(s.st.drawing.entities.size(), 3);
     s.run({"UNDO", "3"});
     s.clearLog();
