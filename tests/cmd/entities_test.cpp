@@ -347,3 +347,30 @@ TEST(AddEntity, AssociativeHatchCopiesLoseTheirBoundaries) {
 
 } // namespace
 } // namespace zed::cmd
+
+namespace zed::cmd {
+namespace {
+
+TEST(AddEntity, HatchesFollowHpannotativeAndLayoutsUseOneToOne) {
+    AnnoFixture f;
+    f.s.st.remembered.set("HPANNOTATIVE"_s, 1.0);
+    startCommand(f.s.state(), "HATCH"_s);
+    core::HatchData h;
+    h.patternName = "ANSI31"_s;
+    h.patternScale = 2;
+    core::Handle a = addNewEntity(f.s.state(), core::makePayload(h));
+    const core::Entity* e = f.s.st.drawing.entities.findHandle(a);
+    EXPECT_TRUE(e->annotative);
+    EXPECT_DOUBLE_EQ(core::payloadOf<core::HatchData>(*e).patternScale, 200);
+
+    core::setCurrentLayout(f.s.st.drawing, 0);
+    startCommand(f.s.state(), "MTEXT"_s);
+    core::Handle m = addEntity(f.s.state(), mtextWithStyle("Anno", 2.5));
+    const core::Entity* onLayout = f.s.st.drawing.entities.findHandle(m);
+    EXPECT_TRUE(onLayout->annotative);
+    EXPECT_EQ(onLayout->annoScales, (rt::List<rt::Str>{"1:1"_s}));
+    EXPECT_DOUBLE_EQ(core::payloadOf<core::MTextData>(*onLayout).height, 2.5);
+}
+
+} // namespace
+} // namespace zed::cmd

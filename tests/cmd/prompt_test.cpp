@@ -186,3 +186,24 @@ TEST(EditorStateDefaults, NewDocument) {
 
 } // namespace
 } // namespace zed::cmd
+
+namespace zed::cmd {
+namespace {
+
+TEST(Dispatcher, SelectAlwaysAsksAndReplacesThePreviousSet) {
+    testing::Session s;
+    s.run({"L", "0,0", "10,0", "<Enter>", "L", "0,5", "10,5", "<Enter>"});
+    core::Handle first = s.st.drawing.entities[0].handle, second = s.st.drawing.entities[1].handle;
+    s.st.selection = rt::List<core::Handle>{first};
+    s.st.previousSelection = rt::List<core::Handle>{first};
+    s.act("SELECT");
+    EXPECT_TRUE(s.st.step.selecting);
+    EXPECT_EQ(s.st.promptText.str(), "Select objects");
+    s.click(5, 5);
+    s.act("<Enter>");
+    EXPECT_EQ(s.st.previousSelection, (rt::List<core::Handle>{second}));
+    EXPECT_EQ(s.st.commandName.str(), "");
+}
+
+} // namespace
+} // namespace zed::cmd
