@@ -124,8 +124,8 @@ void eraseStep(StateAccess state, int32_t kind, const InputEvent&) {
         selectObjects(state, "Select objects"_s, true, false);
     } else if (kind == evSelected) {
         rt::List<Handle> handles = state().step.handles;
-        endCommand(state);
         eraseEntities(state, handles);
+        endCommand(state);
     }
 }
 

@@ -249,3 +249,30 @@ TEST(Sequence, NothingToContinueFrom) {
 
 } // namespace
 } // namespace zed::cmd
+
+namespace zed::cmd {
+namespace {
+
+// Clicks reach a point prompt as points and an object prompt as picks; both echo the bare prompt.
+TEST(Sequence, ClicksAtPointAndObjectPrompts) {
+    testing::Session s;
+    s.act("L");
+    s.click(0, 0);
+    s.click(100, 50);
+    s.act("<Enter>");
+    ASSERT_EQ(s.st.drawing.entities.size(), 1);
+    EXPECT_EQ(s.log(), (std::vector<std::string>{"Command: L", "LINE", "Specify first point:",
+                                                 "Specify next point or [Undo]:", "Specify next point or [Undo]:"}));
+    s.clearLog();
+    s.act("ERASE");
+    s.click(50, 25);
+    s.act("<Enter>");
+    EXPECT_EQ(s.st.drawing.entities.size(), 0);
+    EXPECT_EQ(s.log(), (std::vector<std::string>{"Command: ERASE", "Select objects: 1 found", "Select objects:"}));
+    s.act("U");
+    EXPECT_EQ(s.st.drawing.entities.size(), 1);
+    EXPECT_EQ(s.log().back(), "ERASE");
+}
+
+} // namespace
+} // namespace zed::cmd
