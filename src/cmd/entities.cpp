@@ -408,20 +408,42 @@ rt::List<core::Entity> findEntities(const EditorState& st, const rt::List<Handle
     return out;
 }
 
+rt::Map<Handle, rt::List<int64_t>> selectableGroupsByMember(const core::Drawing& drawing) {
+    rt::Map<Handle, rt::List<int64_t>> out;
+    for (int64_t i = 0; i < drawing.groups.size(); ++i) {
+        const core::Group& g = drawing.groups[i];
+        if (!g.selectable) continue;
+        for (Handle m : g.members) {
+            rt::List<int64_t> list = out.getOr(m, {});
+            if (list.empty() || list.back() != i) list.push(i);
+            out.set(m, list);
+        }
+    }
+    return out;
+}
+
 rt::List<Handle> expandGroups(const EditorState& st, const rt::List<Handle>& handles) {
     rt::List<Handle> out = handles;
     if (st.drawing.groups.empty() || st.step.strs.contains("nogroups"_s) || st.settings.pickStyle == 0)
         return out;
+    // Groups are looked up by member once per call, so a large selection costs one pass.
+    rt::Map<Handle, rt::List<int64_t>> byMember = selectableGroupsByMember(st.drawing);
+    if (byMember.empty()) return out;
     rt::Set<Handle> seen = rt::Set<Handle>::fromList(handles);
-    for (Handle h : handles)
-        for (const core::Group& g : st.drawing.groups) {
-            if (!g.selectable || !g.members.contains(h)) continue;
-            for (Handle m : g.members)
+    rt::Set<int64_t> expanded;
+    for (Handle h : handles) {
+        const rt::List<int64_t>* groups = byMember.find(h);
+        if (!groups) continue;
+        for (int64_t gi : *groups) {
+            if (expanded.contains(gi)) continue;
+            expanded.insert(gi);
+            for (Handle m : st.drawing.groups[gi].members)
                 if (!seen.contains(m) && st.drawing.entities.findHandle(m)) {
                     seen.insert(m);
                     out.push(m);
                 }
         }
+    }
     return out;
 }
 

@@ -49,6 +49,8 @@ std::optional<core::Entity> findEntity(const EditorState& st, Handle handle);
 rt::List<core::Entity> findEntities(const EditorState& st, const rt::List<Handle>& handles);
 // Adds the handles (with their groups) to the pick-first selection, or removes them.
 void editPickFirst(StateAccess state, const rt::List<Handle>& handles, bool remove);
+// The selectable groups (their indexes, ascending) of each entity that belongs to one.
+rt::Map<Handle, rt::List<int64_t>> selectableGroupsByMember(const core::Drawing& drawing);
 // The handles with the members of the selectable groups they belong to.
 rt::List<Handle> expandGroups(const EditorState& st, const rt::List<Handle>& handles);
 // (low, high) of the polygon projected on the direction, with a margin of 1e-4.

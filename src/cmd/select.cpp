@@ -509,13 +509,15 @@ void applySelectionStep(StateAccess state, const rt::List<Handle>& handles, cons
     const EditorState& st = state();
     rt::List<Handle> expanded = expandGroups(st, handles);
     int64_t groups = 0;
-    if (expanded.size() > handles.size())
-        for (const core::Group& g : st.drawing.groups) {
-            bool picked = false;
-            for (Handle h : handles)
-                if (g.selectable && g.members.contains(h)) picked = true;
-            if (picked) ++groups;
-        }
+    if (expanded.size() > handles.size()) {
+        rt::Map<Handle, rt::List<int64_t>> byMember = selectableGroupsByMember(st.drawing);
+        rt::Set<int64_t> contributed;
+        for (Handle h : handles)
+            if (const rt::List<int64_t>* gs = byMember.find(h))
+                for (int64_t g : *gs)
+                    contributed.insert(g);
+        groups = contributed.size();
+    }
     auto [kept, dropped] = dropLockedEntities(st, expanded);
     std::string report = std::to_string(expanded.size()) + " found";
     if (groups > 0) report += ", " + std::to_string(groups) + " group" + (groups == 1 ? "" : "s");

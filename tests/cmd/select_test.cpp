@@ -265,3 +265,25 @@ TEST(Selection, SubModesRefuseWhatIsNoPoint) {
 
 } // namespace
 } // namespace zed::cmd
+
+namespace zed::cmd {
+namespace {
+
+TEST(Selection, APickBringsItsGroup) {
+    Fixture f;
+    core::Group g;
+    g.name = "Trio"_s;
+    g.members = {f.h[0], f.h[1], f.h[2]};
+    f.s.st.drawing.groups.push(g);
+    f.s.act("SELECT");
+    f.s.click(10, 2);
+    EXPECT_EQ(f.s.log().back(), "Select objects: 3 found, 1 group");
+    f.s.click(30, 2);
+    EXPECT_EQ(f.s.log().back(), "Select objects: 1 found, 4 total");
+    f.s.act("G");
+    f.s.act("trio");
+    EXPECT_EQ(f.s.log().back(), "3 found (3 duplicate), 4 total");
+}
+
+} // namespace
+} // namespace zed::cmd
