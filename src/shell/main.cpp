@@ -1,6 +1,7 @@
 // The Zedarez program: the runtime starts the application's main on its guarded first thread, and
 // the main hands a frame to the host, which opens the main window (or, under ROVIR_SCRIPT, runs the
 // script headless). Closing the window ends the program.
+#include "cmd/module_constants.hpp"
 #include "rt/env.hpp"
 #include "rt/rt.hpp"
 #include "rt/startup.hpp"
@@ -28,6 +29,8 @@ void frame() {
 void appMain() {
     ui::ui_linux_install_backends();
     zed::shell::setAppIdentity();
+    // Every module constant is set once, in its fixed order, before the window loop starts.
+    zed::cmd::forceModuleConstants();
     ui::runApp("Zedarez"_s, 1440, 900, 0, [] { frame(); });
 }
 
