@@ -13,6 +13,10 @@ namespace zed::query {
 namespace {
 
 constexpr int64_t kMaxCellsPerRecord = 256;
+// Coarse grids: level k has cells 16^k times the base cell. Six levels reach past any drawing whose
+// boxes the base grid can place; boxes larger still (huge or infinite coordinates) are listed apart.
+constexpr int kCoarseLevels = 6;
+constexpr double kLevelFactor = 16.0;
 
 bool recordBoxEmpty(const EntityExtent& r) {
     return geom::boxIsEmpty(Box{r.minX, r.minY, r.maxX, r.maxY});
@@ -30,10 +34,6 @@ bool tame(double v) {
 int64_t cellCount(const CellRange& r) {
     if (r.cx1 < r.cx0 || r.cy1 < r.cy0) return 0;
     return (r.cx1 - r.cx0 + 1) * (r.cy1 - r.cy0 + 1);
-}
-
-CellRange recordRange(const SpatialIndex& index, const EntityExtent& r) {
-    return cellRange(index, Box{r.minX, r.minY, r.maxX, r.maxY});
 }
 
 rt::Str scaleKeyOf(const core::Drawing& drawing) {
@@ -82,6 +82,40 @@ void dropSlot(rt::List<int64_t>& list, int64_t slot) {
     if (list.contains(slot)) list = list.filter([slot](int64_t s) { return s != slot; });
 }
 
+double levelCellSize(const SpatialIndex& index, int level) {
+    double size = index.cellSize;
+    for (int k = 0; k < level; ++k)
+        size *= kLevelFactor;
+    return size;
+}
+
+CellRange levelRange(const SpatialIndex& index, int level, double minX, double minY, double maxX, double maxY) {
+    double size = levelCellSize(index, level);
+    return CellRange{cellCoord(minX, size), cellCoord(minY, size), cellCoord(maxX, size), cellCoord(maxY, size)};
+}
+
+// Where a record is filed: nowhere (an empty box), in the base grid (level 0), in a coarse grid
+// (levels 1 to kCoarseLevels), or in the list of huge boxes (level kCoarseLevels + 1).
+struct Filing {
+    int level = -1;
+    CellRange range;
+};
+constexpr int kHugeLevel = kCoarseLevels + 1;
+
+Filing filingOf(const SpatialIndex& index, const EntityExtent& r) {
+    if (recordBoxEmpty(r)) return {};
+    for (int level = 0; level <= kCoarseLevels; ++level) {
+        CellRange range = levelRange(index, level, r.minX, r.minY, r.maxX, r.maxY);
+        if (cellCount(range) <= kMaxCellsPerRecord) return Filing{level, range};
+    }
+    return Filing{kHugeLevel, {}};
+}
+
+// The key of a coarse cell: the level above the 44 bits of the cell key.
+int64_t coarseKey(int level, int64_t cx, int64_t cy) {
+    return (static_cast<int64_t>(level) << 44) | cellKey(cx, cy);
+}
+
 } // namespace
 
 int64_t cellCoord(double value, double cellSize) {
@@ -107,10 +141,10 @@ int64_t addExtent(SpatialIndex& index, EntityExtent record) {
     core::Handle handle = record.handle;
     if (!index.freeSlots.empty()) {
         slot = index.freeSlots.pop();
-        index.extents.set(slot, std::move(record));
+        index.extents.records.set(slot, std::move(record));
     } else {
-        slot = index.extents.size();
-        index.extents.push(std::move(record));
+        slot = index.extents.records.size();
+        index.extents.records.push(std::move(record));
     }
     index.slotByHandle.set(handle, slot);
     insertIntoGrid(index, slot);
@@ -118,38 +152,49 @@ int64_t addExtent(SpatialIndex& index, EntityExtent record) {
 }
 
 void insertIntoGrid(SpatialIndex& index, int64_t slot) {
-    const EntityExtent& r = index.extents[slot];
-    bool unbounded = r.unbounded;
-    if (unbounded) index.alwaysSlots.push(slot);
-    if (recordBoxEmpty(r)) return;
-    CellRange range = recordRange(index, r);
-    if (cellCount(range) > kMaxCellsPerRecord) {
-        if (!unbounded) index.largeSlots.push(slot);
+    const EntityExtent& r = index.extents.stored(slot);
+    if (r.unbounded) index.alwaysSlots.push(slot);
+    Filing f = filingOf(index, r);
+    if (f.level < 0) return;
+    if (f.level > 0) index.largeSlots.insert(slot);
+    if (f.level == kHugeLevel) {
+        index.hugeSlots.push(slot);
         return;
     }
-    forEachCell(range, [&](int64_t key) {
-        if (auto bucket = index.cellMap.get(key)) {
-            index.buckets.update(*bucket, [slot](rt::List<int64_t>& b) { b.push(slot); });
-        } else {
-            index.cellMap.set(key, index.buckets.size());
-            index.buckets.push(rt::List<int64_t>{slot});
+    bool base = f.level == 0;
+    rt::Map<int64_t, int64_t>& cells = base ? index.cellMap : index.coarseCellMap;
+    rt::List<rt::List<int64_t>>& buckets = base ? index.buckets : index.coarseBuckets;
+    for (int64_t x = f.range.cx0; x <= f.range.cx1; ++x)
+        for (int64_t y = f.range.cy0; y <= f.range.cy1; ++y) {
+            int64_t key = base ? cellKey(x, y) : coarseKey(f.level, x, y);
+            if (const int64_t* bucket = cells.find(key)) {
+                buckets.update(*bucket, [slot](rt::List<int64_t>& b) { b.push(slot); });
+            } else {
+                cells.set(key, buckets.size());
+                buckets.push(rt::List<int64_t>{slot});
+            }
         }
-    });
 }
 
 void removeFromGrid(SpatialIndex& index, int64_t slot) {
-    const EntityExtent& r = index.extents[slot];
+    const EntityExtent& r = index.extents.stored(slot);
     if (r.unbounded) dropSlot(index.alwaysSlots, slot);
-    if (recordBoxEmpty(r)) return;
-    CellRange range = recordRange(index, r);
-    if (cellCount(range) > kMaxCellsPerRecord) {
-        dropSlot(index.largeSlots, slot);
+    Filing f = filingOf(index, r);
+    if (f.level < 0) return;
+    if (f.level > 0) index.largeSlots.remove(slot);
+    if (f.level == kHugeLevel) {
+        dropSlot(index.hugeSlots, slot);
         return;
     }
-    forEachCell(range, [&](int64_t key) {
-        if (auto bucket = index.cellMap.get(key))
-            index.buckets.update(*bucket, [slot](rt::List<int64_t>& b) { dropSlot(b, slot); });
-    });
+    bool base = f.level == 0;
+    rt::Map<int64_t, int64_t>& cells = base ? index.cellMap : index.coarseCellMap;
+    rt::List<rt::List<int64_t>>& buckets = base ? index.buckets : index.coarseBuckets;
+    for (int64_t x = f.range.cx0; x <= f.range.cx1; ++x)
+        for (int64_t y = f.range.cy0; y <= f.range.cy1; ++y) {
+            int64_t key = base ? cellKey(x, y) : coarseKey(f.level, x, y);
+            if (const int64_t* bucket = cells.find(key))
+                buckets.update(*bucket, [slot](rt::List<int64_t>& b) { dropSlot(b, slot); });
+        }
 }
 
 SpatialIndex buildIndex(const core::Drawing& drawing) {
@@ -159,15 +204,16 @@ SpatialIndex buildIndex(const core::Drawing& drawing) {
     index.scaleKey = scaleKeyOf(drawing);
     int64_t n = drawing.entities.size();
     rt::List<EntityExtent> records = rt::List<EntityExtent>::withCapacity(n);
-    int64_t i = 0;
-    for (const core::Entity& e : drawing.entities) {
+    drawing.entities.forEachWithPlaceKey([&](int64_t key, const core::Entity& e) {
         EntityExtent r = entityPiecesFull(drawing, e, index.pieceCache);
-        r.index = i++;
+        r.index = key;
         records.push(std::move(r));
-    }
+    });
     index.cellSize = chooseCellSize(records);
     index.orderCount = n;
-    index.extents = rt::List<EntityExtent>::withCapacity(n);
+    index.extents.order = drawing.entities;
+    index.orderEpoch = drawing.entities.placeKeyEpoch();
+    index.extents.records = rt::List<EntityExtent>::withCapacity(n);
     for (const EntityExtent& r : records)
         addExtent(index, r);
     return index;
@@ -177,21 +223,42 @@ void removeEntityFromIndex(SpatialIndex& index, core::Handle handle) {
     auto slot = index.slotByHandle.get(handle);
     if (!slot) return;
     removeFromGrid(index, *slot);
-    index.extents.set(*slot, newEntityExtent());
+    index.extents.records.set(*slot, newEntityExtent());
     index.slotByHandle.remove(handle);
     index.freeSlots.push(*slot);
 }
 
+namespace {
+
+// The draw-order key of an entity of the drawing: its place key, or for one the list does not hold,
+// a key after every entity.
+int64_t orderKeyOf(const core::Drawing& drawing, core::Handle handle) {
+    if (auto key = drawing.entities.placeKeyOfHandle(handle)) return *key;
+    return drawing.entities.placeKeyEnd();
+}
+
+// Gives every record the key its entity has now, after the list gave out its keys afresh.
+void rekeyAll(SpatialIndex& index, const core::Drawing& drawing) {
+    drawing.entities.forEachWithPlaceKey([&](int64_t key, const core::Entity& e) {
+        if (auto slot = index.slotByHandle.get(e.handle))
+            if (index.extents.stored(*slot).index != key) index.extents.records.mut(*slot).index = key;
+    });
+}
+
+} // namespace
+
 void updateEntityInIndex(SpatialIndex& index, const core::Drawing& drawing, const core::Entity& entity) {
     EntityExtent r = entityPiecesFull(drawing, entity, index.pieceCache);
+    r.index = orderKeyOf(drawing, entity.handle);
+    if (index.extents.order.placeKeyEpoch() != drawing.entities.placeKeyEpoch() ||
+        index.extents.order.empty())
+        index.extents.order = drawing.entities;
     if (auto slot = index.slotByHandle.get(entity.handle)) {
-        r.index = index.extents[*slot].index;
         removeFromGrid(index, *slot);
-        index.extents.set(*slot, std::move(r));
+        index.extents.records.set(*slot, std::move(r));
         insertIntoGrid(index, *slot);
         return;
     }
-    r.index = index.orderCount;
     index.orderCount = rt::addChecked(index.orderCount, 1);
     addExtent(index, std::move(r));
 }
@@ -204,30 +271,20 @@ void refreshIndex(rt::Lens<DocumentState> document) {
         index = buildIndex(drawing);
     } else {
         if (doc.changedHandles.empty()) return;
-        bool useMap = doc.changedHandles.size() >= 65;
-        rt::Map<core::Handle, int64_t> positions;
-        if (useMap) positions = core::entityIndexByHandle(drawing);
-        // Entities keep their draw-order numbers unless a changed one came, went or moved: every
-        // change names its entity, so when each changed entity is still where its number says, no
-        // other entity moved either, and the walk over the whole drawing is not needed.
-        bool orderKept = true;
+        // Records file their entity's place key as its draw order, so only the changed entities are
+        // touched: one that came, went or moved brings its new key, and no other key changes. Only
+        // when the list gave out its keys afresh are all records keyed again.
         for (core::Handle h : doc.changedHandles) {
-            std::optional<int64_t> at = useMap ? positions.get(h) : core::entityIndexOfHandle(drawing, h);
-            std::optional<int64_t> slot = index.slotByHandle.get(h);
-            if (!at || !slot || index.extents[*slot].index != *at) orderKept = false;
-            if (at)
-                updateEntityInIndex(index, drawing, drawing.entities[*at]);
+            if (const core::Entity* e = drawing.entities.findHandle(h))
+                updateEntityInIndex(index, drawing, *e);
             else
                 removeEntityFromIndex(index, h);
         }
-        if (!orderKept) {
-            int64_t t = 0;
-            for (const core::Entity& e : drawing.entities) {
-                if (auto slot = index.slotByHandle.get(e.handle))
-                    if (index.extents[*slot].index != t) index.extents.mut(*slot).index = t;
-                ++t;
-            }
+        if (index.orderEpoch != drawing.entities.placeKeyEpoch()) {
+            rekeyAll(index, drawing);
+            index.orderEpoch = drawing.entities.placeKeyEpoch();
         }
+        index.extents.order = drawing.entities;
         index.orderCount = std::max(index.orderCount, drawing.entities.size());
     }
     doc.changedHandles = {};
@@ -238,55 +295,73 @@ rt::List<int64_t> indexRange(const SpatialIndex& index, double minX, double minY
     if (geom::boxIsEmpty(Box{minX, minY, maxX, maxY})) return out;
     CellRange range = cellRange(index, Box{minX, minY, maxX, maxY});
     int64_t cells = cellCount(range);
+    const rt::List<EntityExtent>& records = index.extents.records;
     if (cells > std::max<int64_t>(4096, index.cellMap.size())) {
         int64_t slot = 0;
-        for (const EntityExtent& r : index.extents) {
+        for (const EntityExtent& r : records) {
             bool inUse = r.handle != 0 || !r.pieces.empty();
             if (inUse && (r.unbounded || meets(r, minX, minY, maxX, maxY))) out.push(slot);
             ++slot;
         }
         return out;
     }
-    // A slot filed in cells lies in a rectangle of them; the walk meets it first in the rectangle's
-    // lowest cell within the range, so it is taken there and skipped in the others.
-    auto firstCell = [&](const EntityExtent& r, int64_t x, int64_t y) {
-        return std::max(cellCoord(r.minX, index.cellSize), range.cx0) == x &&
-               std::max(cellCoord(r.minY, index.cellSize), range.cy0) == y;
-    };
-    auto filedInWalkedCells = [&](const EntityExtent& r) {
-        if (recordBoxEmpty(r)) return false;
-        CellRange own = recordRange(index, r);
-        if (cellCount(own) > kMaxCellsPerRecord) return false;
-        return own.cx1 >= range.cx0 && own.cx0 <= range.cx1 && own.cy1 >= range.cy0 && own.cy0 <= range.cy1;
-    };
-    for (int64_t x = range.cx0; x <= range.cx1; ++x)
-        for (int64_t y = range.cy0; y <= range.cy1; ++y) {
-            auto bucket = index.cellMap.get(cellKey(x, y));
-            if (!bucket) continue;
-            for (int64_t slot : index.buckets[*bucket]) {
-                const EntityExtent& r = index.extents[slot];
-                if (firstCell(r, x, y) && meets(r, minX, minY, maxX, maxY)) out.push(slot);
+    // Each level's cells are walked over the query's range at that level. A slot filed in cells lies
+    // in a rectangle of them; the walk meets it first in the rectangle's lowest cell within the range,
+    // so it is taken there and skipped in the others. An unbounded record met in its cells is taken
+    // whether or not its box meets the query (it meets every query).
+    auto walk = [&](int level, const CellRange& walked, const rt::Map<int64_t, int64_t>& cellsOf,
+                    const rt::List<rt::List<int64_t>>& buckets) {
+        double size = levelCellSize(index, level);
+        for (int64_t x = walked.cx0; x <= walked.cx1; ++x)
+            for (int64_t y = walked.cy0; y <= walked.cy1; ++y) {
+                const int64_t* bucket = cellsOf.find(level == 0 ? cellKey(x, y) : coarseKey(level, x, y));
+                if (!bucket) continue;
+                for (int64_t slot : buckets[*bucket]) {
+                    const EntityExtent& r = records[slot];
+                    if (std::max(cellCoord(r.minX, size), walked.cx0) != x ||
+                        std::max(cellCoord(r.minY, size), walked.cy0) != y)
+                        continue;
+                    if (r.unbounded || meets(r, minX, minY, maxX, maxY)) out.push(slot);
+                }
             }
+    };
+    walk(0, range, index.cellMap, index.buckets);
+    if (!index.coarseCellMap.empty())
+        for (int level = 1; level <= kCoarseLevels; ++level)
+            walk(level, levelRange(index, level, minX, minY, maxX, maxY), index.coarseCellMap,
+                 index.coarseBuckets);
+    for (int64_t slot : index.hugeSlots) {
+        const EntityExtent& r = records[slot];
+        if (r.unbounded || meets(r, minX, minY, maxX, maxY)) out.push(slot);
+    }
+    // Unbounded records are returned once: here unless the walk met them in their cells.
+    for (int64_t slot : index.alwaysSlots) {
+        const EntityExtent& r = records[slot];
+        Filing f = filingOf(index, r);
+        bool walked = false;
+        if (f.level >= 0 && f.level <= kCoarseLevels) {
+            CellRange q = levelRange(index, f.level, minX, minY, maxX, maxY);
+            walked = f.range.cx1 >= q.cx0 && f.range.cx0 <= q.cx1 && f.range.cy1 >= q.cy0 && f.range.cy0 <= q.cy1;
+        } else if (f.level == kHugeLevel) {
+            walked = true;
         }
-    // Large slots are in no cell; unbounded ones may also be filed in cells the walk has seen.
-    for (int64_t slot : index.largeSlots)
-        if (meets(index.extents[slot], minX, minY, maxX, maxY)) out.push(slot);
-    for (int64_t slot : index.alwaysSlots)
-        if (!filedInWalkedCells(index.extents[slot])) out.push(slot);
+        if (!walked) out.push(slot);
+    }
     return out;
 }
 
 rt::List<core::Handle> handlesInDrawOrder(const SpatialIndex& index, const rt::List<int64_t>& slots) {
+    const rt::List<EntityExtent>& records = index.extents.records;
     rt::List<int64_t> sorted =
-        slots.sortedBy([&](int64_t a, int64_t b) { return index.extents[a].index < index.extents[b].index; });
-    return sorted.map([&](int64_t slot) { return index.extents[slot].handle; });
+        slots.sortedBy([&](int64_t a, int64_t b) { return records[a].index < records[b].index; });
+    return sorted.map([&](int64_t slot) { return records[slot].handle; });
 }
 
 Box visibleExtents(const SpatialIndex& index, const rt::Set<rt::Str>& hiddenLayers) {
     Box box;
     bool any = false;
     for (auto [handle, slot] : index.slotByHandle) {
-        const EntityExtent& r = index.extents[slot];
+        const EntityExtent& r = index.extents.stored(slot);
         if (!r.shown || r.unbounded || hiddenLayers.contains(r.layerKey)) continue;
         if (!tame(r.minX) || !tame(r.minY) || !tame(r.maxX) || !tame(r.maxY) || recordBoxEmpty(r)) continue;
         if (!any) {

@@ -70,7 +70,7 @@ bool pointsSane(const rt::List<Point2>& points) {
 }
 
 const EntityExtent& extentAt(const SpatialIndex& index, int64_t slot) {
-    return index.extents[slot];
+    return index.extents.stored(slot);
 }
 
 // The point of a piece tested inside a window by crossing selection; none for rays and lines.

@@ -4,6 +4,7 @@
 // Types only: this header includes nothing but the value layer and other types headers.
 #pragma once
 
+#include "core/entity_list.hpp"
 #include "geom/types.hpp"
 #include "rt/rt.hpp"
 
@@ -101,17 +102,47 @@ struct BlockPiecesCache {
     bool operator==(const BlockPiecesCache&) const = default;
 };
 
-// A uniform grid over the extents of the entities of the current space.
+// The extent records of an index by slot, with the entity list the index follows. A stored record's
+// `index` holds its entity's place key in that list: keys ascend with draw order and stay put when
+// other entities come or go, so a deletion renumbers nothing. Reading a record by slot gives its
+// draw-order position in `index`, found from the key in one descent of the list.
+struct ExtentTable {
+    rt::List<EntityExtent> records;
+    core::EntityList order;
+
+    int64_t size() const { return records.size(); }
+    bool empty() const { return records.empty(); }
+    // The record with its draw-order position; a record filed without a list keeps its own number.
+    EntityExtent operator[](rt::Index slot) const {
+        EntityExtent r = records[slot];
+        if (!order.empty() && r.handle != 0) r.index = order.positionOfPlaceKey(r.index);
+        return r;
+    }
+    // The record as stored: `index` is its draw-order key, which sorts as the positions do.
+    const EntityExtent& stored(rt::Index slot) const { return records[slot]; }
+    auto begin() const { return records.begin(); }
+    auto end() const { return records.end(); }
+    bool operator==(const ExtentTable&) const = default;
+};
+
+// A uniform grid over the extents of the entities of the current space. Boxes that would cover more
+// than 256 of its cells go to coarser grids, each 16 times coarser than the one before, the first in
+// which they cover at most 256 cells; only boxes too large for the coarsest are kept in a list that
+// every query reads.
 struct SpatialIndex {
-    rt::List<EntityExtent> extents;         // one slot per indexed entity; slots never move
+    ExtentTable extents;                    // one slot per indexed entity; slots never move
     rt::Map<int64_t, int64_t> slotByHandle; // handle to slot
     rt::Map<int64_t, int64_t> cellMap;      // cell key to bucket number
     rt::List<rt::List<int64_t>> buckets;    // per occupied cell, the slots whose boxes meet it
     rt::List<int64_t> alwaysSlots;          // unbounded entities: every range query returns them
-    rt::List<int64_t> largeSlots;           // boxes covering more than 256 cells
-    rt::List<int64_t> freeSlots;            // reused last in, first out
+    rt::Set<int64_t> largeSlots;            // boxes covering more than 256 cells
+    rt::Map<int64_t, int64_t> coarseCellMap;   // coarse level and cell key to bucket number
+    rt::List<rt::List<int64_t>> coarseBuckets; // per occupied coarse cell, the slots filed there
+    rt::List<int64_t> hugeSlots;               // boxes too large even for the coarsest grid
+    rt::List<int64_t> freeSlots;               // reused last in, first out
     double cellSize = 1.0;
     int64_t orderCount = 0;
+    int64_t orderEpoch = 0; // the place-key epoch of the list the stored keys come from
     int64_t tableRevision = 0;
     rt::Str scaleKey;
     BlockPiecesCache pieceCache;
