@@ -335,11 +335,11 @@ void BM_PointQuery(benchmark::State& state) {
     for (auto& p : points)
         p = {pos(rng), pos(rng)};
     double ours = 0, peer = 0;
-    int64_t rounds = 0, found = 0;
+    int64_t rounds = 0, found = 0, foundWithLong = 0;
     for (auto _ : state) {
         ours += nanosPer(static_cast<int64_t>(points.size()), [&] {
             for (const auto& [x, y] : points)
-                found += query::indexRange(withLong, x, y, x, y).size();
+                foundWithLong += query::indexRange(withLong, x, y, x, y).size();
         });
         peer += nanosPer(static_cast<int64_t>(points.size()), [&] {
             for (const auto& [x, y] : points)
@@ -348,6 +348,8 @@ void BM_PointQuery(benchmark::State& state) {
         ++rounds;
     }
     benchmark::DoNotOptimize(found);
+    state.counters["hitsPerQueryWithLong"] =
+        static_cast<double>(foundWithLong) / static_cast<double>(rounds * static_cast<int64_t>(points.size()));
     state.counters["usPerQueryWithLong"] = ours / 1000.0 / static_cast<double>(rounds);
     state.counters["usPerQueryNoLong"] = peer / 1000.0 / static_cast<double>(rounds);
     state.counters["targetUs"] = 2;

@@ -13,10 +13,13 @@ namespace zed::query {
 namespace {
 
 constexpr int64_t kMaxCellsPerRecord = 256;
-// Coarse grids: level k has cells 16^k times the base cell. Six levels reach past any drawing whose
-// boxes the base grid can place; boxes larger still (huge or infinite coordinates) are listed apart.
-constexpr int kCoarseLevels = 6;
-constexpr double kLevelFactor = 16.0;
+// Coarse grids: level k has cells 4^k times the base cell, and a box goes to the first level where it
+// covers at most 64 cells. Steps of 4 keep a coarse cell close to the size of the boxes filed in it,
+// so a query tests few boxes beyond those it returns; eleven levels reach past the coordinates the
+// base grid can place. Boxes larger still (huge or infinite coordinates) are listed apart.
+constexpr int kCoarseLevels = 11;
+constexpr double kLevelFactor = 4.0;
+constexpr int64_t kMaxCoarseCellsPerRecord = 64;
 
 bool recordBoxEmpty(const EntityExtent& r) {
     return geom::boxIsEmpty(Box{r.minX, r.minY, r.maxX, r.maxY});
@@ -106,7 +109,8 @@ Filing filingOf(const SpatialIndex& index, const EntityExtent& r) {
     if (recordBoxEmpty(r)) return {};
     for (int level = 0; level <= kCoarseLevels; ++level) {
         CellRange range = levelRange(index, level, r.minX, r.minY, r.maxX, r.maxY);
-        if (cellCount(range) <= kMaxCellsPerRecord) return Filing{level, range};
+        if (cellCount(range) <= (level == 0 ? kMaxCellsPerRecord : kMaxCoarseCellsPerRecord))
+            return Filing{level, range};
     }
     return Filing{kHugeLevel, {}};
 }
@@ -115,6 +119,29 @@ Filing filingOf(const SpatialIndex& index, const EntityExtent& r) {
 int64_t coarseKey(int level, int64_t cx, int64_t cy) {
     return (static_cast<int64_t>(level) << 44) | cellKey(cx, cy);
 }
+
+// The slots a query gathers: the first few on the stack, so that most queries allocate only their
+// result.
+struct Gathered {
+    int64_t local[96];
+    std::vector<int64_t> more;
+    size_t n = 0;
+    void push(int64_t slot) {
+        if (n < std::size(local))
+            local[n] = slot;
+        else
+            more.push_back(slot);
+        ++n;
+    }
+    rt::List<int64_t> toList() const {
+        rt::List<int64_t> out = rt::List<int64_t>::withCapacity(static_cast<int64_t>(n));
+        for (size_t i = 0; i < n && i < std::size(local); ++i)
+            out.push(local[i]);
+        for (int64_t slot : more)
+            out.push(slot);
+        return out;
+    }
+};
 
 } // namespace
 
@@ -161,17 +188,29 @@ void insertIntoGrid(SpatialIndex& index, int64_t slot) {
         index.hugeSlots.push(slot);
         return;
     }
-    bool base = f.level == 0;
-    rt::Map<int64_t, int64_t>& cells = base ? index.cellMap : index.coarseCellMap;
-    rt::List<rt::List<int64_t>>& buckets = base ? index.buckets : index.coarseBuckets;
+    if (f.level > 0) {
+        while (index.coarseLevelCounts.size() <= f.level)
+            index.coarseLevelCounts.push(0);
+        index.coarseLevelCounts.set(f.level, index.coarseLevelCounts[f.level] + 1);
+    }
     for (int64_t x = f.range.cx0; x <= f.range.cx1; ++x)
         for (int64_t y = f.range.cy0; y <= f.range.cy1; ++y) {
-            int64_t key = base ? cellKey(x, y) : coarseKey(f.level, x, y);
-            if (const int64_t* bucket = cells.find(key)) {
-                buckets.update(*bucket, [slot](rt::List<int64_t>& b) { b.push(slot); });
+            if (f.level == 0) {
+                if (const int64_t* bucket = index.cellMap.find(cellKey(x, y))) {
+                    index.buckets.update(*bucket, [slot](rt::List<int64_t>& b) { b.push(slot); });
+                } else {
+                    index.cellMap.set(cellKey(x, y), index.buckets.size());
+                    index.buckets.push(rt::List<int64_t>{slot});
+                }
+                continue;
+            }
+            CellEntry entry{slot, r.minX, r.minY, r.maxX, r.maxY, r.unbounded};
+            int64_t key = coarseKey(f.level, x, y);
+            if (const int64_t* bucket = index.coarseCellMap.find(key)) {
+                index.coarseBuckets.update(*bucket, [&](rt::List<CellEntry>& b) { b.push(entry); });
             } else {
-                cells.set(key, buckets.size());
-                buckets.push(rt::List<int64_t>{slot});
+                index.coarseCellMap.set(key, index.coarseBuckets.size());
+                index.coarseBuckets.push(rt::List<CellEntry>{entry});
             }
         }
 }
@@ -186,14 +225,19 @@ void removeFromGrid(SpatialIndex& index, int64_t slot) {
         dropSlot(index.hugeSlots, slot);
         return;
     }
-    bool base = f.level == 0;
-    rt::Map<int64_t, int64_t>& cells = base ? index.cellMap : index.coarseCellMap;
-    rt::List<rt::List<int64_t>>& buckets = base ? index.buckets : index.coarseBuckets;
+    if (f.level > 0 && f.level < index.coarseLevelCounts.size())
+        index.coarseLevelCounts.set(f.level, index.coarseLevelCounts[f.level] - 1);
     for (int64_t x = f.range.cx0; x <= f.range.cx1; ++x)
         for (int64_t y = f.range.cy0; y <= f.range.cy1; ++y) {
-            int64_t key = base ? cellKey(x, y) : coarseKey(f.level, x, y);
-            if (const int64_t* bucket = cells.find(key))
-                buckets.update(*bucket, [slot](rt::List<int64_t>& b) { dropSlot(b, slot); });
+            if (f.level == 0) {
+                if (const int64_t* bucket = index.cellMap.find(cellKey(x, y)))
+                    index.buckets.update(*bucket, [slot](rt::List<int64_t>& b) { dropSlot(b, slot); });
+                continue;
+            }
+            if (const int64_t* bucket = index.coarseCellMap.find(coarseKey(f.level, x, y)))
+                index.coarseBuckets.update(*bucket, [slot](rt::List<CellEntry>& b) {
+                    b = b.filter([slot](const CellEntry& c) { return c.slot != slot; });
+                });
         }
 }
 
@@ -307,32 +351,46 @@ rt::List<int64_t> indexRange(const SpatialIndex& index, double minX, double minY
     }
     // Each level's cells are walked over the query's range at that level. A slot filed in cells lies
     // in a rectangle of them; the walk meets it first in the rectangle's lowest cell within the range,
-    // so it is taken there and skipped in the others. An unbounded record met in its cells is taken
-    // whether or not its box meets the query (it meets every query).
-    auto walk = [&](int level, const CellRange& walked, const rt::Map<int64_t, int64_t>& cellsOf,
-                    const rt::List<rt::List<int64_t>>& buckets) {
+    // so it is taken there and skipped in the others (a slot met in the range's first column or row
+    // is in its lowest cell there, so only the others need its cell worked out). An unbounded record
+    // met in its cells is taken whether or not its box meets the query (it meets every query). The
+    // slots are gathered first and the result made once, at its size.
+    Gathered taken;
+    for (int64_t x = range.cx0; x <= range.cx1; ++x)
+        for (int64_t y = range.cy0; y <= range.cy1; ++y) {
+            const int64_t* bucket = index.cellMap.find(cellKey(x, y));
+            if (!bucket) continue;
+            for (int64_t slot : index.buckets[*bucket]) {
+                const EntityExtent& r = records[slot];
+                if ((x != range.cx0 && cellCoord(r.minX, index.cellSize) != x) ||
+                    (y != range.cy0 && cellCoord(r.minY, index.cellSize) != y))
+                    continue;
+                if (r.unbounded || meets(r, minX, minY, maxX, maxY)) taken.push(slot);
+            }
+        }
+    // Only the coarse levels that hold boxes are walked.
+    for (int level = 1; level < index.coarseLevelCounts.size(); ++level) {
+        if (index.coarseLevelCounts[level] <= 0) continue;
         double size = levelCellSize(index, level);
+        CellRange walked = levelRange(index, level, minX, minY, maxX, maxY);
         for (int64_t x = walked.cx0; x <= walked.cx1; ++x)
             for (int64_t y = walked.cy0; y <= walked.cy1; ++y) {
-                const int64_t* bucket = cellsOf.find(level == 0 ? cellKey(x, y) : coarseKey(level, x, y));
+                const int64_t* bucket = index.coarseCellMap.find(coarseKey(level, x, y));
                 if (!bucket) continue;
-                for (int64_t slot : buckets[*bucket]) {
-                    const EntityExtent& r = records[slot];
-                    if (std::max(cellCoord(r.minX, size), walked.cx0) != x ||
-                        std::max(cellCoord(r.minY, size), walked.cy0) != y)
-                        continue;
-                    if (r.unbounded || meets(r, minX, minY, maxX, maxY)) out.push(slot);
+                bool firstCellOnly = x == walked.cx0 && y == walked.cy0;
+                for (const CellEntry& c : index.coarseBuckets[*bucket]) {
+                    bool take = ((c.maxX >= minX) & (c.minX <= maxX) & (c.maxY >= minY) & (c.minY <= maxY)) |
+                                c.unbounded;
+                    if (!firstCellOnly && take)
+                        take = (x == walked.cx0 || cellCoord(c.minX, size) == x) &&
+                               (y == walked.cy0 || cellCoord(c.minY, size) == y);
+                    if (take) taken.push(c.slot);
                 }
             }
-    };
-    walk(0, range, index.cellMap, index.buckets);
-    if (!index.coarseCellMap.empty())
-        for (int level = 1; level <= kCoarseLevels; ++level)
-            walk(level, levelRange(index, level, minX, minY, maxX, maxY), index.coarseCellMap,
-                 index.coarseBuckets);
+    }
     for (int64_t slot : index.hugeSlots) {
         const EntityExtent& r = records[slot];
-        if (r.unbounded || meets(r, minX, minY, maxX, maxY)) out.push(slot);
+        if (r.unbounded || meets(r, minX, minY, maxX, maxY)) taken.push(slot);
     }
     // Unbounded records are returned once: here unless the walk met them in their cells.
     for (int64_t slot : index.alwaysSlots) {
@@ -345,9 +403,9 @@ rt::List<int64_t> indexRange(const SpatialIndex& index, double minX, double minY
         } else if (f.level == kHugeLevel) {
             walked = true;
         }
-        if (!walked) out.push(slot);
+        if (!walked) taken.push(slot);
     }
-    return out;
+    return taken.toList();
 }
 
 rt::List<core::Handle> handlesInDrawOrder(const SpatialIndex& index, const rt::List<int64_t>& slots) {

@@ -125,9 +125,21 @@ struct ExtentTable {
     bool operator==(const ExtentTable&) const = default;
 };
 
+// One box filed in a coarse cell, with its slot: a query tests the boxes of a coarse cell, which
+// hold many large entities, without reading their records.
+struct CellEntry {
+    int64_t slot = 0;
+    double minX = 0.0;
+    double minY = 0.0;
+    double maxX = 0.0;
+    double maxY = 0.0;
+    bool unbounded = false;
+    bool operator==(const CellEntry&) const = default;
+};
+
 // A uniform grid over the extents of the entities of the current space. Boxes that would cover more
-// than 256 of its cells go to coarser grids, each 16 times coarser than the one before, the first in
-// which they cover at most 256 cells; only boxes too large for the coarsest are kept in a list that
+// than 256 of its cells go to coarser grids, each 4 times coarser than the one before, the first in
+// which they cover at most 64 cells; only boxes too large for the coarsest are kept in a list that
 // every query reads.
 struct SpatialIndex {
     ExtentTable extents;                    // one slot per indexed entity; slots never move
@@ -137,7 +149,8 @@ struct SpatialIndex {
     rt::List<int64_t> alwaysSlots;          // unbounded entities: every range query returns them
     rt::Set<int64_t> largeSlots;            // boxes covering more than 256 cells
     rt::Map<int64_t, int64_t> coarseCellMap;   // coarse level and cell key to bucket number
-    rt::List<rt::List<int64_t>> coarseBuckets; // per occupied coarse cell, the slots filed there
+    rt::List<rt::List<CellEntry>> coarseBuckets; // per occupied coarse cell, the boxes filed there
+    rt::List<int64_t> coarseLevelCounts;         // boxes filed at each coarse level (from level 1)
     rt::List<int64_t> hugeSlots;               // boxes too large even for the coarsest grid
     rt::List<int64_t> freeSlots;               // reused last in, first out
     double cellSize = 1.0;
