@@ -2,6 +2,7 @@
 
 #include "core/drawing.hpp"
 #include "geom/basics.hpp"
+#include "query/mathx.hpp"
 #include "query/pieces.hpp"
 
 #include <algorithm>
@@ -21,11 +22,11 @@ constexpr int kCoarseLevels = 11;
 constexpr double kLevelFactor = 4.0;
 constexpr int64_t kMaxCoarseCellsPerRecord = 64;
 
-bool recordBoxEmpty(const EntityExtent& r) {
+template <class R> bool recordBoxEmpty(const R& r) {
     return geom::boxIsEmpty(Box{r.minX, r.minY, r.maxX, r.maxY});
 }
 
-bool meets(const EntityExtent& r, double minX, double minY, double maxX, double maxY) {
+template <class R> bool meets(const R& r, double minX, double minY, double maxX, double maxY) {
     return r.maxX >= minX && r.minX <= maxX && r.maxY >= minY && r.minY <= maxY;
 }
 
@@ -43,9 +44,9 @@ rt::Str scaleKeyOf(const core::Drawing& drawing) {
     return drawing.header.annoAllVisible ? "all"_s : drawing.header.annoScale.lowercased();
 }
 
-double chooseCellSize(const rt::List<EntityExtent>& records) {
+double chooseCellSize(const rt::List<IndexEntry>& records) {
     std::vector<double> sizes, xs, ys;
-    for (const EntityExtent& r : records) {
+    for (const IndexEntry& r : records) {
         if (r.unbounded || recordBoxEmpty(r)) continue;
         sizes.push_back(std::max(r.maxX - r.minX, r.maxY - r.minY));
         if (tame(r.minX) && tame(r.minY) && tame(r.maxX) && tame(r.maxY)) {
@@ -105,7 +106,7 @@ struct Filing {
 };
 constexpr int kHugeLevel = kCoarseLevels + 1;
 
-Filing filingOf(const SpatialIndex& index, const EntityExtent& r) {
+Filing filingOf(const SpatialIndex& index, const IndexEntry& r) {
     if (recordBoxEmpty(r)) return {};
     for (int level = 0; level <= kCoarseLevels; ++level) {
         CellRange range = levelRange(index, level, r.minX, r.minY, r.maxX, r.maxY);
@@ -143,7 +144,189 @@ struct Gathered {
     }
 };
 
+// What the index keeps of a record.
+IndexEntry entryOf(const EntityExtent& r) {
+    IndexEntry e;
+    e.handle = r.handle;
+    e.index = r.index;
+    e.minX = r.minX;
+    e.minY = r.minY;
+    e.maxX = r.maxX;
+    e.maxY = r.maxY;
+    e.layerKey = r.layerKey;
+    e.shown = r.shown;
+    e.unbounded = r.unbounded;
+    e.isHatch = r.isHatch;
+    e.sound = extentSound(r);
+    e.filed = true;
+    return e;
+}
+
+// The record an entry stands for when its entity cannot be read: its box and flags, no pieces.
+EntityExtent recordOfEntry(const IndexEntry& e) {
+    EntityExtent r = newEntityExtent();
+    if (!e.filed) return r;
+    r.handle = e.handle;
+    r.index = e.index;
+    r.minX = e.minX;
+    r.minY = e.minY;
+    r.maxX = e.maxX;
+    r.maxY = e.maxY;
+    r.layerKey = e.layerKey;
+    r.shown = e.shown;
+    r.unbounded = e.unbounded;
+    r.isHatch = e.isHatch;
+    return r;
+}
+
+int64_t fileEntry(SpatialIndex& index, IndexEntry entry) {
+    int64_t slot;
+    core::Handle handle = entry.handle;
+    if (!index.freeSlots.empty()) {
+        slot = index.freeSlots.pop();
+        index.extents.entries.set(slot, std::move(entry));
+    } else {
+        slot = index.extents.entries.size();
+        index.extents.entries.push(std::move(entry));
+    }
+    index.slotByHandle.set(handle, slot);
+    insertIntoGrid(index, slot);
+    return slot;
+}
+
 } // namespace
+
+EntityExtent ExtentTable::record(rt::Index slot) const {
+    const IndexEntry& e = entries[slot];
+    if (e.filed && e.handle != 0) {
+        if (const core::Entity* entity = source.entities.findHandle(e.handle)) {
+            BlockPiecesCache scratch = cache; // shared; copied only if a block is new to it
+            EntityExtent r = entityPiecesFull(source, *entity, scratch);
+            r.index = e.index;
+            return r;
+        }
+    }
+    return recordOfEntry(e);
+}
+
+EntityExtent ExtentTable::operator[](rt::Index slot) const {
+    EntityExtent r = record(slot);
+    if (entries[slot].filed && r.handle != 0 && source.entities.placeKeyOfHandle(r.handle))
+        r.index = source.entities.positionOfPlaceKey(r.index);
+    return r;
+}
+
+// ---- cell tables and bucket stores ----
+
+namespace {
+
+uint64_t cellHash(int64_t key) {
+    uint64_t h = static_cast<uint64_t>(key) * 0x9e3779b97f4a7c15ull;
+    return h ^ (h >> 31);
+}
+
+} // namespace
+
+const int64_t* CellTable::find(int64_t key) const {
+    int64_t places = pairs.size() / 2;
+    if (places == 0) return nullptr;
+    const int64_t* p = &pairs[0];
+    uint64_t mask = static_cast<uint64_t>(places) - 1;
+    for (uint64_t i = cellHash(key) & mask;; i = (i + 1) & mask) {
+        int64_t k = p[2 * i];
+        if (k == 0) return nullptr;
+        if (k == key + 1) return p + 2 * i + 1;
+    }
+}
+
+void CellTable::set(int64_t key, int64_t bucket) {
+    int64_t places = pairs.size() / 2;
+    // Kept at most three quarters full, so that a miss ends after a few places.
+    if ((count + 1) * 4 > places * 3) {
+        int64_t grown = places == 0 ? 16 : places * 2;
+        rt::List<int64_t> fresh = rt::List<int64_t>::withCapacity(grown * 2);
+        for (int64_t i = 0; i < grown * 2; ++i)
+            fresh.push(0);
+        uint64_t mask = static_cast<uint64_t>(grown) - 1;
+        for (int64_t i = 0; i < places; ++i) {
+            int64_t k = pairs[2 * i];
+            if (k == 0) continue;
+            uint64_t at = cellHash(k - 1) & mask;
+            while (fresh[static_cast<int64_t>(2 * at)] != 0)
+                at = (at + 1) & mask;
+            fresh.set(static_cast<int64_t>(2 * at), k);
+            fresh.set(static_cast<int64_t>(2 * at + 1), pairs[2 * i + 1]);
+        }
+        pairs = std::move(fresh);
+        places = grown;
+    }
+    uint64_t mask = static_cast<uint64_t>(places) - 1;
+    for (uint64_t i = cellHash(key) & mask;; i = (i + 1) & mask) {
+        int64_t k = pairs[static_cast<int64_t>(2 * i)];
+        if (k == key + 1) {
+            pairs.set(static_cast<int64_t>(2 * i + 1), bucket);
+            return;
+        }
+        if (k == 0) {
+            pairs.set(static_cast<int64_t>(2 * i), key + 1);
+            pairs.set(static_cast<int64_t>(2 * i + 1), bucket);
+            ++count;
+            return;
+        }
+    }
+}
+
+int64_t BucketStore::add(int64_t slot) {
+    BucketBlock b;
+    b.s0 = static_cast<int32_t>(slot);
+    b.count = 1;
+    heads.push(b);
+    return heads.size() - 1;
+}
+
+void BucketStore::push(int64_t bucket, int64_t slot) {
+    // The first block with room; a full last block gets a new one chained after it.
+    BucketBlock* b = &heads.mut(bucket);
+    while (b->count == 4) {
+        if (b->next < 0) {
+            b->next = static_cast<int32_t>(overflow.size());
+            BucketBlock fresh;
+            fresh.s0 = static_cast<int32_t>(slot);
+            fresh.count = 1;
+            overflow.push(fresh);
+            return;
+        }
+        b = &overflow.mut(b->next);
+    }
+    b->put(b->count, static_cast<int32_t>(slot));
+    b->count += 1;
+}
+
+void BucketStore::remove(int64_t bucket, int64_t slot) {
+    // The slot's place takes the bucket's last slot, so blocks stay filled front to back.
+    BucketBlock* found = nullptr;
+    int32_t foundAt = -1;
+    BucketBlock* last = &heads.mut(bucket);
+    for (BucketBlock* b = last;;) {
+        for (int32_t i = 0; i < b->count && !found; ++i)
+            if (b->at(i) == slot) {
+                found = b;
+                foundAt = i;
+            }
+        if (b->count > 0) last = b;
+        if (b->next < 0 || b->count < 4) break;
+        b = &overflow.mut(b->next);
+    }
+    if (!found) return;
+    found->put(foundAt, last->at(last->count - 1));
+    last->count -= 1;
+}
+
+rt::List<int64_t> BucketStore::slots(int64_t bucket) const {
+    rt::List<int64_t> out;
+    forEach(bucket, [&](int64_t slot) { out.push(slot); });
+    return out;
+}
 
 int64_t cellCoord(double value, double cellSize) {
     double q = std::floor(value / cellSize);
@@ -164,22 +347,11 @@ CellRange cellRange(const SpatialIndex& index, const Box& box) {
 }
 
 int64_t addExtent(SpatialIndex& index, EntityExtent record) {
-    int64_t slot;
-    core::Handle handle = record.handle;
-    if (!index.freeSlots.empty()) {
-        slot = index.freeSlots.pop();
-        index.extents.records.set(slot, std::move(record));
-    } else {
-        slot = index.extents.records.size();
-        index.extents.records.push(std::move(record));
-    }
-    index.slotByHandle.set(handle, slot);
-    insertIntoGrid(index, slot);
-    return slot;
+    return fileEntry(index, entryOf(record));
 }
 
 void insertIntoGrid(SpatialIndex& index, int64_t slot) {
-    const EntityExtent& r = index.extents.stored(slot);
+    const IndexEntry& r = index.extents.entry(slot);
     if (r.unbounded) index.alwaysSlots.push(slot);
     Filing f = filingOf(index, r);
     if (f.level < 0) return;
@@ -196,12 +368,10 @@ void insertIntoGrid(SpatialIndex& index, int64_t slot) {
     for (int64_t x = f.range.cx0; x <= f.range.cx1; ++x)
         for (int64_t y = f.range.cy0; y <= f.range.cy1; ++y) {
             if (f.level == 0) {
-                if (const int64_t* bucket = index.cellMap.find(cellKey(x, y))) {
-                    index.buckets.update(*bucket, [slot](rt::List<int64_t>& b) { b.push(slot); });
-                } else {
-                    index.cellMap.set(cellKey(x, y), index.buckets.size());
-                    index.buckets.push(rt::List<int64_t>{slot});
-                }
+                if (const int64_t* bucket = index.cellMap.find(cellKey(x, y)))
+                    index.buckets.push(*bucket, slot);
+                else
+                    index.cellMap.set(cellKey(x, y), index.buckets.add(slot));
                 continue;
             }
             CellEntry entry{slot, r.minX, r.minY, r.maxX, r.maxY, r.unbounded};
@@ -216,7 +386,7 @@ void insertIntoGrid(SpatialIndex& index, int64_t slot) {
 }
 
 void removeFromGrid(SpatialIndex& index, int64_t slot) {
-    const EntityExtent& r = index.extents.stored(slot);
+    const IndexEntry& r = index.extents.entry(slot);
     if (r.unbounded) dropSlot(index.alwaysSlots, slot);
     Filing f = filingOf(index, r);
     if (f.level < 0) return;
@@ -230,8 +400,7 @@ void removeFromGrid(SpatialIndex& index, int64_t slot) {
     for (int64_t x = f.range.cx0; x <= f.range.cx1; ++x)
         for (int64_t y = f.range.cy0; y <= f.range.cy1; ++y) {
             if (f.level == 0) {
-                if (const int64_t* bucket = index.cellMap.find(cellKey(x, y)))
-                    index.buckets.update(*bucket, [slot](rt::List<int64_t>& b) { dropSlot(b, slot); });
+                if (const int64_t* bucket = index.cellMap.find(cellKey(x, y))) index.buckets.remove(*bucket, slot);
                 continue;
             }
             if (const int64_t* bucket = index.coarseCellMap.find(coarseKey(f.level, x, y)))
@@ -247,19 +416,20 @@ SpatialIndex buildIndex(const core::Drawing& drawing) {
     index.tableRevision = drawing.tableRevision;
     index.scaleKey = scaleKeyOf(drawing);
     int64_t n = drawing.entities.size();
-    rt::List<EntityExtent> records = rt::List<EntityExtent>::withCapacity(n);
+    rt::List<IndexEntry> entries = rt::List<IndexEntry>::withCapacity(n);
     drawing.entities.forEachWithPlaceKey([&](int64_t key, const core::Entity& e) {
         EntityExtent r = entityPiecesFull(drawing, e, index.pieceCache);
         r.index = key;
-        records.push(std::move(r));
+        entries.push(entryOf(r));
     });
-    index.cellSize = chooseCellSize(records);
+    index.cellSize = chooseCellSize(entries);
     index.orderCount = n;
-    index.extents.order = drawing.entities;
+    index.extents.source = drawing;
+    index.extents.cache = index.pieceCache;
     index.orderEpoch = drawing.entities.placeKeyEpoch();
-    index.extents.records = rt::List<EntityExtent>::withCapacity(n);
-    for (const EntityExtent& r : records)
-        addExtent(index, r);
+    index.extents.entries = rt::List<IndexEntry>::withCapacity(n);
+    for (const IndexEntry& e : entries)
+        fileEntry(index, e);
     return index;
 }
 
@@ -267,7 +437,7 @@ void removeEntityFromIndex(SpatialIndex& index, core::Handle handle) {
     auto slot = index.slotByHandle.get(handle);
     if (!slot) return;
     removeFromGrid(index, *slot);
-    index.extents.records.set(*slot, newEntityExtent());
+    index.extents.entries.set(*slot, IndexEntry{});
     index.slotByHandle.remove(handle);
     index.freeSlots.push(*slot);
 }
@@ -285,7 +455,7 @@ int64_t orderKeyOf(const core::Drawing& drawing, core::Handle handle) {
 void rekeyAll(SpatialIndex& index, const core::Drawing& drawing) {
     drawing.entities.forEachWithPlaceKey([&](int64_t key, const core::Entity& e) {
         if (auto slot = index.slotByHandle.get(e.handle))
-            if (index.extents.stored(*slot).index != key) index.extents.records.mut(*slot).index = key;
+            if (index.extents.entry(*slot).index != key) index.extents.entries.mut(*slot).index = key;
     });
 }
 
@@ -294,17 +464,17 @@ void rekeyAll(SpatialIndex& index, const core::Drawing& drawing) {
 void updateEntityInIndex(SpatialIndex& index, const core::Drawing& drawing, const core::Entity& entity) {
     EntityExtent r = entityPiecesFull(drawing, entity, index.pieceCache);
     r.index = orderKeyOf(drawing, entity.handle);
-    if (index.extents.order.placeKeyEpoch() != drawing.entities.placeKeyEpoch() ||
-        index.extents.order.empty())
-        index.extents.order = drawing.entities;
+    // The records are read back from the drawing the entry was made from.
+    index.extents.source = drawing;
+    index.extents.cache = index.pieceCache;
     if (auto slot = index.slotByHandle.get(entity.handle)) {
         removeFromGrid(index, *slot);
-        index.extents.records.set(*slot, std::move(r));
+        index.extents.entries.set(*slot, entryOf(r));
         insertIntoGrid(index, *slot);
         return;
     }
     index.orderCount = rt::addChecked(index.orderCount, 1);
-    addExtent(index, std::move(r));
+    fileEntry(index, entryOf(r));
 }
 
 void refreshIndex(rt::Lens<DocumentState> document) {
@@ -328,7 +498,8 @@ void refreshIndex(rt::Lens<DocumentState> document) {
             rekeyAll(index, drawing);
             index.orderEpoch = drawing.entities.placeKeyEpoch();
         }
-        index.extents.order = drawing.entities;
+        index.extents.source = drawing;
+        index.extents.cache = index.pieceCache;
         index.orderCount = std::max(index.orderCount, drawing.entities.size());
     }
     doc.changedHandles = {};
@@ -339,12 +510,11 @@ rt::List<int64_t> indexRange(const SpatialIndex& index, double minX, double minY
     if (geom::boxIsEmpty(Box{minX, minY, maxX, maxY})) return out;
     CellRange range = cellRange(index, Box{minX, minY, maxX, maxY});
     int64_t cells = cellCount(range);
-    const rt::List<EntityExtent>& records = index.extents.records;
+    const rt::List<IndexEntry>& records = index.extents.entries;
     if (cells > std::max<int64_t>(4096, index.cellMap.size())) {
         int64_t slot = 0;
-        for (const EntityExtent& r : records) {
-            bool inUse = r.handle != 0 || !r.pieces.empty();
-            if (inUse && (r.unbounded || meets(r, minX, minY, maxX, maxY))) out.push(slot);
+        for (const IndexEntry& r : records) {
+            if (r.filed && (r.unbounded || meets(r, minX, minY, maxX, maxY))) out.push(slot);
             ++slot;
         }
         return out;
@@ -360,13 +530,13 @@ rt::List<int64_t> indexRange(const SpatialIndex& index, double minX, double minY
         for (int64_t y = range.cy0; y <= range.cy1; ++y) {
             const int64_t* bucket = index.cellMap.find(cellKey(x, y));
             if (!bucket) continue;
-            for (int64_t slot : index.buckets[*bucket]) {
-                const EntityExtent& r = records[slot];
+            index.buckets.forEach(*bucket, [&](int64_t slot) {
+                const IndexEntry& r = records[slot];
                 if ((x != range.cx0 && cellCoord(r.minX, index.cellSize) != x) ||
                     (y != range.cy0 && cellCoord(r.minY, index.cellSize) != y))
-                    continue;
+                    return;
                 if (r.unbounded || meets(r, minX, minY, maxX, maxY)) taken.push(slot);
-            }
+            });
         }
     // Only the coarse levels that hold boxes are walked.
     for (int level = 1; level < index.coarseLevelCounts.size(); ++level) {
@@ -389,12 +559,12 @@ rt::List<int64_t> indexRange(const SpatialIndex& index, double minX, double minY
             }
     }
     for (int64_t slot : index.hugeSlots) {
-        const EntityExtent& r = records[slot];
+        const IndexEntry& r = records[slot];
         if (r.unbounded || meets(r, minX, minY, maxX, maxY)) taken.push(slot);
     }
     // Unbounded records are returned once: here unless the walk met them in their cells.
     for (int64_t slot : index.alwaysSlots) {
-        const EntityExtent& r = records[slot];
+        const IndexEntry& r = records[slot];
         Filing f = filingOf(index, r);
         bool walked = false;
         if (f.level >= 0 && f.level <= kCoarseLevels) {
@@ -409,7 +579,7 @@ rt::List<int64_t> indexRange(const SpatialIndex& index, double minX, double minY
 }
 
 rt::List<core::Handle> handlesInDrawOrder(const SpatialIndex& index, const rt::List<int64_t>& slots) {
-    const rt::List<EntityExtent>& records = index.extents.records;
+    const rt::List<IndexEntry>& records = index.extents.entries;
     rt::List<int64_t> sorted =
         slots.sortedBy([&](int64_t a, int64_t b) { return records[a].index < records[b].index; });
     return sorted.map([&](int64_t slot) { return records[slot].handle; });
@@ -418,8 +588,9 @@ rt::List<core::Handle> handlesInDrawOrder(const SpatialIndex& index, const rt::L
 Box visibleExtents(const SpatialIndex& index, const rt::Set<rt::Str>& hiddenLayers) {
     Box box;
     bool any = false;
-    for (auto [handle, slot] : index.slotByHandle) {
-        const EntityExtent& r = index.extents.stored(slot);
+    for (int64_t slot = 0; slot < index.extents.size(); ++slot) {
+        const IndexEntry& r = index.extents.entry(slot);
+        if (!r.filed || index.slotByHandle.getOr(r.handle, -1) != slot) continue;
         if (!r.shown || r.unbounded || hiddenLayers.contains(r.layerKey)) continue;
         if (!tame(r.minX) || !tame(r.minY) || !tame(r.maxX) || !tame(r.maxY) || recordBoxEmpty(r)) continue;
         if (!any) {
