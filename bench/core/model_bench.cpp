@@ -302,32 +302,37 @@ void BM_RefreshAfterOneChange(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshAfterOneChange)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// A million entities of which 1 % are long lines (a tenth to a fifth of the drawing's width).
-const Drawing& millionWithLongEntities() {
-    static const Drawing d = [] {
-        std::mt19937_64 rng(23);
-        std::uniform_real_distribution<double> pos(0.0, kArea), len(kArea / 10, kArea / 5),
-            angle(0.0, 6.283185307179586);
-        Drawing out = emptyDrawing();
-        for (int64_t i = 0; i < 1000000; ++i) {
-            if (i % 100 == 50) {
-                double x = pos(rng), y = pos(rng), l = len(rng), a = angle(rng);
-                Entity e;
-                setPayload(e, LineData{x, y, x + l * std::cos(a), y + l * std::sin(a)});
-                addEntity(out, std::move(e));
-            } else {
-                addEntity(out, makeEntity(rng, i));
-            }
+// A million entities of which 1 % are long lines, from `lo` to `hi` percent of the drawing's width
+// long (every one of them covers far more than the 256 cells of the base grid).
+Drawing millionWithLongEntities(double lo, double hi) {
+    std::mt19937_64 rng(23);
+    std::uniform_real_distribution<double> pos(0.0, kArea), len(kArea * lo / 100, kArea * hi / 100),
+        angle(0.0, 6.283185307179586);
+    Drawing out = emptyDrawing();
+    for (int64_t i = 0; i < 1000000; ++i) {
+        if (i % 100 == 50) {
+            double x = pos(rng), y = pos(rng), l = len(rng), a = angle(rng);
+            Entity e;
+            setPayload(e, LineData{x, y, x + l * std::cos(a), y + l * std::sin(a)});
+            addEntity(out, std::move(e));
+        } else {
+            addEntity(out, makeEntity(rng, i));
         }
-        return out;
-    }();
-    return d;
+    }
+    return out;
 }
 
 // A point query (target: 2 us) in the million-entity index with 1 % long entities, beside the same
-// query in the index without long entities as the peer.
+// query in the index without long entities as the peer. Lines of 2-5 % of the width stand for roads
+// and boundaries across a site; lines of 10-20 % are a harsher case in which every point lies in
+// the boxes of dozens of them, all of which a query returns.
 void BM_PointQuery(benchmark::State& state) {
-    static const query::SpatialIndex withLong = query::buildIndex(millionWithLongEntities());
+    double lo = static_cast<double>(state.range(0)), hi = static_cast<double>(state.range(1));
+    query::SpatialIndex withLong;
+    {
+        Drawing d = millionWithLongEntities(lo, hi);
+        withLong = query::buildIndex(d);
+    }
     const query::SpatialIndex& plain = millionIndex();
     std::mt19937_64 rng(29);
     std::uniform_real_distribution<double> pos(0.0, kArea);
@@ -348,13 +353,15 @@ void BM_PointQuery(benchmark::State& state) {
         ++rounds;
     }
     benchmark::DoNotOptimize(found);
+    state.counters["longPercentOfWidthFrom"] = lo;
+    state.counters["longPercentOfWidthTo"] = hi;
     state.counters["hitsPerQueryWithLong"] =
         static_cast<double>(foundWithLong) / static_cast<double>(rounds * static_cast<int64_t>(points.size()));
     state.counters["usPerQueryWithLong"] = ours / 1000.0 / static_cast<double>(rounds);
     state.counters["usPerQueryNoLong"] = peer / 1000.0 / static_cast<double>(rounds);
     state.counters["targetUs"] = 2;
 }
-BENCHMARK(BM_PointQuery)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PointQuery)->Args({2, 5})->Args({10, 20})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_WindowQueries(benchmark::State& state) {
     const query::SpatialIndex& ix = millionIndex();

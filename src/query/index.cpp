@@ -121,6 +121,46 @@ int64_t coarseKey(int level, int64_t cx, int64_t cy) {
     return (static_cast<int64_t>(level) << 44) | cellKey(cx, cy);
 }
 
+// A small query reads one cell at each level, and each read waits on memory: the cells' table
+// places, then their buckets, then what the buckets hold are fetched for every level at once, so
+// that the waits overlap instead of following one another.
+void prefetchOneCellPerLevel(const SpatialIndex& index, const CellRange& range, double minX, double minY,
+                             double maxX, double maxY) {
+    constexpr int kMost = kCoarseLevels + 1;
+    int64_t keys[kMost];
+    const CellTable* tables[kMost];
+    int n = 0;
+    keys[n] = cellKey(range.cx0, range.cy0);
+    tables[n++] = &index.cellMap;
+    for (int level = 1; level < index.coarseLevelCounts.size() && n < kMost; ++level) {
+        if (index.coarseLevelCounts[level] <= 0) continue;
+        CellRange walked = levelRange(index, level, minX, minY, maxX, maxY);
+        if (cellCount(walked) != 1) continue;
+        keys[n] = coarseKey(level, walked.cx0, walked.cy0);
+        tables[n++] = &index.coarseCellMap;
+    }
+    for (int i = 0; i < n; ++i)
+        tables[i]->prefetch(keys[i]);
+    const int64_t* buckets[kMost];
+    for (int i = 0; i < n; ++i)
+        buckets[i] = tables[i]->find(keys[i]);
+    if (buckets[0]) __builtin_prefetch(&index.buckets.heads[*buckets[0]]);
+    for (int i = 1; i < n; ++i)
+        if (buckets[i]) __builtin_prefetch(&index.coarseBuckets[*buckets[i]]);
+    const rt::ListObject* lists[kMost] = {};
+    for (int i = 1; i < n; ++i) {
+        lists[i] = buckets[i] ? index.coarseBuckets[*buckets[i]].raw() : nullptr;
+        if (lists[i]) __builtin_prefetch(lists[i]);
+    }
+    if (buckets[0])
+        index.buckets.forEach(*buckets[0], [&](int64_t slot) { __builtin_prefetch(&index.extents.entries[slot]); });
+    for (int i = 1; i < n; ++i)
+        if (lists[i] && lists[i]->buffer) {
+            __builtin_prefetch(lists[i]->buffer);
+            __builtin_prefetch(lists[i]->buffer + 64);
+        }
+}
+
 // The slots a query gathers: the first few on the stack, so that most queries allocate only their
 // result.
 struct Gathered {
@@ -239,6 +279,13 @@ const int64_t* CellTable::find(int64_t key) const {
     }
 }
 
+void CellTable::prefetch(int64_t key) const {
+    int64_t places = pairs.size() / 2;
+    if (places == 0) return;
+    uint64_t mask = static_cast<uint64_t>(places) - 1;
+    __builtin_prefetch(&pairs[0] + 2 * (cellHash(key) & mask));
+}
+
 void CellTable::set(int64_t key, int64_t bucket) {
     int64_t places = pairs.size() / 2;
     // Kept at most three quarters full, so that a miss ends after a few places.
@@ -320,6 +367,22 @@ void BucketStore::remove(int64_t bucket, int64_t slot) {
     if (!found) return;
     found->put(foundAt, last->at(last->count - 1));
     last->count -= 1;
+}
+
+namespace {
+
+rt::List<BucketBlock> fitted(const rt::List<BucketBlock>& blocks) {
+    rt::List<BucketBlock> out = rt::List<BucketBlock>::withCapacity(blocks.size());
+    for (const BucketBlock& b : blocks)
+        out.push(b);
+    return out;
+}
+
+} // namespace
+
+void BucketStore::fit() {
+    heads = fitted(heads);
+    overflow = fitted(overflow);
 }
 
 rt::List<int64_t> BucketStore::slots(int64_t bucket) const {
@@ -430,6 +493,7 @@ SpatialIndex buildIndex(const core::Drawing& drawing) {
     index.extents.entries = rt::List<IndexEntry>::withCapacity(n);
     for (const IndexEntry& e : entries)
         fileEntry(index, e);
+    index.buckets.fit();
     return index;
 }
 
@@ -526,6 +590,7 @@ rt::List<int64_t> indexRange(const SpatialIndex& index, double minX, double minY
     // met in its cells is taken whether or not its box meets the query (it meets every query). The
     // slots are gathered first and the result made once, at its size.
     Gathered taken;
+    if (cells == 1) prefetchOneCellPerLevel(index, range, minX, minY, maxX, maxY);
     for (int64_t x = range.cx0; x <= range.cx1; ++x)
         for (int64_t y = range.cy0; y <= range.cy1; ++y) {
             const int64_t* bucket = index.cellMap.find(cellKey(x, y));

@@ -190,6 +190,8 @@ struct CellTable {
         return std::nullopt;
     }
     void set(int64_t key, int64_t bucket);
+    // Starts fetching the place where the cell's look-up begins.
+    void prefetch(int64_t key) const;
     bool operator==(const CellTable&) const = default;
 };
 
@@ -231,6 +233,8 @@ struct BucketStore {
     }
     // The bucket's slots as a list.
     rt::List<int64_t> slots(int64_t bucket) const;
+    // Gives back the room the lists grew beyond their blocks (after a build).
+    void fit();
 
     class iterator {
     public:
