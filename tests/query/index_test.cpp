@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <cmath>
@@ -423,4 +424,46 @@ TEST(Queries, AnUnboundedEntityInWalkedCellsIsReturned) {
     double x = (104 + cellEnd) / 2;
     EXPECT_EQ(hits(ix, x, 100, x, 100), (rt::List<Handle>{h}));
     EXPECT_EQ(hits(ix, x, 100, x + 0.5, 100.5), (rt::List<Handle>{h}));
+}
+
+// A bucket keeps every slot pushed and not removed, through chains of blocks, whatever the order of
+// removal; a cell table finds every key set, through growth.
+TEST(Grid, BucketsAndCellTablesKeepWhatTheyAreGiven) {
+    BucketStore store;
+    int64_t b = store.add(100);
+    int64_t other = store.add(7);
+    std::vector<int64_t> want{100};
+    for (int64_t s = 101; s < 114; ++s) {
+        store.push(b, s);
+        want.push_back(s);
+    }
+    for (int64_t gone : {100, 107, 113, 104, 999}) {
+        store.remove(b, gone);
+        want.erase(std::remove(want.begin(), want.end(), gone), want.end());
+    }
+    store.push(b, 200);
+    want.push_back(200);
+    auto sorted = [](rt::List<int64_t> xs) {
+        std::vector<int64_t> v(xs.begin(), xs.end());
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(sorted(store.slots(b)), want);
+    EXPECT_EQ(store.slots(other), (rt::List<int64_t>{7}));
+    for (int64_t s : want)
+        store.remove(b, s);
+    EXPECT_TRUE(store.slots(b).empty());
+    store.push(b, 5);
+    EXPECT_EQ(store.slots(b), (rt::List<int64_t>{5}));
+
+    CellTable cells;
+    for (int64_t k = 0; k < 1000; ++k)
+        cells.set(cellKey(k % 37, k / 37), k);
+    cells.set(cellKey(0, 0), -5); // an existing key takes the new bucket
+    EXPECT_EQ(cells.size(), 1000);
+    EXPECT_EQ(cells.get(cellKey(0, 0)), -5);
+    for (int64_t k = 1; k < 1000; ++k)
+        ASSERT_EQ(cells.get(cellKey(k % 37, k / 37)), k);
+    EXPECT_FALSE(cells.get(cellKey(500, 500)));
 }
