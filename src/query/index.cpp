@@ -525,12 +525,12 @@ void rekeyAll(SpatialIndex& index, const core::Drawing& drawing) {
 
 } // namespace
 
-void updateEntityInIndex(SpatialIndex& index, const core::Drawing& drawing, const core::Entity& entity) {
+namespace {
+
+// Files the entity's record again (or for the first time); the caller points the records at the drawing.
+void fileEntity(SpatialIndex& index, const core::Drawing& drawing, const core::Entity& entity) {
     EntityExtent r = entityPiecesFull(drawing, entity, index.pieceCache);
     r.index = orderKeyOf(drawing, entity.handle);
-    // The records are read back from the drawing the entry was made from.
-    index.extents.source = drawing;
-    index.extents.cache = index.pieceCache;
     if (auto slot = index.slotByHandle.get(entity.handle)) {
         removeFromGrid(index, *slot);
         index.extents.entries.set(*slot, entryOf(r));
@@ -539,6 +539,19 @@ void updateEntityInIndex(SpatialIndex& index, const core::Drawing& drawing, cons
     }
     index.orderCount = rt::addChecked(index.orderCount, 1);
     fileEntry(index, entryOf(r));
+}
+
+// Records are read back from the drawing their entries were made from.
+void followDrawing(SpatialIndex& index, const core::Drawing& drawing) {
+    index.extents.source = drawing;
+    index.extents.cache = index.pieceCache;
+}
+
+} // namespace
+
+void updateEntityInIndex(SpatialIndex& index, const core::Drawing& drawing, const core::Entity& entity) {
+    fileEntity(index, drawing, entity);
+    followDrawing(index, drawing);
 }
 
 void refreshIndex(rt::Lens<DocumentState> document) {
@@ -554,7 +567,7 @@ void refreshIndex(rt::Lens<DocumentState> document) {
         // when the list gave out its keys afresh are all records keyed again.
         for (core::Handle h : doc.changedHandles) {
             if (const core::Entity* e = drawing.entities.findHandle(h))
-                updateEntityInIndex(index, drawing, *e);
+                fileEntity(index, drawing, *e);
             else
                 removeEntityFromIndex(index, h);
         }
@@ -562,8 +575,7 @@ void refreshIndex(rt::Lens<DocumentState> document) {
             rekeyAll(index, drawing);
             index.orderEpoch = drawing.entities.placeKeyEpoch();
         }
-        index.extents.source = drawing;
-        index.extents.cache = index.pieceCache;
+        followDrawing(index, drawing);
         index.orderCount = std::max(index.orderCount, drawing.entities.size());
     }
     doc.changedHandles = {};
