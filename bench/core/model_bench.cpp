@@ -258,32 +258,39 @@ void BM_BuildIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// Bringing the document's index up to date after one entity was edited in place (target: 1 ms),
-// beside the same refresh after one entity was deleted, which renumbers the draw order of all.
+// Bringing the document's index up to date after one entity was edited in place and after one was
+// deleted (target: 1 ms each).
 void BM_RefreshAfterOneChange(benchmark::State& state) {
     core::Boxed<query::DocumentState> box{query::DocumentState{millionEntities()}};
     rt::Lens<query::DocumentState> doc = cmd::documentLens(box);
     doc().spatialIndex = millionIndex();
-    int64_t n = doc().drawing.entities.size();
-    // One change first, so that the index the document holds is its own (not shared with the
-    // benchmark's copy) as it is in a running program.
+    // One edit and one deletion first, so that every part of the index the document holds is its
+    // own (not shared with the benchmark's copy) as it is in a running program.
     {
         Entity e = doc().drawing.entities[0];
         replaceEntity(doc().drawing, e);
         doc().changedHandles = {e.handle};
+        refreshIndex(doc);
+        Handle gone = doc().drawing.entities[1].handle;
+        deleteEntities(doc().drawing, rt::Set<Handle>{gone});
+        doc().changedHandles = {gone};
         refreshIndex(doc);
     }
     std::mt19937_64 rng(17);
     double editNs = 0, deleteNs = 0;
     int64_t rounds = 0;
     for (auto _ : state) {
-        Handle h = doc().drawing.entities[static_cast<int64_t>(rng() % static_cast<uint64_t>(n))].handle;
+        auto any = [&] {
+            uint64_t size = static_cast<uint64_t>(doc().drawing.entities.size());
+            return doc().drawing.entities[static_cast<int64_t>(rng() % size)].handle;
+        };
+        Handle h = any();
         Entity e = *doc().drawing.entities.findHandle(h);
         e.thickness += 1.0;
         replaceEntity(doc().drawing, e);
         doc().changedHandles = {h};
         editNs += nanosPer(1, [&] { query::refreshIndex(doc); });
-        Handle gone = doc().drawing.entities[static_cast<int64_t>(rng() % static_cast<uint64_t>(n - rounds))].handle;
+        Handle gone = any();
         deleteEntities(doc().drawing, rt::Set<Handle>{gone});
         doc().changedHandles = {gone};
         deleteNs += nanosPer(1, [&] { query::refreshIndex(doc); });
@@ -294,6 +301,67 @@ void BM_RefreshAfterOneChange(benchmark::State& state) {
     state.counters["targetUs"] = 1000;
 }
 BENCHMARK(BM_RefreshAfterOneChange)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A million entities of which 1 % are long lines, from `lo` to `hi` percent of the drawing's width
+// long (every one of them covers far more than the 256 cells of the base grid).
+Drawing millionWithLongEntities(double lo, double hi) {
+    std::mt19937_64 rng(23);
+    std::uniform_real_distribution<double> pos(0.0, kArea), len(kArea * lo / 100, kArea * hi / 100),
+        angle(0.0, 6.283185307179586);
+    Drawing out = emptyDrawing();
+    for (int64_t i = 0; i < 1000000; ++i) {
+        if (i % 100 == 50) {
+            double x = pos(rng), y = pos(rng), l = len(rng), a = angle(rng);
+            Entity e;
+            setPayload(e, LineData{x, y, x + l * std::cos(a), y + l * std::sin(a)});
+            addEntity(out, std::move(e));
+        } else {
+            addEntity(out, makeEntity(rng, i));
+        }
+    }
+    return out;
+}
+
+// A point query (target: 2 us) in the million-entity index with 1 % long entities, beside the same
+// query in the index without long entities as the peer. Lines of 2-5 % of the width stand for roads
+// and boundaries across a site; lines of 10-20 % are a harsher case in which every point lies in
+// the boxes of dozens of them, all of which a query returns.
+void BM_PointQuery(benchmark::State& state) {
+    double lo = static_cast<double>(state.range(0)), hi = static_cast<double>(state.range(1));
+    query::SpatialIndex withLong;
+    {
+        Drawing d = millionWithLongEntities(lo, hi);
+        withLong = query::buildIndex(d);
+    }
+    const query::SpatialIndex& plain = millionIndex();
+    std::mt19937_64 rng(29);
+    std::uniform_real_distribution<double> pos(0.0, kArea);
+    std::vector<std::pair<double, double>> points(100000);
+    for (auto& p : points)
+        p = {pos(rng), pos(rng)};
+    double ours = 0, peer = 0;
+    int64_t rounds = 0, found = 0, foundWithLong = 0;
+    for (auto _ : state) {
+        ours += nanosPer(static_cast<int64_t>(points.size()), [&] {
+            for (const auto& [x, y] : points)
+                foundWithLong += query::indexRange(withLong, x, y, x, y).size();
+        });
+        peer += nanosPer(static_cast<int64_t>(points.size()), [&] {
+            for (const auto& [x, y] : points)
+                found += query::indexRange(plain, x, y, x, y).size();
+        });
+        ++rounds;
+    }
+    benchmark::DoNotOptimize(found);
+    state.counters["longPercentOfWidthFrom"] = lo;
+    state.counters["longPercentOfWidthTo"] = hi;
+    state.counters["hitsPerQueryWithLong"] =
+        static_cast<double>(foundWithLong) / static_cast<double>(rounds * static_cast<int64_t>(points.size()));
+    state.counters["usPerQueryWithLong"] = ours / 1000.0 / static_cast<double>(rounds);
+    state.counters["usPerQueryNoLong"] = peer / 1000.0 / static_cast<double>(rounds);
+    state.counters["targetUs"] = 2;
+}
+BENCHMARK(BM_PointQuery)->Args({2, 5})->Args({10, 20})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_WindowQueries(benchmark::State& state) {
     const query::SpatialIndex& ix = millionIndex();

@@ -63,6 +63,9 @@ public:
         for (uint64_t i = h & mask;; i = (i + 1) & mask) {
             int32_t p = slots[i];
             if (p < 0) return nullptr;
+            // The value lies in another column: fetch it while the key is compared, so the two
+            // reads overlap (a look-up of a present key reads both).
+            __builtin_prefetch(reinterpret_cast<const V*>(t->values.data) + p);
             if constexpr (detail::keyKindOf<K>() == kKeyKindInt) {
                 // Equal integer keys have equal hashes: the key alone decides.
                 if (std::memcmp(static_cast<const void*>(&keys[p]), &key, sizeof(K)) != 0) continue;

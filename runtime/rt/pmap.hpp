@@ -4,7 +4,8 @@
 // through either copy copies only the nodes on the path to the key (a handful of small blocks), so an
 // undo snapshot of a large index costs memory in proportion to the change. Nodes held by one map
 // only are changed in place. Iteration order follows the hashes, not insertion: use rt::Map where the
-// order matters. Integer and enum keys hash by their bits and Str keys by their bytes, inline; record
+// order matters. Integer and enum keys index the trie by their bits and Str keys by a hash of their
+// bytes, inline; record
 // keys need `uint64_t hashValue(const K&)` and ==.
 //
 //     rt::PMap<int64_t, int64_t> byHandle;
@@ -184,9 +185,13 @@ private:
 
     static uint64_t hashKey(const K& key) {
         if constexpr (detail::keyKindOf<K>() == kKeyKindInt) {
+            // Integer keys index the trie by their own bits, low five first: the handles and ids that
+            // these maps mostly hold are given out one after another, so they fill nodes evenly, a
+            // look-up reads one node per five bits, and neighbouring keys share their last node.
+            // Distinct keys never collide.
             uint64_t bits;
             std::memcpy(&bits, &key, sizeof bits);
-            return detail::pmFinalMix(bits);
+            return bits;
         } else if constexpr (detail::keyKindOf<K>() == kKeyKindString) {
             const StringObject* s = *reinterpret_cast<const StringObject* const*>(&key);
             return detail::pmFinalMix(rt_map_string_hash(s ? s->bytes() : nullptr, s ? s->length : 0));

@@ -230,7 +230,7 @@ public:
         int64_t base = 0, lo = INT64_MIN;
         while (n->height) {
             const detail::PvInner* in = detail::asInner(n);
-            uint32_t j = childForKey(in, key);
+            uint32_t j = childForKey(in, key, lo);
             if (j > 0) {
                 base += in->ends[j - 1];
                 lo = in->lastKeys[j - 1];
@@ -246,7 +246,7 @@ public:
         int64_t lo = INT64_MIN;
         while (n->height) {
             const detail::PvInner* in = detail::asInner(n);
-            uint32_t j = childForKey(in, key);
+            uint32_t j = childForKey(in, key, lo);
             if (j > 0) lo = in->lastKeys[j - 1];
             n = in->child[j];
         }
@@ -262,7 +262,7 @@ public:
         int64_t lo = INT64_MIN;
         while (n->height) {
             detail::PvInner* in = detail::asInner(n);
-            uint32_t j = childForKey(in, key);
+            uint32_t j = childForKey(in, key, lo);
             if (j > 0) lo = in->lastKeys[j - 1];
             n = uniqueChild(in, j);
         }
@@ -383,15 +383,32 @@ private:
         return Leaf::data(n) + i;
     }
 
-    // The first child whose last key is at least `key` (the last child when none is).
-    static uint32_t childForKey(const detail::PvInner* in, int64_t key) {
-        uint32_t lo = 0, hi = in->node.count - 1;
-        while (lo < hi) {
-            uint32_t mid = (lo + hi) / 2;
+    // The first child whose last key is at least `key` (the last child when none is). Keys are
+    // usually spread evenly, so below the root the search starts where they would put it (between
+    // `below`, the key before the node, and the node's last key) and reads one line of keys instead
+    // of the several a binary search walks through.
+    static uint32_t childForKey(const detail::PvInner* in, int64_t key, int64_t below) {
+        uint32_t count = in->node.count;
+        int64_t hi = in->node.lastKey;
+        if (key >= hi) return count - 1;
+        if (below != INT64_MIN && key > below) {
+            double f = (static_cast<double>(key) - static_cast<double>(below)) /
+                       (static_cast<double>(hi) - static_cast<double>(below)) * count;
+            uint32_t j = f < 1.0 ? 0 : static_cast<uint32_t>(f) - 1;
+            if (j >= count) j = count - 1;
+            while (j > 0 && in->lastKeys[j - 1] >= key)
+                --j;
+            while (in->lastKeys[j] < key)
+                ++j;
+            return j;
+        }
+        uint32_t lo = 0, top = count - 1;
+        while (lo < top) {
+            uint32_t mid = (lo + top) / 2;
             if (in->lastKeys[mid] < key)
                 lo = mid + 1;
             else
-                hi = mid;
+                top = mid;
         }
         return lo;
     }

@@ -8,11 +8,21 @@
 // entity look further along the list for the next entity of its handle.
 #include "core/entity_list.hpp"
 
+#include <atomic>
+
 namespace zed::core {
 
 namespace {
 
 constexpr int64_t kGap = int64_t(1) << 24;
+
+// Key epochs are unique across every list of the process, so two lists that gave out their keys
+// apart never look alike to a structure that kept one of their epochs.
+std::atomic<int64_t> nextEpoch{1};
+
+int64_t freshEpoch() {
+    return nextEpoch.fetch_add(1, std::memory_order_relaxed);
+}
 
 } // namespace
 
@@ -27,6 +37,7 @@ EntityList::EntityList(const rt::List<Entity>& items) {
         stamp += kGap;
         return EntitySlot{stamp, e};
     }));
+    epoch_ = freshEpoch();
     reindex();
 }
 
@@ -43,6 +54,7 @@ std::optional<Entity> EntityList::get(int64_t i) const {
 }
 
 void EntityList::push(Entity entity) {
+    if (empty()) epoch_ = freshEpoch(); // keys start again from the first
     int64_t last = empty() ? 0 : slots_[size() - 1].stamp;
     if (last > INT64_MAX - kGap) {
         renumber();
@@ -222,6 +234,7 @@ void EntityList::renumber() {
         fresh.push(EntitySlot{stamp, s.entity});
     }
     slots_ = std::move(fresh);
+    epoch_ = freshEpoch();
     reindex();
 }
 

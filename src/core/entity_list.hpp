@@ -92,6 +92,30 @@ public:
     // kept as it is.
     int64_t removeHandles(const rt::Set<Handle>& handles);
 
+    // ---- place keys ----
+    // Every entity carries a place key that ascends along the list. A key stays with its entity while
+    // other entities come and go, so a structure that sorts by draw order (the spatial index) can file
+    // keys instead of positions and need not renumber after a deletion. Keys are given out afresh only
+    // when the list is built from a flat list, when it starts again from empty, or when an insertion
+    // finds no key left between two neighbours; each such time the list takes a new key epoch.
+    // The place key of the first entity with the handle.
+    std::optional<int64_t> placeKeyOfHandle(Handle handle) const {
+        if (const int64_t* stamp = first_.find(handle)) return *stamp;
+        return std::nullopt;
+    }
+    // The position of the first entity whose key is at least `key` (size() when none): an entity's
+    // position from its key, in one descent.
+    int64_t positionOfPlaceKey(int64_t key) const { return slots_.lowerBound(key); }
+    // A key above every key in the list.
+    int64_t placeKeyEnd() const { return empty() ? 1 : slots_.back().stamp + 1; }
+    // Changes whenever the keys were given out afresh; copies share it.
+    int64_t placeKeyEpoch() const { return epoch_; }
+    // f(placeKey, entity) for every entity, in order.
+    template <class F> void forEachWithPlaceKey(F&& f) const {
+        for (const EntitySlot& s : slots_)
+            f(s.stamp, s.entity);
+    }
+
     class iterator {
     public:
         using value_type = Entity;
@@ -145,6 +169,7 @@ private:
     rt::PVector<EntitySlot> slots_;
     rt::PMap<Handle, int64_t> first_; // handle -> place key of its first entity
     int64_t repeats_ = 0;             // entities whose handle an earlier entity has too
+    int64_t epoch_ = 0;               // see placeKeyEpoch
 };
 
 } // namespace zed::core

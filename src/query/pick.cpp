@@ -69,8 +69,9 @@ bool pointsSane(const rt::List<Point2>& points) {
     return true;
 }
 
-const EntityExtent& extentAt(const SpatialIndex& index, int64_t slot) {
-    return index.extents[slot];
+// The record is worked out again from the entity: hold it by value.
+EntityExtent extentAt(const SpatialIndex& index, int64_t slot) {
+    return index.extents.record(slot);
 }
 
 // The point of a piece tested inside a window by crossing selection; none for rays and lines.
@@ -314,9 +315,13 @@ rt::List<core::Handle> pickByPolygon(const SpatialIndex& index, const rt::List<P
 
 rt::List<core::Handle> pickAll(const SpatialIndex& index, const cmd::LayerFlagSets& flags, bool allowLocked) {
     rt::List<int64_t> selected;
+    // The index's own entries say all that selecting needs, without working out any pieces.
     for (int64_t slot = 0; slot < index.extents.size(); ++slot) {
-        const EntityExtent& ext = extentAt(index, slot);
-        if (isSelectable(ext, flags, allowLocked) && index.slotByHandle.contains(ext.handle))
+        const IndexEntry& ext = index.extents.entry(slot);
+        if (!ext.filed || !ext.shown || ext.handle == 0 || !ext.sound) continue;
+        if (cmd::isLayerHidden(flags, ext.layerKey)) continue;
+        if (!allowLocked && !flags.locked.empty() && flags.locked.contains(ext.layerKey)) continue;
+        if (index.slotByHandle.contains(ext.handle))
             selected.push(slot);
     }
     return handlesInDrawOrder(index, selected);

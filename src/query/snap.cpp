@@ -376,7 +376,7 @@ rt::List<SnapResult> objectSnap(const SpatialIndex& index, double cursorX, doubl
     Box cursorBox{cursorX - a, cursorY - a, cursorX + a, cursorY + a};
 
     for (int64_t slot : indexRange(index, cursorBox.minX, cursorBox.minY, cursorBox.maxX, cursorBox.maxY)) {
-        const EntityExtent& x = index.extents[slot];
+        const EntityExtent& x = index.extents.record(slot); // worked out again, held to the loop's end
         if (x.handle == 0 || !snapEntityFilter(x, snapHatches, ignored, layerFlags)) continue;
         // Stored near points, skipping runs of 64 whose box is away from the cursor.
         int64_t ns = x.snaps.size();

@@ -201,3 +201,37 @@ TEST(EntityList, ReplacingOneEntityKeepsTheRestShared) {
 }
 
 } // namespace
+
+// Place keys stay with their entities while others come and go, give positions back, and the key
+// epoch changes only when the keys are given out afresh.
+TEST(EntityListKeys, KeysStayAndEpochsChangeOnlyOnRenumbering) {
+    EntityList list;
+    for (Handle h = 1; h <= 6; ++h)
+        list.push(entity(h, 0));
+    int64_t epoch = list.placeKeyEpoch();
+    int64_t key4 = *list.placeKeyOfHandle(4);
+    list.removeAt(1);
+    list.insert(0, entity(9, 0));
+    EXPECT_EQ(*list.placeKeyOfHandle(4), key4);
+    EXPECT_EQ(list.positionOfPlaceKey(key4), 3);
+    EXPECT_EQ(list.placeKeyEpoch(), epoch);
+    EXPECT_FALSE(list.placeKeyOfHandle(2));
+    EXPECT_GT(list.placeKeyEnd(), *list.placeKeyOfHandle(6));
+    int64_t prev = INT64_MIN, n = 0;
+    list.forEachWithPlaceKey([&](int64_t key, const Entity& e) {
+        EXPECT_GT(key, prev);
+        EXPECT_EQ(list.positionOfPlaceKey(key), n++);
+        EXPECT_EQ(*list.placeKeyOfHandle(e.handle), key);
+        prev = key;
+    });
+
+    // Inserting at the front again and again runs out of room between keys: all keys are given out
+    // afresh, under a new epoch, in the same order.
+    for (Handle h = 100; h < 160; ++h)
+        list.insert(0, entity(h, 0));
+    EXPECT_NE(list.placeKeyEpoch(), epoch);
+    EXPECT_EQ(list.positionOfPlaceKey(*list.placeKeyOfHandle(4)), 63);
+    EXPECT_NE(EntityList(list.toList()).placeKeyEpoch(), list.placeKeyEpoch());
+    EntityList copy = list;
+    EXPECT_EQ(copy.placeKeyEpoch(), list.placeKeyEpoch());
+}

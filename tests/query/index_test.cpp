@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <cmath>
@@ -330,4 +331,139 @@ TEST(Queries, AReferenceWithARayIsAlwaysFoundAndFoundOnce) {
     EXPECT_EQ(hits(ix, 101, 99, 102, 101), (rt::List<Handle>{h})); // met in its cells, once
     EXPECT_EQ(hits(ix, 101, 50, 102, 51), (rt::List<Handle>{h}));  // not met: still returned
     EXPECT_EQ(hits(ix, -1, -1, 2, 2), (rt::List<Handle>{h, 257}));
+}
+
+// Every query agrees with a check of every entity's box, whichever grid level an entity is filed
+// in: short lines in the base grid, long ones in the coarse grids, huge ones in the side list; and it
+// keeps agreeing after deletions, moves to the front and edits that change an entity's level.
+TEST(Queries, EveryLevelAgreesWithACheckOfEveryBox) {
+    Doc doc;
+    std::vector<Handle> hs;
+    uint64_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(seed >> 11) / 9007199254740992.0;
+    };
+    for (int i = 0; i < 400; ++i) {
+        double x = next() * 1000, y = next() * 1000;
+        double len = i % 25 == 0 ? 300 + next() * 600 : 1 + next() * 5; // 4 % long
+        hs.push_back(addEntity(doc().drawing, line(x, y, x + len, y + len * (next() - 0.5))));
+    }
+    hs.push_back(addEntity(doc().drawing, line(-1e200, 5, 1e200, 6))); // too large for any grid
+    refreshIndex(doc.lens);
+    EXPECT_FALSE(doc().spatialIndex.coarseCellMap.empty());
+    EXPECT_EQ(doc().spatialIndex.hugeSlots.size(), 1);
+
+    auto expectAgree = [&](const char* when) {
+        const SpatialIndex& ix = doc().spatialIndex;
+        for (int q = 0; q < 60; ++q) {
+            double x = next() * 1100 - 50, y = next() * 1100 - 50, w = q % 3 == 0 ? 0 : next() * 80;
+            rt::List<Handle> want;
+            for (const Entity& e : doc().drawing.entities) {
+                const LineData& l = payloadOf<LineData>(e);
+                double x0 = std::min(l.startX, l.endX), x1 = std::max(l.startX, l.endX);
+                double y0 = std::min(l.startY, l.endY), y1 = std::max(l.startY, l.endY);
+                if (x1 >= x && x0 <= x + w && y1 >= y && y0 <= y + w) want.push(e.handle);
+            }
+            ASSERT_EQ(hits(ix, x, y, x + w, y + w), want) << when << " query " << q;
+        }
+    };
+    expectAgree("built");
+
+    // Delete every seventh, bring some to the front, stretch some short lines long and back.
+    rt::Set<Handle> gone;
+    for (size_t i = 0; i < hs.size(); i += 7)
+        gone.insert(hs[i]);
+    deleteEntities(doc().drawing, gone);
+    for (Handle h : gone)
+        doc().changedHandles.insert(h);
+    for (int k = 0; k < 5; ++k) {
+        int64_t at = doc().drawing.entities.size() - 1 - k * 11;
+        Entity e = doc().drawing.entities.removeAt(at);
+        doc().drawing.entities.insert(0, e);
+        doc().changedHandles.insert(e.handle);
+    }
+    for (int64_t i = 10; i < 200; i += 19) {
+        Entity e = doc().drawing.entities[i];
+        const LineData& l = payloadOf<LineData>(e);
+        setPayload(e, LineData{l.startX, l.startY, l.startX + (i % 2 ? 700 : 2), l.startY + 3});
+        replaceEntity(doc().drawing, e);
+        doc().changedHandles.insert(e.handle);
+    }
+    refreshIndex(doc.lens);
+    expectAgree("after changes");
+    for (int64_t t = 0; t < doc().drawing.entities.size(); ++t) {
+        auto slot = doc().spatialIndex.slotByHandle.get(doc().drawing.entities[t].handle);
+        ASSERT_TRUE(slot);
+        ASSERT_EQ(doc().spatialIndex.extents[*slot].index, t);
+    }
+}
+
+// An unbounded entity whose cells the query walks but whose box the query misses is still returned,
+// once.
+TEST(Queries, AnUnboundedEntityInWalkedCellsIsReturned) {
+    Drawing d = emptyDrawing();
+    Block b;
+    b.name = "Mark"_s;
+    b.entities = {ray(EntityKind::RAY, 0, 0), line(0, 0, 4, 0)};
+    d.blocks.push(b);
+    Entity ref;
+    InsertData ins;
+    ins.blockName = "Mark"_s;
+    ins.x = 100;
+    ins.y = 100;
+    setPayload(ref, ins);
+    Handle h = addEntity(d, ref);
+    for (int i = 0; i < 20; ++i)
+        addEntity(d, line(i * 10.0, 0, i * 10.0 + 40, 0)); // cells of about 80
+    SpatialIndex ix = buildIndex(d);
+    ASSERT_GT(ix.cellSize, 2.0);
+    // Inside the reference's cell, outside its box (100..104 by 100).
+    double cellEnd = (std::floor(104 / ix.cellSize) + 1) * ix.cellSize;
+    ASSERT_GT(cellEnd, 105);
+    double x = (104 + cellEnd) / 2;
+    EXPECT_EQ(hits(ix, x, 100, x, 100), (rt::List<Handle>{h}));
+    EXPECT_EQ(hits(ix, x, 100, x + 0.5, 100.5), (rt::List<Handle>{h}));
+}
+
+// A bucket keeps every slot pushed and not removed, through chains of blocks, whatever the order of
+// removal; a cell table finds every key set, through growth.
+TEST(Grid, BucketsAndCellTablesKeepWhatTheyAreGiven) {
+    BucketStore store;
+    int64_t b = store.add(100);
+    int64_t other = store.add(7);
+    std::vector<int64_t> want{100};
+    for (int64_t s = 101; s < 114; ++s) {
+        store.push(b, s);
+        want.push_back(s);
+    }
+    for (int64_t gone : {100, 107, 113, 104, 999}) {
+        store.remove(b, gone);
+        want.erase(std::remove(want.begin(), want.end(), gone), want.end());
+    }
+    store.push(b, 200);
+    want.push_back(200);
+    auto sorted = [](rt::List<int64_t> xs) {
+        std::vector<int64_t> v(xs.begin(), xs.end());
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(sorted(store.slots(b)), want);
+    EXPECT_EQ(store.slots(other), (rt::List<int64_t>{7}));
+    for (int64_t s : want)
+        store.remove(b, s);
+    EXPECT_TRUE(store.slots(b).empty());
+    store.push(b, 5);
+    EXPECT_EQ(store.slots(b), (rt::List<int64_t>{5}));
+
+    CellTable cells;
+    for (int64_t k = 0; k < 1000; ++k)
+        cells.set(cellKey(k % 37, k / 37), k);
+    cells.set(cellKey(0, 0), -5); // an existing key takes the new bucket
+    EXPECT_EQ(cells.size(), 1000);
+    EXPECT_EQ(cells.get(cellKey(0, 0)), -5);
+    for (int64_t k = 1; k < 1000; ++k)
+        ASSERT_EQ(cells.get(cellKey(k % 37, k / 37)), k);
+    EXPECT_FALSE(cells.get(cellKey(500, 500)));
 }
