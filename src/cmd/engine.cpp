@@ -464,7 +464,7 @@ void indexQuery(StateAccess state) {
     EditorState& st = state();
     int64_t layout = st.drawing.currentLayout;
     bool rebuild = !st.indexBuilt || st.indexLayout != layout ||
-                   st.spatialIndex.tableRevision != st.drawing.tableRevision;
+                   query::indexIsStale(st.spatialIndex, st.drawing);
     if (rebuild) {
         st.spatialIndex = query::buildIndex(st.drawing);
         st.indexBuilt = true;
@@ -473,44 +473,11 @@ void indexQuery(StateAccess state) {
         return;
     }
     if (st.dirtyHandles2.empty()) return;
-    // Only the queued entities are indexed again. Draw-order numbers only need to rise along the
-    // list, gaps allowed: a removal keeps them in order, an entity appended at the end takes the next
-    // number, and an entity changed in place keeps its own. Only an entity that moved, or one put
-    // into the middle, makes them walk the list once.
-    query::SpatialIndex& index = st.spatialIndex;
-    const core::Drawing& d = st.drawing;
-    bool orderKept = true;
-    auto numberAt = [&](int64_t pos) -> std::optional<int64_t> {
-        if (pos < 0 || pos >= d.entities.size()) return std::nullopt;
-        std::optional<int64_t> slot = index.slotByHandle.get(d.entities[pos].handle);
-        if (!slot) return std::nullopt;
-        return index.extents[*slot].index;
-    };
-    for (const auto& [h, v] : st.dirtyHandles2) {
-        std::optional<int64_t> at = core::entityIndexOfHandle(d, h);
-        if (!at) {
-            if (index.slotByHandle.contains(h)) query::removeEntityFromIndex(index, h);
-            continue;
-        }
-        std::optional<int64_t> slot = index.slotByHandle.get(h);
-        if (slot) {
-            int64_t mine = index.extents[*slot].index;
-            std::optional<int64_t> before = numberAt(*at - 1), after = numberAt(*at + 1);
-            if ((before && *before >= mine) || (after && *after <= mine)) orderKept = false;
-        } else if (*at != d.entities.size() - 1) {
-            orderKept = false;
-        }
-        query::updateEntityInIndex(index, d, d.entities[*at]);
-    }
-    if (!orderKept) {
-        int64_t t = 0;
-        for (const core::Entity& e : d.entities) {
-            if (auto slot = index.slotByHandle.get(e.handle))
-                if (index.extents[*slot].index != t) index.extents.mut(*slot).index = t;
-            ++t;
-        }
-        index.orderCount = d.entities.size();
-    }
+    // Only the queued entities are indexed again; the index keys draw order by each entity's place
+    // in the list, so nothing else is renumbered.
+    rt::List<core::Handle> changed;
+    for (const auto& [h, v] : st.dirtyHandles2) changed.push(h);
+    query::refreshIndexEntities(st.spatialIndex, st.drawing, changed);
     st.dirtyHandles2 = {};
 }
 

@@ -554,29 +554,40 @@ void updateEntityInIndex(SpatialIndex& index, const core::Drawing& drawing, cons
     followDrawing(index, drawing);
 }
 
+bool indexIsStale(const SpatialIndex& index, const core::Drawing& drawing) {
+    return index.tableRevision != drawing.tableRevision || index.scaleKey != scaleKeyOf(drawing);
+}
+
+void refreshIndexEntities(SpatialIndex& index, const core::Drawing& drawing, const rt::List<core::Handle>& changed) {
+    if (changed.empty()) return;
+    // Records file their entity's place key as its draw order, so only the changed entities are
+    // touched: one that came, went or moved brings its new key, and no other key changes. Only
+    // when the list gave out its keys afresh are all records keyed again.
+    for (core::Handle h : changed) {
+        if (const core::Entity* e = drawing.entities.findHandle(h))
+            fileEntity(index, drawing, *e);
+        else
+            removeEntityFromIndex(index, h);
+    }
+    if (index.orderEpoch != drawing.entities.placeKeyEpoch()) {
+        rekeyAll(index, drawing);
+        index.orderEpoch = drawing.entities.placeKeyEpoch();
+    }
+    followDrawing(index, drawing);
+    index.orderCount = std::max(index.orderCount, drawing.entities.size());
+}
+
 void refreshIndex(rt::Lens<DocumentState> document) {
     DocumentState& doc = document();
     const core::Drawing& drawing = doc.drawing;
     SpatialIndex& index = doc.spatialIndex;
-    if (index.tableRevision != drawing.tableRevision || index.scaleKey != scaleKeyOf(drawing)) {
+    if (indexIsStale(index, drawing)) {
         index = buildIndex(drawing);
     } else {
         if (doc.changedHandles.empty()) return;
-        // Records file their entity's place key as its draw order, so only the changed entities are
-        // touched: one that came, went or moved brings its new key, and no other key changes. Only
-        // when the list gave out its keys afresh are all records keyed again.
-        for (core::Handle h : doc.changedHandles) {
-            if (const core::Entity* e = drawing.entities.findHandle(h))
-                fileEntity(index, drawing, *e);
-            else
-                removeEntityFromIndex(index, h);
-        }
-        if (index.orderEpoch != drawing.entities.placeKeyEpoch()) {
-            rekeyAll(index, drawing);
-            index.orderEpoch = drawing.entities.placeKeyEpoch();
-        }
-        followDrawing(index, drawing);
-        index.orderCount = std::max(index.orderCount, drawing.entities.size());
+        rt::List<core::Handle> changed;
+        for (core::Handle h : doc.changedHandles) changed.push(h);
+        refreshIndexEntities(index, drawing, changed);
     }
     doc.changedHandles = {};
 }

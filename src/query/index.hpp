@@ -34,6 +34,11 @@ SpatialIndex buildIndex(const core::Drawing& drawing);
 // Brings the open document's index up to date: rebuilt when the tables or the annotation-scale key
 // changed, otherwise updated entity by entity from the changed handles, which are then cleared.
 void refreshIndex(rt::Lens<DocumentState> document);
+// True when the index no longer fits the drawing's tables or annotation-scale key and must be
+// built again.
+bool indexIsStale(const SpatialIndex& index, const core::Drawing& drawing);
+// Files the changed entities again (or drops those that are gone), in proportion to the change.
+void refreshIndexEntities(SpatialIndex& index, const core::Drawing& drawing, const rt::List<core::Handle>& changed);
 
 // Stores a record in a free slot (the last freed first) or a new one, files it, returns the slot.
 int64_t addExtent(SpatialIndex& index, EntityExtent record);
