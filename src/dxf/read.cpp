@@ -1,6 +1,7 @@
 #include "dxf/read.hpp"
 
 #include "core/drawing.hpp"
+#include "core/style_defaults.hpp"
 #include "dxf/read_state.hpp"
 
 #include <algorithm>
@@ -140,6 +141,134 @@ template <class T> bool hasName(const rt::List<T>& list, const rt::Str& name) {
     return false;
 }
 
+double twistOf(double degrees) {
+    double a = degrees * std::numbers::pi / 180.0;
+    if (!std::isfinite(a)) return 0.0;
+    a -= 2 * std::numbers::pi * std::floor(a / (2 * std::numbers::pi));
+    if (a < 0) a = 0;
+    return a < 1e-12 || a > 2 * std::numbers::pi - 1e-12 ? 0.0 : a;
+}
+
+// The records of the tables beyond layers, linetypes and text styles: dimension styles, views,
+// user coordinate systems, viewport configurations and block records.
+void readMoreTableRecord(DxfReadState& st, const DxfTags& t, std::string_view kind, const rt::Str& name,
+                         core::Handle h, int64_t i, int64_t own, int64_t re) {
+    core::Drawing& d = st.drawing;
+    if (kind == "BLOCK_RECORD") {
+        st.blockRecordNames[h] = name;
+    } else if (kind == "DIMSTYLE") {
+        bool have = false;
+        for (const core::DimStyle& ds : d.dimStyles) have |= ds.name.lowercased() == name.lowercased();
+        if (have) return;
+        core::DimStyle ds;
+        ds.name = name;
+        ds.handle = h;
+        ds.vars = core::defaultDimVars(false);
+        for (int64_t k = i + 1; k < own; ++k) {
+            int code = t.code(k);
+            if (code == 2 || code == 70 || code == 100 || code == 105 || code == 330) continue;
+            std::string_view v = t.value(k);
+            if (auto row = dimVarOfCode(code)) {
+                if (row->second <= 1) ds.vars.set(rt::Str(row->first), parseReal(v).value_or(0.0));
+                else if (row->second == 2) ds.textVars.set(rt::Str(row->first), decodeEscapes(v));
+                else {
+                    core::Handle ref = parseHandle(v);
+                    ds.textVars.set(rt::Str(row->first), ref == 0 ? rt::Str() : rt::Str("#H" + formatHex(ref)));
+                }
+            } else if (code >= 5 && code <= 7) {
+                static const char* const names[] = {"DIMBLK", "DIMBLK1", "DIMBLK2"};
+                ds.textVars.set(rt::Str(names[code - 5]), decodeEscapes(v));
+            }
+        }
+        ds.annotative = isAnnotative(t, own, re);
+        std::string_view app;
+        for (int64_t k = own; k < re; ++k) {
+            if (t.code(k) == 1001) app = trim(t.value(k));
+            else if (t.code(k) == 1040 && app == "ACAD_DSTYLE_DIMJAG")
+                ds.vars.set("DIMJOGHEIGHT"_s, parseReal(t.value(k)).value_or(0.0));
+            else if (t.code(k) == 1040 && app == "ACAD_DSTYLE_DIMBREAK")
+                ds.vars.set("DIMBREAK"_s, parseReal(t.value(k)).value_or(0.0));
+        }
+        d.dimStyles.push(std::move(ds));
+    } else if (kind == "VIEW") {
+        core::NamedView v;
+        v.name = name;
+        v.handle = h;
+        for (const std::string& text : keyedXdataList(t, own, re, "VIEW"))
+            if (text.starts_with("ucs=")) v.ucsName = rt::Str(std::string_view(text).substr(4));
+        d.views.push(std::move(v));
+    } else if (kind == "UCS") {
+        core::NamedUcs u;
+        u.name = name;
+        u.handle = h;
+        u.origin = core::Point2{findReal(t, i, own, 10, 0), findReal(t, i, own, 20, 0)};
+        double x = findReal(t, i, own, 11, 1), y = findReal(t, i, own, 21, 0);
+        double a = (x == 0 && y == 0) ? 0.0 : std::atan2(y, x);
+        if (a < 0) a += 2 * std::numbers::pi;
+        u.angle = a;
+        d.ucss.push(std::move(u));
+    } else if (kind == "VPORT") {
+        core::TiledViewport v;
+        v.minX = findReal(t, i, own, 10, 0), v.minY = findReal(t, i, own, 20, 0);
+        v.maxX = findReal(t, i, own, 11, 1), v.maxY = findReal(t, i, own, 21, 1);
+        v.viewCenterX = findReal(t, i, own, 12, 0), v.viewCenterY = findReal(t, i, own, 22, 0);
+        v.viewHeight = findReal(t, i, own, 40, 1);
+        v.twist = twistOf(findReal(t, i, own, 51, 0));
+        if (v.twist != 0) {
+            double c = std::cos(v.twist), sn = std::sin(v.twist), x = v.viewCenterX, y = v.viewCenterY;
+            v.viewCenterX = x * c + y * sn, v.viewCenterY = y * c - x * sn;
+        }
+        // flags: 1 grid on, 2 UCS icon shown, 4 the current viewport
+        v.flags = (findInt(t, i, own, 76, 0) != 0 ? 1 : 0) | ((findInt(t, i, own, 74, 1) & 1) ? 2 : 0);
+        if (name.uppercased() == "*ACTIVE"_s) {
+            if (d.modelViewports.empty()) {
+                d.header.snapStyle = findInt(t, i, own, 77, d.header.snapStyle);
+                d.header.snapIsoPair = findInt(t, i, own, 78, d.header.snapIsoPair);
+                v.flags |= 4;
+            }
+            d.modelViewports.push(v);
+        } else {
+            int64_t found = -1;
+            for (int64_t c = 0; c < d.viewportConfigs.size(); ++c)
+                if (d.viewportConfigs[c].name.lowercased() == name.lowercased()) found = c;
+            if (found < 0) {
+                core::ViewportConfig cfg;
+                cfg.name = name;
+                v.flags |= 4;
+                cfg.viewports.push(v);
+                d.viewportConfigs.push(std::move(cfg));
+            } else {
+                d.viewportConfigs.update(found, [&](core::ViewportConfig& cfg) { cfg.viewports.push(v); });
+            }
+        }
+    }
+}
+
+// Dimension styles name their arrowhead blocks, text style and linetypes by handle; the names
+// replace them once the section is read, whichever table came first.
+void resolveDimStyleRefs(DxfReadState& st) {
+    for (int64_t k = 0; k < st.drawing.dimStyles.size(); ++k) {
+        const core::DimStyle& ds = st.drawing.dimStyles[k];
+        bool any = false;
+        for (const auto& [key, value] : ds.textVars) any |= value.view().starts_with("#H");
+        if (!any) continue;
+        st.drawing.dimStyles.update(k, [&](core::DimStyle& x) {
+            for (const rt::Str& key : x.textVars.keys()) {
+                rt::Str value = x.textVars.getOr(key, rt::Str());
+                if (!value.view().starts_with("#H")) continue;
+                core::Handle ref = parseHandle(value.view().substr(2));
+                rt::Str name;
+                for (const auto* m : {&st.blockRecordNames, &st.textStyleNames, &st.linetypeNames})
+                    if (auto it = m->find(ref); it != m->end()) {
+                        name = it->second;
+                        break;
+                    }
+                x.textVars.set(key, name);
+            }
+        });
+    }
+}
+
 void readTables(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
     core::Drawing& d = st.drawing;
     for (int64_t i = s; i < e;) {
@@ -152,12 +281,20 @@ void readTables(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
         core::Handle h = findHandle(t, i, re, 5);
         if (h == 0) h = findHandle(t, i, re, 105); // dimension styles carry their handle in 105
         seeHandle(st, h);
-        rt::Str name = findText(t, i, re, 2, rt::Str());
+        int64_t own = xdataStart(t, i, re);
+        rt::Str name;
+        for (int64_t k = i + 1; k < own; ++k)
+            if (t.code(k) == 2) {
+                name = decodeName(t.value(k));
+                break;
+            }
+        if (kind == "STYLE") st.textStyleNames[h] = name;
+        if (kind == "LTYPE") st.linetypeNames[h] = name;
         if (name.empty() || kind == "TABLE" || kind == "ENDTAB") {
             i = re;
             continue;
         }
-        int64_t own = xdataStart(t, i, re);
+        readMoreTableRecord(st, t, kind, name, h, i, own, re);
         if (kind == "LAYER" && !hasName(d.layers, name)) {
             core::Layer l;
             l.name = name;
@@ -221,6 +358,7 @@ void readTables(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
         }
         i = re;
     }
+    resolveDimStyleRefs(st);
 }
 
 void readBlocks(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
@@ -234,7 +372,11 @@ void readBlocks(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
         int64_t j = be;
         while (j < e && !(t.code(j) == 0 && t.value(j) == "ENDBLK")) ++j;
         core::Block b;
-        b.name = findText(t, i, own, 2, rt::Str());
+        for (int64_t k = i + 1; k < own; ++k)
+            if (t.code(k) == 2) {
+                b.name = decodeName(t.value(k));
+                break;
+            }
         b.baseX = findReal(t, i, own, 10, 0);
         b.baseY = findReal(t, i, own, 20, 0);
         b.handle = findHandle(t, i, own, 5);
@@ -245,36 +387,23 @@ void readBlocks(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
             groupEntities(t, be, j, st, false, b.entities);
         }
         int64_t next = e;
+        core::Handle endHandle = 0;
         if (j < e) {
             int64_t ee = std::min(recordEnd(t, j), e);
-            seeHandle(st, findHandle(t, j, ee, 5));
+            endHandle = findHandle(t, j, ee, 5);
+            seeHandle(st, endHandle);
             next = ee;
         }
-        if (lower.starts_with("*paper_space")) st.paperBlocks.push_back(std::move(b));
+        if (lower.starts_with("*paper_space")) {
+            st.paperBlockRecords.push_back(findHandle(t, i, own, 330));
+            st.paperBlockEnds.emplace_back(b.handle, endHandle);
+            st.paperBlocks.push_back(std::move(b));
+        }
         else if (!modelSpace && !lower.starts_with("$paper_space") && !b.name.empty() &&
                  !hasName(st.drawing.blocks, b.name))
             st.drawing.blocks.push(std::move(b));
         i = next;
     }
-}
-
-// Stand-in until layouts are read from the OBJECTS section: the paper-space entities (those of the
-// ENTITIES section marked for paper space, then those of the first paper-space block) go to the
-// first layout, made when the drawing has none, so that nothing of the file is dropped.
-void placePaperSpace(DxfReadState& st) {
-    std::vector<core::Entity> paper = std::move(st.paperEntities);
-    if (!st.paperBlocks.empty())
-        for (const core::Entity& e : st.paperBlocks.front().entities) paper.push_back(e);
-    if (paper.empty()) return;
-    core::Drawing& d = st.drawing;
-    if (d.layouts.empty()) {
-        core::Layout l;
-        l.name = "Layout1"_s;
-        d.layouts.push(std::move(l));
-    }
-    d.layouts.update(0, [&](core::Layout& l) {
-        for (core::Entity& e : paper) l.entities.push(std::move(e));
-    });
 }
 
 std::string plural(int64_t n, const std::string& noun) { return std::to_string(n) + " " + noun + (n == 1 ? "" : "s"); }
@@ -370,6 +499,12 @@ void addStandardRecords(DxfReadState& st) {
         ts.font = "txt"_s;
         d.textStyles.push(std::move(ts));
     }
+    if (!hasName(d.dimStyles, "Standard"_s)) {
+        core::DimStyle ds;
+        ds.name = "Standard"_s;
+        ds.vars = core::defaultDimVars(false);
+        d.dimStyles.push(std::move(ds));
+    }
     std::set<std::string> known;
     for (const core::Layer& l : d.layers) known.insert(l.name.lowercased().str());
     // Entities share their layer texts, so most are settled by the exact text without lower-casing.
@@ -418,12 +553,14 @@ void assembleDrawing(DxfReadState& st) {
     pruneHatchSources(st.drawing.entities);
     for (int64_t b = 0; b < st.drawing.blocks.size(); ++b)
         st.drawing.blocks.update(b, [](core::Block& blk) { pruneHatchSources(blk.entities); });
+    assembleObjects(st);
     st.drawing.sourceFormat = rt::Str("DXF " + (st.versionText.empty() ? std::string("AC1009") : st.versionText));
     for (const std::string& kind : st.skipOrder) {
         int64_t n = st.skipCounts[kind];
         st.drawing.importNotes.push(
             rt::Str(std::to_string(n) + " " + kind + " " + (n == 1 ? "entity" : "entities") + " skipped"));
     }
+    if (!st.groupNote.empty()) st.drawing.importNotes.push(rt::Str(st.groupNote));
     for (auto& [message, handles] : st.notes) {
         std::string note = std::to_string(st.noteCounts[message]) + " " + message;
         if (!handles.empty()) {
@@ -438,7 +575,6 @@ void assembleDrawing(DxfReadState& st) {
         }
         st.drawing.importNotes.push(rt::Str(note));
     }
-    placePaperSpace(st);
     noteSelfInsertingBlocks(st);
     settleHandles(st);
 }
@@ -477,6 +613,7 @@ rt::Result<core::Drawing> readDrawing(std::string_view bytes) {
         if (name == "HEADER") readHeader(st, t, s, e);
         else if (name == "TABLES") readTables(st, t, s, e);
         else if (name == "BLOCKS") readBlocks(st, t, s, e);
+        else if (name == "OBJECTS") readObjects(st, t, s, e);
         else if (name == "ENTITIES") {
             st.paperEntities.clear();
             st.drawing.entities = core::EntityList();

@@ -43,70 +43,6 @@ core::Color colorOf(int64_t aci) {
     return core::Color::byLayer();
 }
 
-// Transparency as a percentage 0..100, -1 ByLayer (also for ByBlock, which the model lacks).
-int64_t transparencyOf(int64_t v) {
-    if ((v & 0x02000000) == 0) return -1;
-    int64_t alpha = v & 0xFF;
-    return std::clamp<int64_t>(std::llround(static_cast<double>(255 - alpha) * 100.0 / 255.0), 0, 100);
-}
-
-struct Common {
-    bool paper = false;
-};
-
-// The groups every entity shares; the extended data after the first 1001 group is kept by
-// application name.
-Common readCommon(const DxfTags& t, int64_t start, int64_t end, core::Entity& e, DxfReadState& state) {
-    Common c;
-    int64_t xd = xdataStart(t, start, end);
-    double nx = 0, ny = 0, nz = 1;
-    bool trueColor = false;
-    for (int64_t i = start + 1; i < xd; ++i) {
-        switch (t.code(i)) {
-        case 5: e.handle = parseHandle(t.value(i)); break;
-        case 8: e.layer = internName(state, t.value(i)); break;
-        case 6: e.linetype = internName(state, t.value(i)); break;
-        case 62:
-            if (!trueColor) e.color = colorOf(parseInt(t.value(i)));
-            break;
-        case 420:
-            e.color = core::Color::rgb(parseInt(t.value(i)) & 0xFFFFFF);
-            trueColor = true;
-            break;
-        case 370: e.lineweight = std::clamp<int64_t>(parseInt(t.value(i)), -3, 211); break;
-        case 48: e.linetypeScale = real(t, i, 1.0); break;
-        case 60: e.visible = parseInt(t.value(i)) == 0; break;
-        case 39: e.thickness = real(t, i); break;
-        case 210: nx = real(t, i); break;
-        case 220: ny = real(t, i); break;
-        case 230: nz = real(t, i, 1.0); break;
-        case 440: e.transparency = transparencyOf(parseInt(t.value(i))); break;
-        case 67: c.paper = parseInt(t.value(i)) == 1; break;
-        default: break;
-        }
-    }
-    if (std::abs(nx) >= 1e-9 || std::abs(ny) >= 1e-9 || nz == 0) {
-        e.normal = core::Point3{nx, ny, nz};
-        noteCount(state, "entities in a tilted plane kept in their plane", e.handle);
-    }
-    seeHandle(state, e.handle);
-    // Extended data: one text per application, the groups joined as "code=value" lines.
-    for (int64_t i = xd; i < end;) {
-        std::string app(trim(t.value(i)));
-        std::string body;
-        int64_t j = i + 1;
-        for (; j < end && t.code(j) != 1001; ++j) {
-            if (!body.empty()) body.push_back('\n');
-            body += std::to_string(t.code(j));
-            body.push_back('=');
-            body += std::string(t.value(j));
-        }
-        if (!app.empty()) e.xdata.set(rt::Str(app), decodeEscapes(body));
-        i = j;
-    }
-    return c;
-}
-
 // Plan coordinates of a point in an extrusion of (0, 0, -1): x mirrors.
 bool mirrored(const DxfTags& t, int64_t start, int64_t end) {
     double nx = findReal(t, start, end, 210, 0.0), ny = findReal(t, start, end, 220, 0.0),
@@ -122,7 +58,11 @@ core::TextData readText(const DxfTags& t, int64_t s, int64_t e, int vAlignCode, 
     d.x = findReal(t, s, e, 10, 0.0);
     d.y = findReal(t, s, e, 20, 0.0);
     d.height = findReal(t, s, e, 40, 1.0);
-    d.contents = findText(t, s, e, 1, rt::Str());
+    for (int64_t i = s; i < e; ++i)
+        if (t.code(i) == 1) {
+            d.contents = decodeEscapes(decodeCaretCodes(t.value(i), false));
+            break;
+        }
     d.rotation = findReal(t, s, e, 50, 0.0) * kDeg;
     d.style = findText(t, s, e, 7, "Standard"_s);
     d.widthFactor = findReal(t, s, e, 41, 1.0);
@@ -277,6 +217,7 @@ void readHatch(const DxfTags& t, int64_t s, int64_t e, core::Entity& ent, DxfRea
             int64_t flags = 0;
             if (!c.takeInt(92, flags)) break;
             core::HatchLoop loop;
+            loop.outer = (flags & 17) != 0;
             if (flags & 2) {
                 int64_t hasBulge = 0, closed = 1, n = 0;
                 c.takeInt(72, hasBulge), c.takeInt(73, closed), c.takeInt(93, n);
@@ -301,6 +242,9 @@ void readHatch(const DxfTags& t, int64_t s, int64_t e, core::Entity& ent, DxfRea
             if (loop.vertices.size() >= 2) h.loops.push(std::move(loop));
         }
     }
+    bool anyOuter = false;
+    for (const core::HatchLoop& l : h.loops) anyOuter |= l.outer;
+    if (!anyOuter && !h.loops.empty()) h.loops.update(0, [](core::HatchLoop& l) { l.outer = true; });
     h.hatchStyle = std::clamp<int64_t>(findInt(t, c.i, e, 75, 0), 0, 2);
     h.patternAngle = findReal(t, c.i, e, 52, 0.0) * kDeg;
     h.patternScale = findReal(t, c.i, e, 41, 1.0);
@@ -348,8 +292,9 @@ void noteSkipped(DxfReadState& state, const std::string& name) {
 static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector<std::pair<int64_t, int64_t>>& followers,
                        core::Entity& ent, DxfReadState& state, bool& paper) {
     std::string_view kind = trim(t.value(s));
-    Common common = readCommon(t, s, e, ent, state);
+    DxfEntityCommon common = readEntityCommon(t, s, e, ent, state);
     paper = common.paper;
+    if (int a = readAnnotationEntity(kind, t, s, e, common.xdataStart, common, ent, state)) return a > 0;
     bool mirror = mirrored(t, s, e);
     double sx = mirror ? -1.0 : 1.0;
     if (kind == "LINE") {
@@ -490,7 +435,7 @@ static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector
                 body += t.value(i);
                 break;
             }
-        d.contents = decodeEscapes(body);
+        d.contents = decodeEscapes(decodeCaretCodes(body, true));
         d.refWidth = findReal(t, s, e, 41, 0);
         d.definedHeight = findReal(t, s, e, 46, 0);
         bool hasDirection = false, hasRgb = false, hasIndex = false;
@@ -519,10 +464,16 @@ static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector
         d.columnCount = std::clamp<int64_t>(findInt(t, s, e, 76, 1), 1, kMaxColumns);
         d.columnWidth = findReal(t, s, e, 48, 0);
         d.columnGutter = findReal(t, s, e, 49, 0);
+        std::vector<core::Handle> more = readMtextColumns(t, s, common.xdataStart, e, d);
+        if (!more.empty() && ent.handle != 0) state.mtextColumns[ent.handle] = std::move(more);
         core::setPayload(ent, std::move(d));
     } else if (kind == "INSERT") {
         core::InsertData d;
-        d.blockName = findText(t, s, e, 2, rt::Str());
+        for (int64_t i = s + 1; i < e; ++i)
+            if (t.code(i) == 2) {
+                d.blockName = internName(state, t.value(i));
+                break;
+            }
         d.x = sx * findReal(t, s, e, 10, 0);
         d.y = findReal(t, s, e, 20, 0);
         d.scaleX = findReal(t, s, e, 41, 1);
@@ -541,7 +492,7 @@ static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector
             if (trim(t.value(as)) != "ATTRIB") continue;
             core::AttributeRecord a;
             core::Entity holder;
-            readCommon(t, as, ae, holder, state);
+            readEntityCommon(t, as, ae, holder, state);
             a.layer = holder.layer;
             a.color = holder.color;
             a.linetype = holder.linetype;
@@ -553,8 +504,11 @@ static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector
             // An attribute's own extrusion decides its mirroring, not the insert's.
             a.text = readText(t, as, ae, 74, mirrored(t, as, xdataStart(t, as, ae)));
             a.flags = findInt(t, as, ae, 70, 0) & 15;
+            if (holder.handle != 0 && state.entityXdicts.count(holder.handle))
+                state.attributeHandles[ent.handle].emplace_back(holder.handle, a.tag);
             d.attributes.push(std::move(a));
         }
+        if (auto array = readArrayParams(common)) ent.arrayLink = core::Boxed<core::ArrayLink>(std::move(*array));
         core::setPayload(ent, std::move(d));
     } else if (kind == "SOLID" || kind == "TRACE") {
         core::SolidData d;
