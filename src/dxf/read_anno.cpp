@@ -19,7 +19,7 @@ namespace {
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 // A table larger than this many cells is damage, not a drawing: its rows are cut to fit.
-constexpr int64_t kMaxTableCells = 1'000'000;
+constexpr int64_t kMaxTableCells = 100000;
 
 double rv(const DxfTags& t, int64_t i) { return parseReal(t.value(i)).value_or(0.0); }
 
@@ -465,7 +465,7 @@ core::TableData readTable(const DxfTags& t, int64_t s, int64_t e, core::Handle h
     // Rows times columns from the file is never trusted: a table past the cell limit loses rows.
     if (cols > 0 && rows > kMaxTableCells / cols) {
         rows = kMaxTableCells / cols;
-        noteCount(state, "tables cut to a million cells", handle);
+        noteCount(state, "tables cut to 100000 cells", handle);
     }
     for (int64_t r = 0; r < rows; ++r) d.rows.push(core::TableRow{heights[static_cast<size_t>(r)]});
     for (double w : widths) d.columns.push(core::TableColumn{w});

@@ -353,7 +353,8 @@ std::string fieldCode(const DxfReadState& st, core::Handle h) {
     std::string c = expandFieldCode(st, h, 0, seen);
     auto it = st.fieldObjects.find(h);
     if (it != st.fieldObjects.end() && it->second.evaluator == "_text") return c;
-    return c.starts_with("%<") ? c : "%<" + c + ">%";
+    // Only a code that is one field already stays as it is; "%<12>% m" still gets its own markers.
+    return c.starts_with("%<") && c.ends_with(">%") ? c : "%<" + c + ">%";
 }
 
 namespace {
