@@ -581,14 +581,49 @@ void assembleDrawing(DxfReadState& st) {
 
 } // namespace
 
+namespace {
+
+// Empties the group buffer but for its last group, which starts the next record.
+void keepLastGroup(DxfTags& t) {
+    int64_t last = t.size() - 1;
+    int32_t code = t.code(last);
+    uint64_t span = t.spans[static_cast<size_t>(last)];
+    std::string value = (span & 1) ? std::string(t.value(last)) : std::string();
+    t.codes.clear();
+    t.spans.clear();
+    t.extra.clear();
+    if (span & 1) pushTag(t, code, value);
+    else {
+        t.codes.push_back(code);
+        t.spans.push_back(span);
+    }
+}
+
+bool isEnd(const DxfTags& t, int64_t i) {
+    return t.code(i) == 0 && (t.value(i) == "ENDSEC" || t.value(i) == "EOF");
+}
+
+} // namespace
+
 rt::Result<core::Drawing> readDrawing(std::string_view bytes) {
-    rt::Result<TagsRead> read = readTags(bytes);
-    if (!read) return rt::Result<core::Drawing>::fail(read.error());
-    const DxfTags& t = read.value().tags;
-    if (t.size() == 0) return rt::Result<core::Drawing>::fail("this DXF file is empty"_s);
-    int64_t first = 0;
-    while (first < t.size() && t.code(first) == 999) ++first;
-    if (first == t.size() || t.code(first) != 0 || (t.value(first) != "SECTION" && t.value(first) != "EOF"))
+    // The groups are read as a stream: the ENTITIES section record by record, the other sections
+    // whole, so that the file's groups are never all held at once.
+    TagStream stream(bytes);
+    DxfTags t;
+    t.source = bytes;
+    auto failed = [&]() -> std::optional<rt::Result<core::Drawing>> {
+        if (stream.error()) return rt::Result<core::Drawing>::fail(rt::Str(*stream.error()));
+        return std::nullopt;
+    };
+    bool any = false;
+    while (stream.next(t)) {
+        any = true;
+        if (t.code(t.size() - 1) != 999) break;
+    }
+    if (auto f = failed()) return *f;
+    if (!any) return rt::Result<core::Drawing>::fail("this DXF file is empty"_s);
+    int64_t first = t.size() - 1;
+    if (t.code(first) != 0 || (t.value(first) != "SECTION" && t.value(first) != "EOF"))
         return rt::Result<core::Drawing>::fail("this isn't a DXF file"_s);
 
     DxfReadState st;
@@ -599,29 +634,62 @@ rt::Result<core::Drawing> readDrawing(std::string_view bytes) {
     h.textSize = 0.2;
     h.dimStyle = "Standard"_s;
     h.limMax = core::Point2{12.0, 9.0};
-    for (const rt::Str& n : read.value().notes) st.drawing.importNotes.push(n);
 
-    for (int64_t i = 0; i < t.size();) {
-        if (t.code(i) == 0 && t.value(i) == "EOF") break;
-        if (!(t.code(i) == 0 && t.value(i) == "SECTION") || i + 1 >= t.size()) {
-            ++i;
+    keepLastGroup(t);
+    bool more = true;
+    while (more) {
+        if (t.size() == 0 && !stream.next(t)) break;
+        int64_t at = t.size() - 1;
+        if (t.code(at) == 0 && t.value(at) == "EOF") break;
+        if (!(t.code(at) == 0 && t.value(at) == "SECTION")) {
+            t = DxfTags{bytes, {}, {}, {}};
             continue;
         }
-        std::string_view name = trim(t.value(i + 1));
-        int64_t s = i + 2, e = s;
-        while (e < t.size() && !(t.code(e) == 0 && (t.value(e) == "ENDSEC" || t.value(e) == "EOF"))) ++e;
-        if (name == "HEADER") readHeader(st, t, s, e);
-        else if (name == "TABLES") readTables(st, t, s, e);
-        else if (name == "BLOCKS") readBlocks(st, t, s, e);
-        else if (name == "OBJECTS") readObjects(st, t, s, e);
-        else if (name == "ENTITIES") {
+        if (!stream.next(t)) break;
+        std::string name(trim(t.value(t.size() - 1)));
+        t = DxfTags{bytes, {}, {}, {}};
+        bool ended = false;
+        if (name == "ENTITIES") {
             st.paperEntities.clear();
             st.drawing.entities = core::EntityList();
-            groupEntities(t, s, e, st, true, st.drawing.entities);
+            bool follows = false; // the record at the front takes VERTEX, ATTRIB and SEQEND records
+            while (stream.next(t)) {
+                int64_t last = t.size() - 1;
+                if (t.code(last) != 0) continue;
+                if (isEnd(t, last)) {
+                    groupEntities(t, 0, last, st, true, st.drawing.entities);
+                    more = t.value(last) == "ENDSEC";
+                    ended = true;
+                    break;
+                }
+                std::string_view kind = t.value(last);
+                if (follows && (kind == "VERTEX" || kind == "ATTRIB" || kind == "SEQEND")) continue;
+                if (last > 0) groupEntities(t, 0, last, st, true, st.drawing.entities);
+                keepLastGroup(t);
+                std::string_view head = trim(t.value(0));
+                follows = head == "POLYLINE" || head == "INSERT";
+            }
+            if (!ended) groupEntities(t, 0, t.size(), st, true, st.drawing.entities);
             st.sawEntities = true;
+        } else {
+            while (stream.next(t))
+                if (isEnd(t, t.size() - 1)) {
+                    ended = true;
+                    break;
+                }
+            int64_t e = ended ? t.size() - 1 : t.size();
+            if (name == "HEADER") readHeader(st, t, 0, e);
+            else if (name == "TABLES") readTables(st, t, 0, e);
+            else if (name == "BLOCKS") readBlocks(st, t, 0, e);
+            else if (name == "OBJECTS") readObjects(st, t, 0, e);
+            more = ended && t.value(t.size() - 1) == "ENDSEC";
         }
-        i = (e < t.size() && t.value(e) == "ENDSEC") ? e + 1 : e;
+        if (auto f = failed()) return *f;
+        t = DxfTags{bytes, {}, {}, {}};
     }
+    if (auto f = failed()) return *f;
+    int64_t noteAt = 0;
+    for (const rt::Str& n : stream.notes()) st.drawing.importNotes.insert(noteAt++, n);
     if (!st.sawEntities && st.drawing.entities.empty())
         st.drawing.importNotes.push("The file has no ENTITIES section"_s);
     assembleDrawing(st);
