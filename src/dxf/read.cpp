@@ -414,9 +414,14 @@ void settleHandles(DxfReadState& st) {
     core::Handle top = st.maxHandle;
     int64_t renumbered = 0;
     auto fix = [&](core::EntityList& list) {
-        for (int64_t i = 0; i < list.size(); ++i) {
+        int64_t i = 0;
+        std::vector<int64_t> todo;
+        for (const core::Entity& e : list) {
+            if (e.handle == 0 || e.handle >= kHandleLimit) todo.push_back(i);
+            ++i;
+        }
+        for (int64_t i : todo) {
             core::Handle h = list[i].handle;
-            if (h != 0 && h < kHandleLimit) continue;
             if (h >= kHandleLimit) ++renumbered;
             core::Entity e = list[i];
             e.handle = ++top;
@@ -522,7 +527,12 @@ void addStandardRecords(DxfReadState& st) {
 // An associative hatch keeps only the boundary sources that exist in its own list; one left with
 // none stops being associative.
 void pruneHatchSources(core::EntityList& list) {
-    std::set<core::Handle> handles;
+    bool anyHatchSources = false;
+    for (const core::Entity& e : list)
+        if (const core::HatchData* h = core::payloadIf<core::HatchData>(e))
+            for (const core::HatchLoop& loop : h->loops) anyHatchSources |= !loop.sourceHandles.empty();
+    if (!anyHatchSources) return;
+    std::unordered_set<core::Handle> handles;
     for (const core::Entity& e : list) handles.insert(e.handle);
     for (int64_t i = 0; i < list.size(); ++i) {
         const core::HatchData* h = core::payloadIf<core::HatchData>(list[i]);

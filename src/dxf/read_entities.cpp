@@ -337,33 +337,49 @@ static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector
         int64_t flags = findInt(t, s, e, 70, 0);
         p.closed = (flags & 1) != 0;
         p.constantWidth = findReal(t, s, e, 43, 0);
+        // Vertices are as many as the file holds: the count group (90) is not trusted. The lists are
+        // sized first, and bulges and widths are only kept when some vertex has one.
+        int64_t count = 0;
         bool anyBulge = false, anyWidth = false;
-        // Vertices are as many as the file holds: the count group (90) is not trusted.
+        for (int64_t i = s + 1; i < e && t.code(i) != 1001; ++i) {
+            int code = t.code(i);
+            if (code == 10) ++count;
+            else if (count > 0 && code == 42) anyBulge |= real(t, i) != 0;
+            else if (count > 0 && (code == 40 || code == 41)) anyWidth |= real(t, i) != 0;
+        }
+        std::vector<core::Point2> pts;
+        std::vector<double> bulges, widths;
+        pts.reserve(static_cast<size_t>(count));
+        if (anyBulge) bulges.reserve(static_cast<size_t>(count));
+        if (anyWidth) widths.reserve(static_cast<size_t>(count) * 2);
         for (int64_t i = s + 1; i < e; ++i) {
             int code = t.code(i);
             if (code == 10) {
-                p.vertices.push(core::Point2{sx * real(t, i), 0.0});
-                p.bulges.push(0.0);
-                p.widths.push(0.0);
-                p.widths.push(0.0);
-            } else if (p.vertices.empty()) {
+                pts.push_back(core::Point2{sx * real(t, i), 0.0});
+                if (anyBulge) bulges.push_back(0.0);
+                if (anyWidth) widths.push_back(0.0), widths.push_back(0.0);
+            } else if (pts.empty()) {
                 continue;
             } else if (code == 20) {
-                p.vertices.update(p.vertices.size() - 1, [&](core::Point2& v) { v.y = real(t, i); });
-            } else if (code == 42) {
-                double b = real(t, i) * sx;
-                anyBulge |= b != 0;
-                p.bulges.set(p.bulges.size() - 1, b);
-            } else if (code == 40 || code == 41) {
-                double w = real(t, i);
-                anyWidth |= w != 0;
-                p.widths.set(p.widths.size() - (code == 40 ? 2 : 1), w);
+                pts.back().y = real(t, i);
+            } else if (code == 42 && anyBulge) {
+                bulges.back() = real(t, i) * sx;
+            } else if ((code == 40 || code == 41) && anyWidth) {
+                widths[widths.size() - (code == 40 ? 2 : 1)] = real(t, i);
             } else if (code == 1001) {
                 break;
             }
         }
-        if (!anyBulge) p.bulges = {};
-        if (!anyWidth) p.widths = {};
+        p.vertices = rt::List<core::Point2>::withCapacity(count);
+        for (const core::Point2& q : pts) p.vertices.push(q);
+        if (anyBulge) {
+            p.bulges = rt::List<double>::withCapacity(count);
+            for (double b : bulges) p.bulges.push(b);
+        }
+        if (anyWidth) {
+            p.widths = rt::List<double>::withCapacity(count * 2);
+            for (double w : widths) p.widths.push(w);
+        }
         core::setPayload(ent, std::move(p));
     } else if (kind == "POLYLINE") {
         int64_t f = findInt(t, s, e, 70, 0);

@@ -564,12 +564,45 @@ void annotationScales(core::Entity& e, const DxfReadState& st, const std::unorde
     e.annotative = true;
 }
 
-template <class F> void eachEntity(core::EntityList& list, F&& f) {
-    for (int64_t i = 0; i < list.size(); ++i) {
-        core::Entity e = list[i];
+// f applied to the entities that `wants`, each changed in a copy that replaces it when it differs.
+template <class W, class F> void eachEntity(core::EntityList& list, W&& wants, F&& f) {
+    std::vector<int64_t> todo;
+    int64_t i = 0;
+    for (const core::Entity& e : list) {
+        if (wants(e)) todo.push_back(i);
+        ++i;
+    }
+    for (int64_t k : todo) {
+        core::Entity e = list[k];
         core::Entity before = e;
         f(e);
-        if (!(e == before)) list.set(i, std::move(e));
+        if (!(e == before)) list.set(k, std::move(e));
+    }
+}
+
+// Whether the passes after the sections may change the entity: only kinds that refer to objects
+// by handle, and entities with an extension dictionary or an array, need a look.
+bool mayResolve(const core::Entity& e, const DxfReadState& st) {
+    switch (e.kind()) {
+    case core::EntityKind::MULTILEADER:
+    case core::EntityKind::TABLE:
+    case core::EntityKind::IMAGE: return true;
+    default: break;
+    }
+    return e.arrayLink.has() || (!st.entityXdicts.empty() && st.entityXdicts.count(e.handle));
+}
+
+bool mayLink(const core::Entity& e, const DxfReadState& st) {
+    if (!st.dimAssocs.empty() && st.dimAssocs.count(e.handle)) return true;
+    if (st.fieldObjects.empty()) return false;
+    switch (e.kind()) {
+    case core::EntityKind::TEXT:
+    case core::EntityKind::MTEXT:
+    case core::EntityKind::ATTDEF:
+    case core::EntityKind::MULTILEADER: return st.entityXdicts.count(e.handle) > 0;
+    case core::EntityKind::INSERT: return st.attributeHandles.count(e.handle) > 0;
+    case core::EntityKind::TABLE: return st.tableCellFields.count(e.handle) > 0;
+    default: return false;
     }
 }
 
@@ -609,7 +642,7 @@ void buildLayouts(DxfReadState& st) {
         for (const core::Entity& e : list)
             if (const core::ViewportData* v = core::payloadIf<core::ViewportData>(e)) used.insert(v->id);
         int64_t candidate = 2;
-        eachEntity(list, [&](core::Entity& e) {
+        eachEntity(list, [](const core::Entity& e) { return e.kind() == core::EntityKind::VIEWPORT; }, [&](core::Entity& e) {
             const core::ViewportData* v = core::payloadIf<core::ViewportData>(e);
             if (!v || v->id > 0) return;
             while (used.count(candidate)) ++candidate;
@@ -791,18 +824,19 @@ void assembleObjects(DxfReadState& st) {
     }
     // Per-entity passes over model space and the blocks; the layouts are built from the paper-space
     // entities afterwards and resolved in their turn.
-    everyList(d, false, [&](core::EntityList& list) {
-        eachEntity(list, [&](core::Entity& e) {
-            resolveEntity(e, st);
-            annotationScales(e, st, scaleNames);
-        });
-    });
-    for (core::Entity& e : st.paperEntities) resolveEntity(e, st), annotationScales(e, st, scaleNames);
-    for (core::Block& b : st.paperBlocks)
-        eachEntity(b.entities, [&](core::Entity& e) { resolveEntity(e, st), annotationScales(e, st, scaleNames); });
+    auto wantsResolve = [&](const core::Entity& e) { return mayResolve(e, st); };
+    auto resolve = [&](core::Entity& e) { resolveEntity(e, st), annotationScales(e, st, scaleNames); };
+    everyList(d, false, [&](core::EntityList& list) { eachEntity(list, wantsResolve, resolve); });
+    for (core::Entity& e : st.paperEntities)
+        if (wantsResolve(e)) resolve(e);
+    for (core::Block& b : st.paperBlocks) eachEntity(b.entities, wantsResolve, resolve);
     buildLayouts(st);
     if (!st.mtextColumns.empty()) everyList(d, true, [&](core::EntityList& list) { mergeMtextColumns(list, st); });
-    everyList(d, true, [&](core::EntityList& list) { eachEntity(list, [&](core::Entity& e) { applyEntityLinks(e, st); }); });
+    if (!st.dimAssocs.empty() || !st.fieldObjects.empty())
+        everyList(d, true, [&](core::EntityList& list) {
+            eachEntity(list, [&](const core::Entity& e) { return mayLink(e, st); },
+                       [&](core::Entity& e) { applyEntityLinks(e, st); });
+        });
     // Groups, named from the group dictionary; members must be model-space entities.
     if (!st.groupObjects.empty()) {
         std::unordered_map<core::Handle, rt::Str> groupNames;

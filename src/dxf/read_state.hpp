@@ -84,7 +84,11 @@ struct DxfReadState {
     std::vector<core::Block> paperBlocks;
     rt::Str pendingPropertyTag;
     // Layer and linetype names as entities give them, so that entities of one layer share one text.
-    std::unordered_map<std::string, rt::Str> names;
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, rt::Str, NameHash, std::equal_to<>> names;
 
     // Handle-to-name maps of the TABLES section.
     std::unordered_map<core::Handle, rt::Str> blockRecordNames, textStyleNames, linetypeNames;
@@ -132,7 +136,7 @@ rt::Str decodeName(std::string_view text);
 
 // The decoded name for a value text, shared between the entities that give the same text.
 inline rt::Str internName(DxfReadState& state, std::string_view value) {
-    auto it = state.names.find(std::string(value));
+    auto it = state.names.find(value);
     if (it != state.names.end()) return it->second;
     rt::Str name = decodeName(value);
     if (state.names.size() < 4096) state.names.emplace(std::string(value), name);

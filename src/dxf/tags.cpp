@@ -169,8 +169,46 @@ rt::Str decodeEscapes(std::string_view s) {
     return rt::Str(out);
 }
 
+namespace {
+
+// Plain decimals ("-123.456789") of at most 15 significant digits: the digits as an exact integer
+// divided by an exact power of ten is the correctly rounded value, without the general parser.
+std::optional<double> fastDecimal(std::string_view s) {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                        1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t i = 0, n = s.size();
+    bool neg = false;
+    if (i < n && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
+    uint64_t m = 0;
+    int digits = 0, fraction = 0;
+    bool dot = false, any = false;
+    for (; i < n; ++i) {
+        char c = s[i];
+        if (c >= '0' && c <= '9') {
+            any = true;
+            if (m == 0 && c == '0') {
+                if (dot) ++fraction;
+                continue;
+            }
+            if (++digits > 15) return std::nullopt;
+            m = m * 10 + static_cast<uint64_t>(c - '0');
+            if (dot) ++fraction;
+        } else if (c == '.' && !dot) {
+            dot = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!any || fraction > 15) return std::nullopt;
+    double v = static_cast<double>(m) / kPow10[fraction];
+    return neg ? -v : v;
+}
+
+} // namespace
+
 std::optional<double> parseReal(std::string_view text) {
     std::string_view s = trim(text);
+    if (auto v = fastDecimal(s)) return v;
     if (s.empty()) return std::nullopt;
     bool neg = false;
     if (s[0] == '+' || s[0] == '-') {
