@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -213,7 +214,9 @@ void openDxf(benchmark::State& state, bool binary) {
         std::stringstream ss;
         ss << in.rdbuf();
         std::string bytes = ss.str();
-        // Reset the resident high-water mark so that it measures this open alone.
+        // Give freed memory back and reset the resident high-water mark, so that it measures this
+        // open alone and not what an earlier run left resident.
+        malloc_trim(0);
         std::ofstream("/proc/self/clear_refs") << "5";
         long before = statusKb("VmRSS:");
         auto t0 = std::chrono::steady_clock::now();
@@ -230,7 +233,9 @@ void openDxf(benchmark::State& state, bool binary) {
     state.counters["open_s"] = open / static_cast<double>(runs);
     state.counters["wc_s"] = wc / static_cast<double>(runs);
     state.counters["ratio_to_wc"] = wc > 0 ? open / wc : 0; // target <= 20
+    state.counters["ratio_target"] = 20;
     state.counters["bytes_per_file_byte"] = peak / static_cast<double>(text.size()); // target <= 2
+    state.counters["bytes_target"] = 2;
 }
 
 void BM_OpenAsciiDxf(benchmark::State& state) { openDxf(state, false); }

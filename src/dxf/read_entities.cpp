@@ -294,8 +294,7 @@ static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector
     std::string_view kind = trim(t.value(s));
     DxfEntityCommon common = readEntityCommon(t, s, e, ent, state);
     paper = common.paper;
-    if (int a = readAnnotationEntity(kind, t, s, e, common.xdataStart, common, ent, state)) return a > 0;
-    bool mirror = mirrored(t, s, e);
+    bool mirror = common.mirrored;
     double sx = mirror ? -1.0 : 1.0;
     if (kind == "LINE") {
         // A LINE's points are world coordinates whatever its extrusion.
@@ -546,6 +545,8 @@ static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector
         noteCount(state, "3D faces read as closed polylines", ent.handle);
     } else if (kind == "HATCH") {
         readHatch(t, s, e, ent, state);
+    } else if (int a = readAnnotationEntity(kind, t, s, e, common.xdataStart, common, ent, state)) {
+        return a > 0;
     } else {
         noteSkipped(state, std::string(kind));
         return false;

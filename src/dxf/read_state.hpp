@@ -61,6 +61,8 @@ struct DxfAnnoContext {
 struct DxfEntityCommon {
     core::Handle handle = 0;
     bool paper = false;
+    // The extrusion is (0, 0, -z): x coordinates and angles are mirrored into plan.
+    bool mirrored = false;
     int64_t xdataStart = 0;
     core::Handle xdict = 0;
     std::vector<std::pair<int32_t, std::string_view>> dimStylePairs;

@@ -226,6 +226,7 @@ DxfEntityCommon readEntityCommon(const DxfTags& t, int64_t start, int64_t end, c
     }
     if (e.layer.empty()) e.layer = "0"_s;
     c.handle = e.handle;
+    c.mirrored = std::abs(nx) < 1e-9 && std::abs(ny) < 1e-9 && nz < 0;
     if (std::abs(nx) >= 1e-9 || std::abs(ny) >= 1e-9 || nz == 0) {
         e.normal = core::Point3{nx, ny, nz};
         noteCount(state, "entities in a tilted plane kept in their plane", e.handle);

@@ -171,35 +171,24 @@ rt::Str decodeEscapes(std::string_view s) {
 
 namespace {
 
-// Plain decimals ("-123.456789") of at most 15 significant digits: the digits as an exact integer
-// divided by an exact power of ten is the correctly rounded value, without the general parser.
+// Plain decimals ("-123.456789") whose digits make an integer of at most 2^53: that integer divided
+// by an exact power of ten is the correctly rounded value, without the general parser.
 std::optional<double> fastDecimal(std::string_view s) {
-    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
-                                        1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    size_t i = 0, n = s.size();
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = s.data();
+    const char* end = p + s.size();
     bool neg = false;
-    if (i < n && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
+    if (p < end && (*p == '-' || *p == '+')) neg = *p++ == '-';
     uint64_t m = 0;
     int digits = 0, fraction = 0;
-    bool dot = false, any = false;
-    for (; i < n; ++i) {
-        char c = s[i];
-        if (c >= '0' && c <= '9') {
-            any = true;
-            if (m == 0 && c == '0') {
-                if (dot) ++fraction;
-                continue;
-            }
-            if (++digits > 15) return std::nullopt;
-            m = m * 10 + static_cast<uint64_t>(c - '0');
-            if (dot) ++fraction;
-        } else if (c == '.' && !dot) {
-            dot = true;
-        } else {
-            return std::nullopt;
-        }
+    while (p < end && static_cast<unsigned>(*p - '0') < 10) m = m * 10 + static_cast<uint64_t>(*p++ - '0'), ++digits;
+    if (p < end && *p == '.') {
+        ++p;
+        while (p < end && static_cast<unsigned>(*p - '0') < 10)
+            m = m * 10 + static_cast<uint64_t>(*p++ - '0'), ++digits, ++fraction;
     }
-    if (!any || fraction > 15) return std::nullopt;
+    if (p != end || digits == 0 || digits > 18 || fraction > 22 || m > (uint64_t(1) << 53)) return std::nullopt;
     double v = static_cast<double>(m) / kPow10[fraction];
     return neg ? -v : v;
 }
@@ -526,12 +515,20 @@ bool TagStream::nextAscii(DxfTags& tags) {
         fail("this DXF file is damaged: line " + std::to_string(codeLineNo + 1) + " is longer than 16 MB");
         return false;
     }
+    // Eight bytes at a time: any byte with its top bit set makes the line other than ASCII.
     bool ascii = true;
-    for (char c : valueLine)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
+    {
+        const char* d = valueLine.data();
+        size_t len = valueLine.size(), k = 0;
+        uint64_t bits = 0;
+        for (; k + 8 <= len; k += 8) {
+            uint64_t w;
+            std::memcpy(&w, d + k, 8);
+            bits |= w;
         }
+        for (; k < len; ++k) bits |= static_cast<unsigned char>(d[k]);
+        ascii = (bits & 0x8080808080808080ull) == 0;
+    }
     // Each value line is decoded on its own: a file that is UTF-8 throughout but for one stray byte
     // keeps its UTF-8 text, and only the damaged line is read as windows-1252.
     if (!ascii && !validUtf8(valueLine)) {
