@@ -461,3 +461,15 @@ TEST(DxfDamage, AnnotationRecordsCutShort) {
     EXPECT_TRUE(d.entities.empty());
     EXPECT_NE(notes(d).find("1 REGION entities without ACIS data skipped (handle 10)"), std::string::npos);
 }
+
+// The same drawings written as binary DXF read back to equal drawings.
+TEST(DxfBinary, ReadsAsTheAsciiFileReads) {
+    for (const char* name : {"annotation", "objects"}) {
+        core::Drawing ascii = open(std::string(name) + ".dxf");
+        core::Drawing binary = open(std::string(name) + "_binary.dxf");
+        EXPECT_EQ(binary.entities.size(), ascii.entities.size()) << name;
+        EXPECT_TRUE(binary.entities == ascii.entities) << name;
+        EXPECT_TRUE(binary.layouts == ascii.layouts) << name;
+        EXPECT_TRUE(binary == ascii) << name << "\n" << notes(binary) << "--\n" << notes(ascii);
+    }
+}
