@@ -330,6 +330,12 @@ void readTables(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
                     l.transparency = pct < 1 ? 0 : pct;
                 }
             }
+            // The layer's extension dictionary holds its per-viewport overrides.
+            bool dict = false;
+            for (int64_t k = i + 1; k < own; ++k) {
+                if (t.code(k) == 102) dict = trim(t.value(k)) == "{ACAD_XDICTIONARY";
+                else if (dict && t.code(k) == 360 && h != 0) st.layerXdicts[h] = parseHandle(t.value(k));
+            }
             d.layers.push(std::move(l));
         } else if (kind == "LTYPE" && !hasName(d.linetypes, name)) {
             core::Linetype l;

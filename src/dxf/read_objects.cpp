@@ -295,6 +295,15 @@ void readObjects(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
             st.drawing.headerVars.set("$IMAGEFRAME"_s, rt::Str(std::to_string(findInt(t, i, own, 70, 1))));
             st.drawing.headerVars.set("$IMAGEQUALITY"_s, rt::Str(std::to_string(findInt(t, i, own, 71, 1))));
             st.drawing.headerVars.set("$IMAGEUNITS"_s, rt::Str(std::to_string(findInt(t, i, own, 72, 0))));
+        } else if (name == "XRECORD") {
+            int64_t m = findSubclass(t, i, own, "AcDbXrecord");
+            std::vector<std::pair<int32_t, std::string>> pairs;
+            bool keep = false;
+            for (int64_t k = m < 0 ? i + 1 : m + 1; k < own && pairs.size() < 100000; ++k) {
+                keep |= t.code(k) == 335 || t.code(k) == 340;
+                pairs.emplace_back(t.code(k), std::string(t.value(k)));
+            }
+            if (keep) st.handleXrecords[h] = std::move(pairs);
         } else if (name == "GROUP") {
             core::Group g;
             g.handle = h;
@@ -613,9 +622,98 @@ template <class F> void everyList(core::Drawing& d, bool layouts, F&& f) {
         for (int64_t l = 0; l < d.layouts.size(); ++l) d.layouts.update(l, [&](core::Layout& x) { f(x.entities); });
 }
 
+using OverrideMap = std::unordered_map<core::Handle, rt::Map<rt::Str, core::LayerOverride>>;
+
+// Per-viewport layer properties, kept in XRECORDs of each layer's extension dictionary.
+OverrideMap buildLayerOverrides(const DxfReadState& st, const std::unordered_map<core::Handle, rt::Str>& layerNames) {
+    OverrideMap out;
+    for (const auto& [layer, dict] : st.layerXdicts) {
+        auto ln = layerNames.find(layer);
+        if (ln == layerNames.end() || ln->second.empty()) continue;
+        rt::Str key = ln->second.lowercased();
+        for (const auto& [entry, eh] : entriesOf(st, dict)) {
+            std::string n = upper(entry);
+            int property = n == "ADSK_XREC_LAYER_COLOR_OVR" ? 420 : n == "ADSK_XREC_LAYER_LINETYPE_OVR" ? 343
+                           : n == "ADSK_XREC_LAYER_LINEWT_OVR" ? 91 : n == "ADSK_XREC_LAYER_ALPHA_OVR" ? 440 : 0;
+            auto xr = st.handleXrecords.find(eh);
+            if (property == 0 || xr == st.handleXrecords.end()) continue;
+            core::Handle vp = 0;
+            for (const auto& [code, value] : xr->second) {
+                if (code == 335) {
+                    vp = parseHandle(value);
+                } else if (code == property && vp != 0) {
+                    core::LayerOverride o = out[vp].getOr(key, core::LayerOverride{});
+                    int64_t v = parseInt(value);
+                    uint64_t u = static_cast<uint64_t>(v);
+                    if (property == 420) {
+                        uint64_t top = (u >> 24) & 0xFF;
+                        o.hasColor = top == 0xC3 || top == 0xC2;
+                        if (top == 0xC3) o.color = core::Color::index((u & 0xFF) == 0 ? 7 : static_cast<int64_t>(u & 0xFF));
+                        if (top == 0xC2) o.color = core::Color::rgb(static_cast<int64_t>(u & 0xFFFFFF));
+                    } else if (property == 343) {
+                        auto lt = st.linetypeNames.find(parseHandle(value));
+                        o.hasLinetype = lt != st.linetypeNames.end();
+                        if (o.hasLinetype) o.linetype = lt->second;
+                    } else if (property == 91) {
+                        o.lineweight = v, o.hasLineweight = true;
+                    } else if (v & 0x2000000) {
+                        o.transparency = std::llround(static_cast<double>(255 - (v & 0xFF)) * 100.0 / 255.0);
+                        o.hasTransparency = true;
+                    }
+                    out[vp].set(key, o);
+                    vp = 0;
+                }
+            }
+        }
+    }
+    return out;
+}
+
+// A layout's viewports: frozen layers by name, their layer overrides and annotation scale.
+void resolveLayoutViewports(core::EntityList& list, const DxfReadState& st,
+                            const std::unordered_map<core::Handle, rt::Str>& layerNames, const OverrideMap& overrides,
+                            const std::unordered_map<core::Handle, rt::Str>& scaleNames) {
+    eachEntity(list, [](const core::Entity& e) { return e.kind() == core::EntityKind::VIEWPORT; }, [&](core::Entity& e) {
+        core::ViewportData& v = core::payloadMut<core::ViewportData>(e);
+        rt::List<rt::Str> frozen;
+        for (const rt::Str& f : v.frozenLayers) {
+            rt::Str name = f;
+            if (f.view().starts_with("#H")) {
+                auto it = layerNames.find(parseHandle(f.view().substr(2)));
+                name = it == layerNames.end() ? rt::Str() : it->second;
+            }
+            if (name.empty()) continue;
+            name = name.lowercased();
+            if (!frozen.contains(name)) frozen.push(name);
+        }
+        v.frozenLayers = frozen;
+        auto o = overrides.find(e.handle);
+        v.layerOverrides = o == overrides.end() ? rt::Map<rt::Str, core::LayerOverride>() : o->second;
+        rt::Str scale;
+        if (auto x = st.entityXdicts.find(e.handle); x != st.entityXdicts.end())
+            for (const auto& [n, h] : entriesOf(st, x->second)) {
+                std::string u = upper(n);
+                if (u != "ASDK_XREC_ANNOTATION_SCALE_INFO" && u != "ASDK_XREC_ANNO_SCALE_INFO") continue;
+                auto xr = st.handleXrecords.find(h);
+                if (xr == st.handleXrecords.end()) continue;
+                for (const auto& [code, value] : xr->second)
+                    if (code == 340 && scale.empty()) {
+                        auto sn = scaleNames.find(parseHandle(value));
+                        if (sn != scaleNames.end()) scale = sn->second;
+                    }
+            }
+        v.annoScale = scale.empty() ? "1:1"_s : scale;
+    });
+}
+
 // The layouts of the file from its LAYOUT objects and paper-space blocks.
-void buildLayouts(DxfReadState& st) {
+void buildLayouts(DxfReadState& st, const std::unordered_map<core::Handle, rt::Str>& scaleNames) {
     core::Drawing& d = st.drawing;
+    std::unordered_map<core::Handle, rt::Str> layerNames;
+    for (const core::Layer& l : d.layers)
+        if (l.handle != 0) layerNames[l.handle] = l.name;
+    OverrideMap overrides = buildLayerOverrides(st, layerNames);
+    auto resolve = [&](core::EntityList& list) { resolveLayoutViewports(list, st, layerNames, overrides, scaleNames); };
     std::stable_sort(st.layoutObjects.begin(), st.layoutObjects.end(),
                      [](const DxfLayoutObject& a, const DxfLayoutObject& b) { return a.tabOrder < b.tabOrder; });
     rt::List<core::Layout> layouts;
@@ -673,6 +771,7 @@ void buildLayouts(DxfReadState& st) {
             for (const core::Entity& e : st.paperEntities) l.entities.push(e);
             active = l.name;
         }
+        resolve(l.entities);
         numberViewports(l.entities);
         setView(l, o.lastActiveViewport);
         layouts.push(std::move(l));
@@ -703,6 +802,7 @@ void buildLayouts(DxfReadState& st) {
         point("$PLIMMIN", l.limMin);
         point("$PLIMMAX", l.limMax);
         l.entities = orphan;
+        resolve(l.entities);
         numberViewports(l.entities);
         setView(l, 0);
         layouts.push(std::move(l));
@@ -830,7 +930,7 @@ void assembleObjects(DxfReadState& st) {
     for (core::Entity& e : st.paperEntities)
         if (wantsResolve(e)) resolve(e);
     for (core::Block& b : st.paperBlocks) eachEntity(b.entities, wantsResolve, resolve);
-    buildLayouts(st);
+    buildLayouts(st, scaleNames);
     if (!st.mtextColumns.empty()) everyList(d, true, [&](core::EntityList& list) { mergeMtextColumns(list, st); });
     if (!st.dimAssocs.empty() || !st.fieldObjects.empty())
         everyList(d, true, [&](core::EntityList& list) {

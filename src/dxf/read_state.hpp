@@ -115,6 +115,9 @@ struct DxfReadState {
     // Block-record handles of the paper-space blocks, beside paperBlocks.
     std::vector<core::Handle> paperBlockRecords;
     std::unordered_map<core::Handle, rt::Str> objectNames; // dictionary entry names by handle
+    std::unordered_map<core::Handle, core::Handle> layerXdicts; // layer handle to extension dictionary
+    // XRECORDs that name viewports (335) or scales (340): their (code, value) pairs.
+    std::unordered_map<core::Handle, std::vector<std::pair<int32_t, std::string>>> handleXrecords;
     core::Handle groupDictionary = 0;
     std::vector<core::MLineStyle> mlineStyles;
     std::vector<core::MLeaderStyle> mleaderStyles;

@@ -327,6 +327,19 @@ TEST(DxfObjects, LayoutsPageSetupsAndViewports) {
     EXPECT_NEAR(vp.viewCenterX, 0, 1e-12);
     EXPECT_NEAR(vp.viewCenterY, -10, 1e-12);
     EXPECT_TRUE(vp.on);
+    // Frozen layers by handle become names; the layer's per-viewport overrides and the viewport's
+    // annotation scale come from XRECORDs in extension dictionaries.
+    EXPECT_EQ(vp.frozenLayers, (rt::List<rt::Str>{"walls"_s}));
+    EXPECT_EQ(vp.annoScale, "1:50"_s);
+    ASSERT_TRUE(vp.layerOverrides.contains("walls"_s));
+    core::LayerOverride o = vp.layerOverrides.getOr("walls"_s, {});
+    EXPECT_TRUE(o.hasColor);
+    EXPECT_EQ(o.color, core::Color::index(5)); // the second colour has no viewport before it
+    EXPECT_TRUE(o.hasLinetype);
+    EXPECT_EQ(o.linetype, "DASHED"_s);
+    EXPECT_TRUE(o.hasTransparency);
+    EXPECT_EQ(o.transparency, 50);
+    EXPECT_FALSE(o.hasLineweight);
     ASSERT_EQ(d.pageSetups.size(), 1);
     EXPECT_EQ(d.pageSetups[0].name, "Draft A3"_s);
     EXPECT_EQ(d.pageSetups[0].plotDevice, "None"_s);
