@@ -290,6 +290,14 @@ void readTables(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
             }
         if (kind == "STYLE") st.textStyleNames[h] = name;
         if (kind == "LTYPE") st.linetypeNames[h] = name;
+        if (kind == "TABLE" && name.uppercased() == "LAYER"_s) {
+            // The layer table's extension dictionary holds the saved layer states.
+            bool dict = false;
+            for (int64_t k = i + 1; k < re; ++k) {
+                if (t.code(k) == 102) dict = trim(t.value(k)) == "{ACAD_XDICTIONARY";
+                else if (dict && t.code(k) == 360) st.layerTableXdict = parseHandle(t.value(k));
+            }
+        }
         if (name.empty() || kind == "TABLE" || kind == "ENDTAB") {
             i = re;
             continue;

@@ -298,12 +298,8 @@ void readObjects(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
         } else if (name == "XRECORD") {
             int64_t m = findSubclass(t, i, own, "AcDbXrecord");
             std::vector<std::pair<int32_t, std::string>> pairs;
-            bool keep = false;
-            for (int64_t k = m < 0 ? i + 1 : m + 1; k < own && pairs.size() < 100000; ++k) {
-                keep |= t.code(k) == 335 || t.code(k) == 340;
-                pairs.emplace_back(t.code(k), std::string(t.value(k)));
-            }
-            if (keep) st.handleXrecords[h] = std::move(pairs);
+            for (int64_t k = m < 0 ? i + 1 : m + 1; k < own; ++k) pairs.emplace_back(t.code(k), std::string(t.value(k)));
+            st.handleXrecords[h] = std::move(pairs);
         } else if (name == "GROUP") {
             core::Group g;
             g.handle = h;
@@ -844,6 +840,57 @@ std::pair<int64_t, int64_t> scaleEntryKey(std::string_view name) {
     return {1, 0};
 }
 
+// Drawing properties from the DWGPROPS record, the HEADER's as fallback; saved layer states by
+// name; the current UCS's handle.
+void finishProperties(DxfReadState& st) {
+    core::Drawing& d = st.drawing;
+    const core::Drawing header = d; // what the HEADER section gave, the fallback of each property
+    for (const auto& [n, h] : entriesOf(st, st.rootDictionary)) {
+        auto xr = st.handleXrecords.find(h);
+        if (upper(n) != "DWGPROPS" || xr == st.handleXrecords.end()) continue;
+        rt::Str texts[10];
+        rt::List<core::CustomProperty> custom;
+        bool cookie = true;
+        for (const auto& [code, raw] : xr->second) {
+            rt::Str v = decodeEscapes(raw);
+            if (code == 1) {
+                if (!cookie) texts[1] = v;
+                cookie = false;
+            } else if (code >= 2 && code <= 9 && code != 5) {
+                texts[code] = v;
+            } else if (code >= 300 && code <= 309) {
+                std::string_view sv = v.view();
+                size_t eq = sv.find('=');
+                if (eq != std::string_view::npos && eq > 0)
+                    custom.push(core::CustomProperty{rt::Str(sv.substr(0, eq)), rt::Str(sv.substr(eq + 1))});
+            }
+        }
+        d.hyperlinkBase = texts[1];
+        d.title = texts[2], d.subject = texts[3], d.author = texts[4], d.comments = texts[6];
+        d.keywords = texts[7], d.lastSavedBy = texts[8], d.revisionNumber = texts[9];
+        d.customProperties = custom;
+    }
+    for (auto [field, from] : {std::pair{&d.title, &header.title}, {&d.subject, &header.subject}, {&d.author, &header.author},
+                               {&d.keywords, &header.keywords}, {&d.comments, &header.comments},
+                               {&d.lastSavedBy, &header.lastSavedBy}, {&d.revisionNumber, &header.revisionNumber}})
+        if (field->empty()) *field = *from;
+    if (d.customProperties.empty()) d.customProperties = header.customProperties;
+    if (d.hyperlinkBase.empty()) d.hyperlinkBase = d.headerVars.getOr("$HYPERLINKBASE"_s, rt::Str());
+    d.headerVars.remove("$HYPERLINKBASE"_s);
+    for (const auto& [n, h] : entriesOf(st, st.layerTableXdict)) {
+        if (upper(n) != "ACAD_LAYERSTATES") continue;
+        // Stand-in until the layer-state records land: each saved state keeps its name.
+        for (const auto& [stateName, sh] : entriesOf(st, h))
+            if (st.handleXrecords.count(sh)) d.layerStates.push(core::LayerState{rt::Str(stateName)});
+    }
+    if (!d.ucsName.empty())
+        for (const core::NamedUcs& u : d.ucss)
+            if (!u.name.empty() && u.name.lowercased() == d.ucsName.lowercased()) {
+                d.ucsHandle = u.handle;
+                break;
+            }
+}
+
 } // namespace
 
 void assembleObjects(DxfReadState& st) {
@@ -937,6 +984,7 @@ void assembleObjects(DxfReadState& st) {
             eachEntity(list, [&](const core::Entity& e) { return mayLink(e, st); },
                        [&](core::Entity& e) { applyEntityLinks(e, st); });
         });
+    finishProperties(st);
     // Groups, named from the group dictionary; members must be model-space entities.
     if (!st.groupObjects.empty()) {
         std::unordered_map<core::Handle, rt::Str> groupNames;

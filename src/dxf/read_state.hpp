@@ -116,7 +116,8 @@ struct DxfReadState {
     std::vector<core::Handle> paperBlockRecords;
     std::unordered_map<core::Handle, rt::Str> objectNames; // dictionary entry names by handle
     std::unordered_map<core::Handle, core::Handle> layerXdicts; // layer handle to extension dictionary
-    // XRECORDs that name viewports (335) or scales (340): their (code, value) pairs.
+    core::Handle layerTableXdict = 0;
+    // Every XRECORD's (code, value) pairs: drawing properties, viewport overrides, scales.
     std::unordered_map<core::Handle, std::vector<std::pair<int32_t, std::string>>> handleXrecords;
     core::Handle groupDictionary = 0;
     std::vector<core::MLineStyle> mlineStyles;

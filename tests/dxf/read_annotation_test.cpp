@@ -370,6 +370,15 @@ TEST(DxfObjects, ScalesVariablesGroupsAndClips) {
     EXPECT_TRUE(ins.clipInverted);
 }
 
+TEST(DxfObjects, DrawingPropertiesFromTheRecordWithTheHeaderAsFallback) {
+    core::Drawing d = open("objects.dxf");
+    EXPECT_EQ(d.title, "Site plan"_s);
+    EXPECT_EQ(d.author, "X"_s);
+    EXPECT_EQ(d.hyperlinkBase, "http://new/"_s); // the record's first group 1 is its cookie
+    EXPECT_FALSE(d.headerVars.contains("$HYPERLINKBASE"_s));
+    EXPECT_EQ(d.customProperties, (rt::List<core::CustomProperty>{{"Client"_s, "ACME=Ltd"_s}}));
+}
+
 TEST(DxfObjects, FieldsAndAssociations) {
     core::Drawing d = open("objects.dxf");
     EXPECT_EQ(at(d, 0x76).xdata.getOr("value"_s, ""_s),
