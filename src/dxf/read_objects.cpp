@@ -94,6 +94,154 @@ core::Handle entryOf(const DxfReadState& st, core::Handle dict, std::string_view
     return found;
 }
 
+core::Color packedColor(int64_t v, core::Color fallback) {
+    uint64_t u = static_cast<uint64_t>(v);
+    switch ((u >> 24) & 0xFF) {
+    case 0xC0: return core::Color::byLayer();
+    case 0xC2: return core::Color::rgb(static_cast<int64_t>(u & 0xFFFFFF));
+    case 0xC3: return (u & 0xFF) == 0 ? core::Color::byBlock() : core::Color::index(static_cast<int64_t>(u & 0xFF));
+    default: return (void)fallback, core::Color::byBlock();
+    }
+}
+
+core::MLeaderStyle readMLeaderStyle(const DxfReadState& st, const DxfTags& t, int64_t i, int64_t own, int64_t re,
+                                    core::Handle h) {
+    core::MLeaderStyle m;
+    m.handle = h;
+    auto named = [&](const std::unordered_map<core::Handle, rt::Str>& map, int code, const rt::Str& fallback) {
+        for (int64_t k = i + 1; k < own; ++k)
+            if (t.code(k) == code) {
+                auto it = map.find(parseHandle(t.value(k)));
+                return it == map.end() ? fallback : it->second;
+            }
+        return fallback;
+    };
+    auto color = [&](int code, core::Color fallback) {
+        for (int64_t k = i + 1; k < own; ++k)
+            if (t.code(k) == code) return packedColor(parseInt(t.value(k)), fallback);
+        return fallback;
+    };
+    m.textStyle = named(st.textStyleNames, 342, m.textStyle);
+    m.textHeight = findReal(t, i, own, 45, m.textHeight);
+    m.arrowSize = findReal(t, i, own, 44, m.arrowSize);
+    m.landingGap = findReal(t, i, own, 42, m.landingGap);
+    m.doglegLength = findReal(t, i, own, 43, m.doglegLength);
+    m.textAlignment = findInt(t, i, own, 176, m.textAlignment - 1) + 1;
+    m.annotative = findInt(t, i, own, 296, 0) != 0;
+    m.leaderType = findInt(t, i, own, 173, m.leaderType);
+    m.leaderColor = color(91, m.leaderColor);
+    m.leaderLinetype = named(st.linetypeNames, 340, m.leaderLinetype);
+    m.leaderLineweight = findInt(t, i, own, 92, m.leaderLineweight);
+    m.arrowhead = named(st.blockRecordNames, 341, m.arrowhead);
+    m.breakGap = findReal(t, i, own, 143, m.breakGap);
+    m.maxLeaderPoints = findInt(t, i, own, 90, m.maxLeaderPoints);
+    m.firstSegmentAngle = findReal(t, i, own, 40, m.firstSegmentAngle);
+    m.secondSegmentAngle = findReal(t, i, own, 41, m.secondSegmentAngle);
+    m.landingOn = findInt(t, i, own, 290, 1) != 0;
+    m.doglegOn = findInt(t, i, own, 291, 1) != 0;
+    m.scale = findReal(t, i, own, 142, m.scale);
+    m.contentType = findInt(t, i, own, 170, m.contentType);
+    m.defaultText = findText(t, i, own, 300, m.defaultText);
+    m.textColor = color(93, m.textColor);
+    m.textAngleType = findInt(t, i, own, 175, m.textAngleType);
+    m.textAlwaysLeft = findInt(t, i, own, 297, 0) != 0;
+    m.textFrame = findInt(t, i, own, 292, 0) != 0;
+    m.leftAttachment = findInt(t, i, own, 174, m.leftAttachment);
+    m.rightAttachment = findInt(t, i, own, 178, m.rightAttachment);
+    m.attachmentDirection = findInt(t, i, own, 271, m.attachmentDirection);
+    m.topAttachment = findInt(t, i, own, 273, m.topAttachment);
+    m.bottomAttachment = findInt(t, i, own, 272, m.bottomAttachment);
+    m.blockContent = named(st.blockRecordNames, 343, m.blockContent);
+    m.blockConnection = findInt(t, i, own, 177, m.blockConnection);
+    m.blockColor = color(94, m.blockColor);
+    m.blockScale = findReal(t, i, own, 47, m.blockScale);
+    std::string_view app;
+    for (int64_t k = own; k < re; ++k) {
+        if (t.code(k) == 1001) app = trim(t.value(k));
+        else if (app == "DORERIR" && t.code(k) == 1000 && decodeName(t.value(k)) == "extendToText=1"_s)
+            m.extendToText = true;
+    }
+    return m;
+}
+
+DxfTableStyle readTableStyle(const DxfTags& t, int64_t i, int64_t own, core::Handle h) {
+    DxfTableStyle out;
+    core::TableStyle& ts = out.style;
+    ts = core::tableStyleDefaults();
+    ts.name = rt::Str();
+    ts.description = rt::Str();
+    ts.flowUp = false;
+    ts.horizontalMargin = ts.verticalMargin = 1.5;
+    ts.handle = h;
+    int64_t m = findSubclass(t, i, own, "AcDbTableStyle");
+    if (m < 0) return out;
+    std::vector<core::TableCellStyle> blocks;
+    bool open = false, fillOn = false, hasFill = false;
+    core::Color fill;
+    core::TableCellStyle cur;
+    auto close = [&] {
+        if (!open) return;
+        cur.fillOn = fillOn && hasFill;
+        if (hasFill) cur.fillColor = fill;
+        blocks.push_back(cur);
+    };
+    for (int64_t k = m + 1; k < own; ++k) {
+        int code = t.code(k);
+        std::string_view v = t.value(k);
+        if (code == 7) {
+            close();
+            cur = core::TableCellStyle{};
+            cur.textStyle = decodeEscapes(v);
+            cur.textHeight = 4.5;
+            cur.textColor = core::Color::byBlock();
+            cur.alignment = 2;
+            cur.borderVisible = true;
+            cur.borderLineweight = -2;
+            cur.borderColor = core::Color::byBlock();
+            cur.flag = false;
+            open = true;
+            continue;
+        }
+        if (!open) {
+            switch (code) {
+            case 3: ts.description = decodeEscapes(v); break;
+            case 40: ts.horizontalMargin = parseReal(v).value_or(0.0); break;
+            case 41: ts.verticalMargin = parseReal(v).value_or(0.0); break;
+            case 70: ts.flowUp = parseInt(v) == 1; break;
+            case 280: out.titleSuppressed = parseInt(v) != 0; break;
+            case 281: out.headerSuppressed = parseInt(v) != 0; break;
+            default: break;
+            }
+            continue;
+        }
+        switch (code) {
+        case 1: cur.text = decodeEscapes(v); break;
+        case 62: cur.textColor = color62(parseInt(v)); break;
+        case 63: {
+            int64_t c = parseInt(v);
+            hasFill = c != 257;
+            if (hasFill) fill = color62(c);
+            break;
+        }
+        case 64: cur.borderColor = color62(parseInt(v)); break;
+        case 140: cur.textHeight = parseReal(v).value_or(0.0); break;
+        case 170: cur.alignment = parseInt(v); break;
+        case 274: cur.borderLineweight = parseInt(v); break;
+        case 283: fillOn = parseInt(v) != 0; break;
+        case 284: cur.borderVisible = parseInt(v) != 0; break;
+        default: break;
+        }
+    }
+    close();
+    if (blocks.size() >= 3) {
+        ts.data = blocks[0];
+        ts.title = blocks[1];
+        ts.header = blocks[2];
+        ts.title.flag = true;
+    }
+    return out;
+}
+
 } // namespace
 
 // ---- The OBJECTS section ------------------------------------------------------------------------
@@ -194,25 +342,9 @@ void readObjects(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
             }
             st.dictionaries[h] = std::move(entries);
         } else if (name == "MLEADERSTYLE") {
-            core::MLeaderStyle m;
-            m.handle = h;
-            m.textHeight = findReal(t, i, own, 44, m.textHeight);
-            m.arrowSize = findReal(t, i, own, 47, m.arrowSize);
-            m.landingGap = findReal(t, i, own, 42, m.landingGap);
-            m.doglegLength = findReal(t, i, own, 43, m.doglegLength);
-            m.scale = findReal(t, i, own, 142, m.scale);
-            m.maxLeaderPoints = findInt(t, i, own, 90, m.maxLeaderPoints);
-            m.contentType = findInt(t, i, own, 170, m.contentType);
-            m.annotative = findInt(t, i, own, 296, 0) != 0;
-            st.mleaderStyles.push_back(std::move(m));
+            st.mleaderStyles.push_back(readMLeaderStyle(st, t, i, own, re, h));
         } else if (name == "TABLESTYLE") {
-            core::TableStyle ts = core::tableStyleDefaults();
-            ts.handle = h;
-            ts.description = findText(t, i, own, 3, rt::Str());
-            ts.flowUp = findInt(t, i, own, 70, 0) == 1;
-            ts.horizontalMargin = findReal(t, i, own, 40, ts.horizontalMargin);
-            ts.verticalMargin = findReal(t, i, own, 41, ts.verticalMargin);
-            st.tableStyles.push_back(std::move(ts));
+            st.tableStyles.push_back(readTableStyle(t, i, own, h));
         } else if (name == "SCALE") {
             core::AnnoScale sc;
             sc.name = findText(t, i, own, 300, rt::Str());
@@ -504,10 +636,13 @@ void resolveEntity(core::Entity& e, const DxfReadState& st) {
         if (auto it = st.objectNames.find(d.imageDef); it != st.objectNames.end()) {
             d.name = it->second;
         } else {
+            // The file's name without its folder and extension; "Image" when nothing is left.
             std::string_view p = d.path.view();
             size_t slash = p.find_last_of("/\\");
             std::string_view base = slash == std::string_view::npos ? p : p.substr(slash + 1);
-            d.name = rt::Str(base.substr(0, base.rfind('.')));
+            size_t dot = base.rfind('.');
+            if (dot != std::string_view::npos && dot > 0) base = base.substr(0, dot);
+            d.name = base.empty() ? "Image"_s : rt::Str(base);
         }
         core::setPayload(e, std::move(d));
     } else if (e.kind() == core::EntityKind::INSERT) {
@@ -904,7 +1039,8 @@ void assembleObjects(DxfReadState& st) {
         for (const core::MLeaderStyle& x : d.mleaderStyles) have |= x.name.lowercased() == m.name.lowercased();
         if (!have) d.mleaderStyles.push(m);
     }
-    for (core::TableStyle& ts : st.tableStyles) {
+    for (DxfTableStyle& read : st.tableStyles) {
+        core::TableStyle& ts = read.style;
         auto it = st.objectNames.find(ts.handle);
         ts.name = it != st.objectNames.end() ? it->second : rt::Str("Style" + formatHex(ts.handle));
         st.tableStyleNames[ts.handle] = ts.name;

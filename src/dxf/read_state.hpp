@@ -57,6 +57,12 @@ struct DxfAnnoContext {
     double x10 = 0, y10 = 0, x11 = 0, y11 = 0, x12 = 0, y12 = 0, value41 = 0, value43 = 0;
 };
 
+struct DxfTableStyle {
+    core::TableStyle style;
+    bool titleSuppressed = false;
+    bool headerSuppressed = false;
+};
+
 // The common groups and extended data of one entity record.
 struct DxfEntityCommon {
     core::Handle handle = 0;
@@ -122,7 +128,7 @@ struct DxfReadState {
     core::Handle groupDictionary = 0;
     std::vector<core::MLineStyle> mlineStyles;
     std::vector<core::MLeaderStyle> mleaderStyles;
-    std::vector<core::TableStyle> tableStyles;
+    std::vector<DxfTableStyle> tableStyles;
     std::vector<core::Group> groupObjects;
     std::string groupNote;
     // Attributes that have an extension dictionary (which may hold a field): insert handle to

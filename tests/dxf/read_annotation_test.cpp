@@ -255,6 +255,38 @@ TEST(DxfTable, CellsMergesAndStyle) {
     EXPECT_NEAR(t.word3, std::numbers::pi / 2, 1e-12); // direction (0, 1)
 }
 
+TEST(DxfStyles, MultileaderAndTableStyles) {
+    core::Drawing d = open("annotation.dxf");
+    const core::MLeaderStyle* ml = nullptr;
+    for (const core::MLeaderStyle& m : d.mleaderStyles)
+        if (m.name == "Callout"_s) ml = &m;
+    ASSERT_NE(ml, nullptr);
+    EXPECT_EQ(ml->arrowSize, 5.0);
+    EXPECT_EQ(ml->textHeight, 3.0);
+    EXPECT_EQ(ml->textStyle, "Notes"_s);
+    EXPECT_EQ(ml->leaderColor, core::Color::rgb(0x0000FF)); // packed 0xC20000FF
+    EXPECT_TRUE(ml->extendToText);
+    const core::TableStyle* ts = nullptr;
+    for (const core::TableStyle& s : d.tableStyles)
+        if (s.name == "Schedule"_s) ts = &s;
+    ASSERT_NE(ts, nullptr);
+    EXPECT_EQ(ts->description, "Schedules"_s);
+    EXPECT_EQ(ts->horizontalMargin, 0.5);
+    // The file's blocks come as data, title, header; the fill carries over to later blocks until
+    // a 63 of 257 turns it off.
+    EXPECT_EQ(ts->data.textStyle, "DataStyle"_s);
+    EXPECT_EQ(ts->data.alignment, 5);
+    EXPECT_TRUE(ts->data.fillOn);
+    EXPECT_EQ(ts->data.fillColor, core::Color::index(3));
+    EXPECT_EQ(ts->title.textStyle, "TitleStyle"_s);
+    EXPECT_EQ(ts->title.textHeight, 7.0);
+    EXPECT_TRUE(ts->title.fillOn);
+    EXPECT_TRUE(ts->title.flag);
+    EXPECT_EQ(ts->header.textStyle, "HeaderStyle"_s);
+    EXPECT_FALSE(ts->header.fillOn);
+    EXPECT_FALSE(ts->header.flag);
+}
+
 TEST(DxfTable, RowsTimesColumnsIsCapped) {
     std::string groups = "0\nACAD_TABLE\n5\n10\n100\nAcDbTable\n";
     for (int r = 0; r < 400; ++r) groups += "141\n1\n";
@@ -298,6 +330,7 @@ TEST(DxfImage, SizesClipsAndDefinitions) {
     const auto& huge = core::payloadOf<core::ImageData>(at(d, 0x107));
     EXPECT_EQ(huge.widthPixels, INT64_MAX);
     EXPECT_EQ(huge.heightPixels, 0); // not a number: 0
+    EXPECT_EQ(huge.name, "Image"_s); // no definition, no file name
     EXPECT_EQ(huge.clipBoundary, (rt::List<core::Point2>{{1, 1}, {5, 1}, {5, 5}}));
 
     const auto& w = core::payloadOf<core::WipeoutData>(at(d, 0x108));
