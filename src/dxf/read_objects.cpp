@@ -620,6 +620,11 @@ void mergeMtextColumns(core::EntityList& list, const DxfReadState& st) {
 }
 
 void resolveEntity(core::Entity& e, const DxfReadState& st) {
+    // An array's source block, named by its block record.
+    if (core::ArrayLink const* a = e.arrayLink.has() ? &e.arrayLink.get() : nullptr; a && a->source.view().starts_with("#H")) {
+        auto it = st.blockRecordNames.find(parseHandle(a->source.view().substr(2)));
+        e.arrayLink.mut().source = it != st.blockRecordNames.end() ? it->second : rt::Str();
+    }
     if (core::MLeaderData const* m = core::payloadIf<core::MLeaderData>(e); m && m->style.view().starts_with("#H")) {
         auto it = st.mleaderStyleNames.find(parseHandle(m->style.view().substr(2)));
         core::payloadMut<core::MLeaderData>(e).style = it == st.mleaderStyleNames.end() ? "Standard"_s : it->second;
@@ -665,40 +670,92 @@ void resolveEntity(core::Entity& e, const DxfReadState& st) {
         ins.clipEnabled = f->second.enabled;
         ins.clipInverted = f->second.inverted;
     }
-    if (core::ArrayLink const* a = e.arrayLink.has() ? &e.arrayLink.get() : nullptr; a && a->source.view().starts_with("#H")) {
-        auto it = st.blockRecordNames.find(parseHandle(a->source.view().substr(2)));
-        if (it != st.blockRecordNames.end()) e.arrayLink.mut().source = it->second;
-    }
 }
 
+double scaleRatio(const rt::List<core::AnnoScale>& scales, const rt::Str& name) {
+    rt::Str lower = name.lowercased();
+    for (const core::AnnoScale& sc : scales)
+        if (sc.name.lowercased() == lower) return sc.paperUnits == 0 ? 1.0 : sc.drawingUnits / sc.paperUnits;
+    return 1.0;
+}
+
+bool samePoint(double ox, double oy, double cx, double cy) {
+    double tol = 1e-7 * std::max({1.0, std::abs(cx), std::abs(cy)});
+    return std::abs(ox - cx) <= tol && std::abs(oy - cy) <= tol;
+}
+
+// The entity's per-scale records from the context data its extension dictionary lists: where the
+// entity's position or size at a scale differs from what its own geometry gives there.
 void annotationScales(core::Entity& e, const DxfReadState& st, const std::unordered_map<core::Handle, rt::Str>& scaleNames) {
     auto x = st.entityXdicts.find(e.handle);
     if (x == st.entityXdicts.end() || x->second == 0) return;
     core::Handle manager = entryOf(st, x->second, "AcDbContextDataManager", false);
     core::Handle scales = entryOf(st, manager, "ACDB_ANNOTATIONSCALES", false);
-    rt::List<core::EntityScale> records;
-    rt::List<rt::Str> names;
+    std::vector<std::pair<rt::Str, const DxfAnnoContext*>> pairs;
     for (const auto& [n, h] : entriesOf(st, scales)) {
         auto c = st.contextData.find(h);
         if (c == st.contextData.end()) continue;
         auto sn = scaleNames.find(c->second.scale);
-        if (sn == scaleNames.end()) continue;
-        core::EntityScale r;
-        r.scaleName = sn->second;
-        // Stand-in until the annotation-scale subsystem lands: each scale records the context's
-        // own insertion point where one is given; the entity's geometry stays as read.
-        const DxfAnnoContext& cd = c->second;
-        if (e.kind() == core::EntityKind::MULTILEADER) {
-            if (cd.has12) r.hasSecond = true, r.secondX = cd.x12, r.secondY = cd.y12;
-            if (cd.has43) r.size = cd.value43;
-        } else if (cd.has10) {
-            r.hasPosition = true, r.positionX = cd.x10, r.positionY = cd.y10;
-            if (e.kind() == core::EntityKind::MTEXT && cd.has41) r.size = cd.value41;
-        }
-        names.push(r.scaleName);
-        records.push(std::move(r));
+        if (sn != scaleNames.end()) pairs.emplace_back(sn->second, &c->second);
     }
-    if (records.empty()) return;
+    if (pairs.empty()) return;
+    const core::Drawing& d = st.drawing;
+    rt::Str displayed = pairs.front().first;
+    for (const auto& p : pairs)
+        if (p.first.lowercased() == d.header.annoScale.lowercased()) displayed = p.first;
+    double r = scaleRatio(d.scales, displayed);
+    rt::List<core::EntityScale> records;
+    rt::List<rt::Str> names;
+    for (const auto& [name, cd] : pairs) {
+        core::EntityScale es;
+        es.scaleName = name;
+        bool current = name.lowercased() == displayed.lowercased();
+        double f = r == 0 ? 1.0 : scaleRatio(d.scales, name) / r;
+        auto position = [&](double ox, double oy, bool has, double cx, double cy) {
+            if (current) es.hasPosition = true, es.positionX = ox, es.positionY = oy;
+            else if (has && !samePoint(ox, oy, cx, cy)) es.hasPosition = true, es.positionX = cx, es.positionY = cy;
+        };
+        auto second = [&](double ox, double oy, bool ownOn, bool has, double cx, double cy) {
+            if (current) {
+                if (ownOn) es.hasSecond = true, es.secondX = ox, es.secondY = oy;
+            } else if (has && !samePoint(ox, oy, cx, cy)) {
+                es.hasSecond = true, es.secondX = cx, es.secondY = cy;
+            }
+        };
+        auto size = [&](double own, bool has, double value) {
+            double tol = 1e-7 * std::max(1.0, std::abs(value));
+            if (current) es.size = own;
+            else if (has && std::abs(f * own - value) > tol) es.size = value;
+        };
+        if (const core::TextData* t = core::payloadIf<core::TextData>(e)) {
+            bool atInsertion = t->hAlign == 3 || t->hAlign == 5 || (t->hAlign == 0 && t->vAlign == 0);
+            if (atInsertion) position(t->x, t->y, cd->has10, cd->x10, cd->y10);
+            else position(t->alignX, t->alignY, cd->has11, cd->x11, cd->y11);
+        } else if (const core::AttDefData* a = core::payloadIf<core::AttDefData>(e)) {
+            const core::TextData& t2 = a->text;
+            bool atInsertion = t2.hAlign == 3 || t2.hAlign == 5 || (t2.hAlign == 0 && t2.vAlign == 0);
+            if (atInsertion) position(t2.x, t2.y, cd->has10, cd->x10, cd->y10);
+            else position(t2.alignX, t2.alignY, cd->has11, cd->x11, cd->y11);
+        } else if (const core::MTextData* m = core::payloadIf<core::MTextData>(e)) {
+            position(m->x, m->y, cd->has10, cd->x10, cd->y10);
+            size(m->refWidth, cd->has41, cd->value41);
+        } else if (const core::InsertData* in = core::payloadIf<core::InsertData>(e)) {
+            position(in->x, in->y, cd->has10, cd->x10, cd->y10);
+        } else if (const core::DimensionData* dm = core::payloadIf<core::DimensionData>(e)) {
+            if (dm->dimType == 4) position(dm->defX, dm->defY, cd->has12, cd->x12, cd->y12);
+            else if (dm->dimType == 5 || dm->dimType == 6 || dm->dimType == 8) {
+                if (current) es.hasPosition = true, es.positionX = dm->defX, es.positionY = dm->defY;
+            } else {
+                position(dm->defX, dm->defY, cd->has11, cd->x11, cd->y11);
+            }
+            second(dm->textX, dm->textY, dm->textUserPosition, cd->has10, cd->x10, cd->y10);
+        } else if (const core::MLeaderData* ml = core::payloadIf<core::MLeaderData>(e)) {
+            second(ml->textX, ml->textY, true, cd->has12, cd->x12, cd->y12);
+            size(ml->textWidth, cd->has43, cd->value43);
+        }
+        names.push(es.scaleName);
+        records.push(std::move(es));
+    }
     e.scaleRecords = records;
     e.annoScales = names;
     e.annotative = true;

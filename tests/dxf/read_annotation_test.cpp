@@ -125,7 +125,7 @@ TEST(DxfCommon, GroupsBracesAndExtendedData) {
     const core::ArrayLink& a = ins.arrayLink.get();
     EXPECT_EQ(a.kind, 1);
     EXPECT_EQ(a.count, 6);
-    EXPECT_EQ(a.source, "#H3B"_s); // no block record 3B: the reference stays as read
+    EXPECT_EQ(a.source, ""_s); // no block record 3B: no source name
     EXPECT_EQ(a.removed, (rt::List<int64_t>{3, 5}));
     EXPECT_EQ(a.replaced.size(), 1);
     EXPECT_EQ(a.replaced.getOr(2, ""_s), "#H1F"_s);
@@ -410,6 +410,21 @@ TEST(DxfObjects, DrawingPropertiesFromTheRecordWithTheHeaderAsFallback) {
     EXPECT_EQ(d.hyperlinkBase, "http://new/"_s); // the record's first group 1 is its cookie
     EXPECT_FALSE(d.headerVars.contains("$HYPERLINKBASE"_s));
     EXPECT_EQ(d.customProperties, (rt::List<core::CustomProperty>{{"Client"_s, "ACME=Ltd"_s}}));
+}
+
+// Per-scale records keep only what differs from the entity's own geometry at that scale.
+TEST(DxfObjects, AnnotationScaleContexts) {
+    core::Drawing d = open("objects.dxf");
+    const core::Entity& e = at(d, 0x7A);
+    EXPECT_TRUE(e.annotative);
+    EXPECT_EQ(e.annoScales, (rt::List<rt::Str>{"1:1"_s, "1:50"_s, "1:100"_s}));
+    ASSERT_EQ(e.scaleRecords.size(), 3);
+    // 1:1 against the displayed 1:50: its own point (20, 30); its width 0.2 is 10 / 50, no size.
+    EXPECT_EQ(e.scaleRecords[0], (core::EntityScale{"1:1"_s, true, 20, 30, false, 0, 0, 0}));
+    // 1:50, the current scale: the entity's own point and width.
+    EXPECT_EQ(e.scaleRecords[1], (core::EntityScale{"1:50"_s, true, 2, 3, false, 0, 0, 10}));
+    // 1:100: the same point, and a width of 3 where 20 would follow from the scale.
+    EXPECT_EQ(e.scaleRecords[2], (core::EntityScale{"1:100"_s, false, 0, 0, false, 0, 0, 3}));
 }
 
 TEST(DxfObjects, FieldsAndAssociations) {
