@@ -196,6 +196,8 @@ void readMoreTableRecord(DxfReadState& st, const DxfTags& t, std::string_view ki
         v.handle = h;
         for (const std::string& text : keyedXdataList(t, own, re, "VIEW"))
             if (text.starts_with("ucs=")) v.ucsName = rt::Str(std::string_view(text).substr(4));
+        core::Handle ucs = findHandle(t, i, own, 345);
+        if (findInt(t, i, own, 72, 0) == 1 && ucs != 0 && h != 0) st.viewUcs[h] = ucs;
         d.views.push(std::move(v));
     } else if (kind == "UCS") {
         core::NamedUcs u;
@@ -206,6 +208,7 @@ void readMoreTableRecord(DxfReadState& st, const DxfTags& t, std::string_view ki
         double a = (x == 0 && y == 0) ? 0.0 : std::atan2(y, x);
         if (a < 0) a += 2 * std::numbers::pi;
         u.angle = a;
+        st.ucsNames[h] = u.name;
         d.ucss.push(std::move(u));
     } else if (kind == "VPORT") {
         core::TiledViewport v;
@@ -221,12 +224,12 @@ void readMoreTableRecord(DxfReadState& st, const DxfTags& t, std::string_view ki
         // flags: 1 grid on, 2 UCS icon shown, 4 the current viewport
         v.flags = (findInt(t, i, own, 76, 0) != 0 ? 1 : 0) | ((findInt(t, i, own, 74, 1) & 1) ? 2 : 0);
         if (name.uppercased() == "*ACTIVE"_s) {
-            if (d.modelViewports.empty()) {
+            if (st.activeViewports.empty()) {
                 d.header.snapStyle = findInt(t, i, own, 77, d.header.snapStyle);
                 d.header.snapIsoPair = findInt(t, i, own, 78, d.header.snapIsoPair);
                 v.flags |= 4;
             }
-            d.modelViewports.push(v);
+            st.activeViewports.push_back(v);
         } else {
             int64_t found = -1;
             for (int64_t c = 0; c < d.viewportConfigs.size(); ++c)

@@ -1075,6 +1075,21 @@ void finishProperties(DxfReadState& st) {
         for (const auto& [stateName, sh] : entriesOf(st, h))
             if (st.handleXrecords.count(sh)) d.layerStates.push(core::LayerState{rt::Str(stateName)});
     }
+    // The file's tiled viewports, unless they are only the one full-window default.
+    const auto& active = st.activeViewports;
+    bool onlyDefault = active.size() == 1 && active[0].twist == 0 && active[0].minX <= 1e-9 && active[0].minY <= 1e-9 &&
+                       active[0].maxX >= 0.999999999 && active[0].maxY >= 0.999999999;
+    if (!active.empty() && !onlyDefault) {
+        rt::List<core::TiledViewport> list;
+        for (const core::TiledViewport& v : active) list.push(v);
+        d.modelViewports = list;
+    }
+    for (int64_t k = 0; k < d.views.size(); ++k) {
+        auto vu = st.viewUcs.find(d.views[k].handle);
+        if (vu == st.viewUcs.end()) continue;
+        auto un = st.ucsNames.find(vu->second);
+        if (un != st.ucsNames.end()) d.views.update(k, [&](core::NamedView& v) { v.ucsName = un->second; });
+    }
     if (!d.ucsName.empty())
         for (const core::NamedUcs& u : d.ucss)
             if (!u.name.empty() && u.name.lowercased() == d.ucsName.lowercased()) {

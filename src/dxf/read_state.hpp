@@ -123,6 +123,9 @@ struct DxfReadState {
     std::unordered_map<core::Handle, rt::Str> objectNames; // dictionary entry names by handle
     std::unordered_map<core::Handle, core::Handle> layerXdicts; // layer handle to extension dictionary
     core::Handle layerTableXdict = 0;
+    std::vector<core::TiledViewport> activeViewports; // the *ACTIVE viewport records, in file order
+    std::unordered_map<core::Handle, core::Handle> viewUcs; // view handle to its UCS's handle
+    std::unordered_map<core::Handle, rt::Str> ucsNames;
     // Every XRECORD's (code, value) pairs: drawing properties, viewport overrides, scales.
     std::unordered_map<core::Handle, std::vector<std::pair<int32_t, std::string>>> handleXrecords;
     core::Handle groupDictionary = 0;

@@ -381,6 +381,10 @@ TEST(DxfObjects, LayoutsPageSetupsAndViewports) {
     // Tables: the active viewport's twist turns its centre; a UCS along -x has angle pi.
     ASSERT_EQ(d.modelViewports.size(), 1);
     EXPECT_NEAR(d.modelViewports[0].viewCenterY, -10, 1e-12);
+    // A single full-window viewport is the default and leaves the drawing's configuration alone.
+    auto one = dxf::readDrawing("0\nSECTION\n2\nTABLES\n0\nVPORT\n2\n*ACTIVE\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
+    ASSERT_TRUE(one);
+    EXPECT_TRUE(one->modelViewports == core::Drawing{}.modelViewports);
     ASSERT_EQ(d.ucss.size(), 1);
     EXPECT_NEAR(d.ucss[0].angle, std::numbers::pi, 1e-12);
 }
