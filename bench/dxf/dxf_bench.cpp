@@ -6,6 +6,7 @@
 // per byte of file (resident memory high-water mark above what was resident before, the file's own
 // bytes already loaded). Counters: ratio_to_wc, bytes_per_file_byte, file_MB.
 #include "dxf/read.hpp"
+#include "dxf/tags.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -170,9 +171,12 @@ std::string generate(bool binary) {
 }
 
 const std::string& fileText(bool binary) {
+    if (binary) {
+        static const std::string bin = generate(true);
+        return bin;
+    }
     static const std::string ascii = generate(false);
-    static const std::string bin = generate(true);
-    return binary ? bin : ascii;
+    return ascii;
 }
 
 std::string writeTemp(const std::string& text, const char* name) {
@@ -238,10 +242,34 @@ void openDxf(benchmark::State& state, bool binary) {
     state.counters["bytes_target"] = 2;
 }
 
+// The group stream alone over the ASCII file: the part of an open that splitting the text takes.
+void BM_GroupsOnlyAsciiDxf(benchmark::State& state) {
+    const std::string& text = fileText(false);
+    std::string path = writeTemp(text, ".groups.dxf");
+    double wc = 0, split = 0;
+    int64_t runs = 0, groups = 0;
+    for (auto _ : state) {
+        wc += secondsOfWc(path);
+        auto t0 = std::chrono::steady_clock::now();
+        dxf::TagStream stream(text);
+        dxf::DxfTags tags;
+        tags.source = text;
+        while (stream.next(tags))
+            if (tags.size() > 4096) tags = dxf::DxfTags{text, {}, {}, {}};
+        split += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        groups = stream.groups();
+        ++runs;
+    }
+    std::remove(path.c_str());
+    state.counters["groups"] = static_cast<double>(groups);
+    state.counters["ratio_to_wc"] = wc > 0 ? split / wc : 0;
+}
+
 void BM_OpenAsciiDxf(benchmark::State& state) { openDxf(state, false); }
 void BM_OpenBinaryDxf(benchmark::State& state) { openDxf(state, true); }
 
 } // namespace
 
+BENCHMARK(BM_GroupsOnlyAsciiDxf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenAsciiDxf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenBinaryDxf)->Unit(benchmark::kMillisecond)->Iterations(3);
