@@ -292,10 +292,10 @@ void readObjects(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
                     if (f.code.size() < kMaxFieldCode) f.code += decodeEscapes(t.value(k)).view();
                 } else if (c == 331) {
                     stopped = true;
-                    if (f.objects.size() < 1000) f.objects.push_back(parseHandle(t.value(k)));
+                    if (f.objects.size() < 256) f.objects.push_back(parseHandle(t.value(k)));
                 } else if (c == 360) {
                     stopped = true;
-                    if (f.children.size() < 1000) f.children.push_back(parseHandle(t.value(k)));
+                    if (f.children.size() < 256) f.children.push_back(parseHandle(t.value(k)));
                 }
             }
             st.fieldObjects[h] = std::move(f);
@@ -446,6 +446,8 @@ void readObjects(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
     }
 }
 
+std::string fieldCodeOnce(const DxfReadState& st, core::Handle h);
+
 // ---- Fields and associations --------------------------------------------------------------------
 
 namespace {
@@ -486,6 +488,14 @@ std::string expandFieldCode(const DxfReadState& st, core::Handle h, int depth, s
 } // namespace
 
 std::string fieldCode(const DxfReadState& st, core::Handle h) {
+    // Many texts may show one FIELD; its code is worked out once.
+    if (auto it = st.fieldCodes.find(h); it != st.fieldCodes.end()) return it->second;
+    std::string code = fieldCodeOnce(st, h);
+    st.fieldCodes.emplace(h, code);
+    return code;
+}
+
+std::string fieldCodeOnce(const DxfReadState& st, core::Handle h) {
     std::unordered_set<core::Handle> seen;
     std::string c = expandFieldCode(st, h, 0, seen);
     auto it = st.fieldObjects.find(h);
@@ -1202,11 +1212,9 @@ void assembleObjects(DxfReadState& st) {
         std::unordered_set<core::Handle> model;
         for (const core::Entity& e : d.entities) model.insert(e.handle);
         int64_t counter = 0, droppedMembers = 0;
-        auto hasGroup = [&](const rt::Str& n) {
-            for (const core::Group& g : d.groups)
-                if (g.name.lowercased() == n.lowercased()) return true;
-            return false;
-        };
+        std::unordered_set<std::string> groupNamesTaken;
+        for (const core::Group& g : d.groups) groupNamesTaken.insert(g.name.lowercased().str());
+        auto hasGroup = [&](const rt::Str& n) { return groupNamesTaken.count(n.lowercased().str()) > 0; };
         for (core::Group g : st.groupObjects) {
             auto it = groupNames.find(g.handle);
             g.name = it != groupNames.end() ? it->second : rt::Str();
@@ -1217,11 +1225,13 @@ void assembleObjects(DxfReadState& st) {
             }
             if (hasGroup(g.name)) continue;
             rt::List<core::Handle> kept;
+            std::unordered_set<core::Handle> once;
             for (core::Handle m : g.members) {
                 if (!model.count(m)) ++droppedMembers;
-                else if (!kept.contains(m)) kept.push(m);
+                else if (once.insert(m).second) kept.push(m);
             }
             g.members = kept;
+            groupNamesTaken.insert(g.name.lowercased().str());
             d.groups.push(std::move(g));
         }
         if (droppedMembers > 0)

@@ -110,6 +110,7 @@ struct DxfReadState {
     // FIELD cells of tables: table handle to (cell index, FIELD handle).
     std::unordered_map<core::Handle, std::vector<std::pair<int64_t, core::Handle>>> tableCellFields;
     std::unordered_map<core::Handle, DxfFieldObject> fieldObjects;
+    mutable std::unordered_map<core::Handle, std::string> fieldCodes; // expanded codes, by FIELD
     std::unordered_map<core::Handle, DxfDimAssoc> dimAssocs;
     std::unordered_map<core::Handle, DxfImageDef> imageDefs;
     std::unordered_map<core::Handle, DxfSpatialFilter> spatialFilters;

@@ -461,15 +461,18 @@ TEST(DxfObjects, FieldExpansionIsBounded) {
     EXPECT_LT(code.size(), 70000u);
     // A ring of two fields ends at the FIELD already being expanded.
     st.fieldObjects.clear();
+    st.fieldCodes.clear();
     st.fieldObjects[1] = dxf::DxfFieldObject{"x", "a%<\\_FldIdx 0>%", {2}, {}};
     st.fieldObjects[2] = dxf::DxfFieldObject{"x", "b%<\\_FldIdx 0>%", {1}, {}};
     EXPECT_EQ(dxf::fieldCode(st, 1), "%<a%<b%<>%>%>%");
     // The child is wrapped even when its own evaluator is "_text"; a "_text" top is not.
     st.fieldObjects.clear();
+    st.fieldCodes.clear();
     st.fieldObjects[1] = dxf::DxfFieldObject{"AcVar", "%<\\_FldIdx 0>% m", {2}, {}};
     st.fieldObjects[2] = dxf::DxfFieldObject{"_text", "12", {}, {}};
     EXPECT_EQ(dxf::fieldCode(st, 1), "%<%<12>% m>%");
     st.fieldObjects[1].evaluator = "_text";
+    st.fieldCodes.clear();
     EXPECT_EQ(dxf::fieldCode(st, 1), "%<12>% m");
 }
 
