@@ -141,14 +141,6 @@ template <class T> bool hasName(const rt::List<T>& list, const rt::Str& name) {
     return false;
 }
 
-double twistOf(double degrees) {
-    double a = degrees * std::numbers::pi / 180.0;
-    if (!std::isfinite(a)) return 0.0;
-    a -= 2 * std::numbers::pi * std::floor(a / (2 * std::numbers::pi));
-    if (a < 0) a = 0;
-    return a < 1e-12 || a > 2 * std::numbers::pi - 1e-12 ? 0.0 : a;
-}
-
 // The records of the tables beyond layers, linetypes and text styles: dimension styles, views,
 // user coordinate systems, viewport configurations and block records.
 void readMoreTableRecord(DxfReadState& st, const DxfTags& t, std::string_view kind, const rt::Str& name,
@@ -216,7 +208,7 @@ void readMoreTableRecord(DxfReadState& st, const DxfTags& t, std::string_view ki
         v.maxX = findReal(t, i, own, 11, 1), v.maxY = findReal(t, i, own, 21, 1);
         v.viewCenterX = findReal(t, i, own, 12, 0), v.viewCenterY = findReal(t, i, own, 22, 0);
         v.viewHeight = findReal(t, i, own, 40, 1);
-        v.twist = twistOf(findReal(t, i, own, 51, 0));
+        v.twist = twistOf(findReal(t, i, own, 51, 0) * std::numbers::pi / 180.0);
         if (v.twist != 0) {
             double c = std::cos(v.twist), sn = std::sin(v.twist), x = v.viewCenterX, y = v.viewCenterY;
             v.viewCenterX = x * c + y * sn, v.viewCenterY = y * c - x * sn;

@@ -23,21 +23,6 @@ constexpr int64_t kMaxTableCells = 100000;
 
 double rv(const DxfTags& t, int64_t i) { return parseReal(t.value(i)).value_or(0.0); }
 
-double reduce(double a) {
-    if (!std::isfinite(a)) return 0.0;
-    double r = a - 2 * std::numbers::pi * std::floor(a / (2 * std::numbers::pi));
-    if (r >= 2 * std::numbers::pi) r -= 2 * std::numbers::pi;
-    return r < 0 ? 0.0 : r;
-}
-
-// A pixel count from a real: nearest integer, halves away from zero, NaN 0, the 64-bit ends beyond.
-int64_t pixelCount(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
-    if (v <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(std::round(v));
-}
-
 // The clip vertices of an image or wipeout: 14 starts a vertex, 24 sets its y.
 rt::List<core::Point2> clipVertices(const DxfTags& t, int64_t s, int64_t e) {
     rt::List<core::Point2> v;
@@ -246,16 +231,6 @@ core::ToleranceData readTolerance(const DxfTags& t, int64_t s, int64_t e, const 
     return d;
 }
 
-core::Color mleaderColor(int64_t v) {
-    uint64_t u = static_cast<uint64_t>(v);
-    switch ((u >> 24) & 0xFF) {
-    case 0xC0: return core::Color::byLayer();
-    case 0xC2: return core::Color::rgb(static_cast<int64_t>(u & 0xFFFFFF));
-    case 0xC3: return (u & 0xFF) == 0 ? core::Color::byBlock() : core::Color::index(static_cast<int64_t>(u & 0xFF));
-    default: return core::Color::byBlock();
-    }
-}
-
 rt::Str nameOf(const std::unordered_map<core::Handle, rt::Str>& m, core::Handle h, const rt::Str& fallback) {
     auto it = m.find(h);
     return it == m.end() ? fallback : it->second;
@@ -286,7 +261,7 @@ core::MLeaderData readMultileader(const DxfTags& t, int64_t s, int64_t e, const 
                 }
             d.textX = findReal(t, c, L, 12, 0), d.textY = findReal(t, c, L, 22, 0);
             double dx = findReal(t, c, L, 13, 0), dy = findReal(t, c, L, 23, 0);
-            d.textRotation = std::hypot(dx, dy) > 1e-12 ? reduce(std::atan2(dy, dx)) : 0.0;
+            d.textRotation = std::hypot(dx, dy) > 1e-12 ? reduceAngle(std::atan2(dy, dx)) : 0.0;
             d.textWidth = findReal(t, c, L, 43, 0);
             d.textAttachment = findInt(t, c, L, 171, 1);
             d.textStyle = nameOf(state.textStyleNames, findHandle(t, c, L, 340), "Standard"_s);
@@ -330,12 +305,12 @@ core::MLeaderData readMultileader(const DxfTags& t, int64_t s, int64_t e, const 
     d.style = style != 0 ? handleRef(style) : "Standard"_s;
     for (int64_t i = es; i < ee; ++i)
         if (t.code(i) == 91) {
-            d.leaderColor = mleaderColor(parseInt(t.value(i)));
+            d.leaderColor = packedColor(parseInt(t.value(i)));
             break;
         }
     for (int64_t i = es; i < ee; ++i)
         if (t.code(i) == 92) {
-            d.textColor = mleaderColor(parseInt(t.value(i)));
+            d.textColor = packedColor(parseInt(t.value(i)));
             break;
         }
     if (d.arrowSize == 2.5) d.arrowSize = findReal(t, es, ee, 42, 2.5);
@@ -459,7 +434,7 @@ core::TableData readTable(const DxfTags& t, int64_t s, int64_t e, core::Handle h
         default: break;
         }
     }
-    d.word3 = reduce(base * kDeg + std::atan2(dy, dx));
+    d.word3 = reduceAngle(base * kDeg + std::atan2(dy, dx));
     d.text1 = style != 0 ? handleRef(style) : "Standard"_s;
     int64_t rows = static_cast<int64_t>(heights.size()), cols = static_cast<int64_t>(widths.size());
     // Rows times columns from the file is never trusted: a table past the cell limit loses rows.
@@ -550,10 +525,6 @@ core::ViewportData readViewport(const DxfTags& t, int64_t s, int64_t e, int64_t 
     d.viewCenterX = findReal(t, m, e, 12, 0), d.viewCenterY = findReal(t, m, e, 22, 0);
     d.viewHeight = findReal(t, m, e, 45, 1.0);
     d.id = findInt(t, m, e, 69, 2);
-    auto twistOf = [](double a) {
-        double r = reduce(a);
-        return r < 1e-12 || r > 2 * std::numbers::pi - 1e-12 ? 0.0 : r;
-    };
     auto turn = [&] {
         if (d.twist == 0) return;
         double c = std::cos(d.twist), sn = std::sin(d.twist), x = d.viewCenterX, y = d.viewCenterY;

@@ -27,12 +27,6 @@ void noteHandle(DxfReadState& state, const std::string& message) { noteCount(sta
 
 } // namespace
 
-static double reduceAngle(double a) {
-    double r = a - 2 * std::numbers::pi * std::floor(a / (2 * std::numbers::pi));
-    if (r >= 2 * std::numbers::pi) r -= 2 * std::numbers::pi;
-    return r < 0 || !std::isfinite(r) ? 0.0 : r;
-}
-
 namespace {
 
 core::Color colorOf(int64_t aci) {

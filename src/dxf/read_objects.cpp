@@ -32,11 +32,6 @@ std::string upper(std::string_view s) {
     return u;
 }
 
-core::Color color62(int64_t v) {
-    if (v == 0) return core::Color::byBlock();
-    if (v >= 1 && v <= 255) return core::Color::index(v);
-    return core::Color::byLayer();
-}
 
 core::PageSetup readPlotSettings(const DxfTags& t, int64_t s, int64_t e) {
     core::PageSetup p;
@@ -94,16 +89,6 @@ core::Handle entryOf(const DxfReadState& st, core::Handle dict, std::string_view
     return found;
 }
 
-core::Color packedColor(int64_t v, core::Color fallback) {
-    uint64_t u = static_cast<uint64_t>(v);
-    switch ((u >> 24) & 0xFF) {
-    case 0xC0: return core::Color::byLayer();
-    case 0xC2: return core::Color::rgb(static_cast<int64_t>(u & 0xFFFFFF));
-    case 0xC3: return (u & 0xFF) == 0 ? core::Color::byBlock() : core::Color::index(static_cast<int64_t>(u & 0xFF));
-    default: return (void)fallback, core::Color::byBlock();
-    }
-}
-
 core::MLeaderStyle readMLeaderStyle(const DxfReadState& st, const DxfTags& t, int64_t i, int64_t own, int64_t re,
                                     core::Handle h) {
     core::MLeaderStyle m;
@@ -118,7 +103,7 @@ core::MLeaderStyle readMLeaderStyle(const DxfReadState& st, const DxfTags& t, in
     };
     auto color = [&](int code, core::Color fallback) {
         for (int64_t k = i + 1; k < own; ++k)
-            if (t.code(k) == code) return packedColor(parseInt(t.value(k)), fallback);
+            if (t.code(k) == code) return packedColor(parseInt(t.value(k)));
         return fallback;
     };
     m.textStyle = named(st.textStyleNames, 342, m.textStyle);
@@ -216,14 +201,14 @@ DxfTableStyle readTableStyle(const DxfTags& t, int64_t i, int64_t own, core::Han
         }
         switch (code) {
         case 1: cur.text = decodeEscapes(v); break;
-        case 62: cur.textColor = color62(parseInt(v)); break;
+        case 62: cur.textColor = colorOf62(parseInt(v)); break;
         case 63: {
             int64_t c = parseInt(v);
             hasFill = c != 257;
-            if (hasFill) fill = color62(c);
+            if (hasFill) fill = colorOf62(c);
             break;
         }
-        case 64: cur.borderColor = color62(parseInt(v)); break;
+        case 64: cur.borderColor = colorOf62(parseInt(v)); break;
         case 140: cur.textHeight = parseReal(v).value_or(0.0); break;
         case 170: cur.alignment = parseInt(v); break;
         case 274: cur.borderLineweight = parseInt(v); break;
@@ -312,10 +297,10 @@ void readObjects(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
             for (int64_t k = i + 1; k < own; ++k) {
                 int c = t.code(k);
                 if (c == 71) after71 = true;
-                else if (!after71 && c == 62) fill = color62(parseInt(t.value(k)));
+                else if (!after71 && c == 62) fill = colorOf62(parseInt(t.value(k)));
                 else if (after71 && c == 49 && m.elements.size() < 1000) m.elements.push(core::MLineElement{rv(t, k)});
                 else if (after71 && c == 62 && !m.elements.empty())
-                    m.elements.update(m.elements.size() - 1, [&](core::MLineElement& el) { el.color = color62(parseInt(t.value(k))); });
+                    m.elements.update(m.elements.size() - 1, [&](core::MLineElement& el) { el.color = colorOf62(parseInt(t.value(k))); });
                 else if (after71 && c == 6 && !m.elements.empty())
                     m.elements.update(m.elements.size() - 1, [&](core::MLineElement& el) { el.linetype = decodeName(t.value(k)); });
             }
@@ -393,14 +378,8 @@ void readObjects(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
             int64_t p = findSubclass(t, i, own, "AcDbPlotSettings");
             st.plotSettings[h] = readPlotSettings(t, p < 0 ? i : p, own);
         } else if (name == "IMAGEDEF") {
-            auto pixels = [](double v) -> int64_t {
-                if (std::isnan(v)) return 0;
-                if (v >= 9223372036854775807.0) return INT64_MAX;
-                if (v <= -9223372036854775808.0) return INT64_MIN;
-                return static_cast<int64_t>(std::round(v));
-            };
-            st.imageDefs[h] = DxfImageDef{findText(t, i, own, 1, rt::Str()), pixels(findReal(t, i, own, 10, 0)),
-                                          pixels(findReal(t, i, own, 20, 0))};
+            st.imageDefs[h] = DxfImageDef{findText(t, i, own, 1, rt::Str()), pixelCount(findReal(t, i, own, 10, 0)),
+                                          pixelCount(findReal(t, i, own, 20, 0))};
         } else if (name == "SPATIAL_FILTER") {
             DxfSpatialFilter f;
             int64_t m = findSubclass(t, i, own, "AcDbSpatialFilter");

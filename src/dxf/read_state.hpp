@@ -196,6 +196,19 @@ void readObjects(DxfReadState& state, const DxfTags& t, int64_t s, int64_t e);
 // MTEXT columns, fields and associations.
 void assembleObjects(DxfReadState& state);
 
+// Small value conversions the record readers share.
+// An angle brought into [0, 2pi); what is not finite gives 0.
+double reduceAngle(double a);
+// A view twist: reduced into [0, 2pi), and 0 within 1e-12 of a full turn.
+double twistOf(double radians);
+// A 62-style colour number: 0 ByBlock, 1 to 255 an index, anything else ByLayer.
+core::Color colorOf62(int64_t v);
+// A colour packed with its kind in the top byte: 0xC0 ByLayer, 0xC2 RGB, 0xC3 an index (0 ByBlock),
+// anything else ByBlock.
+core::Color packedColor(int64_t v);
+// A pixel count from a real: nearest integer, halves away from zero; NaN 0, the 64-bit ends beyond.
+int64_t pixelCount(double v);
+
 // Counts a note message, with the handle of the entity it concerns (0: none).
 void noteCount(DxfReadState& state, const std::string& message, core::Handle handle);
 // Counts a skipped entity name.

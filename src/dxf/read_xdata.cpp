@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <numbers>
 
 namespace zed::dxf {
 
@@ -140,13 +142,42 @@ core::Point2 parsePairLoose(std::string_view text) {
     return core::Point2{strict(first), strict(second)};
 }
 
-namespace {
+double reduceAngle(double a) {
+    if (!std::isfinite(a)) return 0.0;
+    double r = a - 2 * std::numbers::pi * std::floor(a / (2 * std::numbers::pi));
+    if (r >= 2 * std::numbers::pi) r -= 2 * std::numbers::pi;
+    return r < 0 ? 0.0 : r;
+}
+
+double twistOf(double radians) {
+    double r = reduceAngle(radians);
+    return r < 1e-12 || r > 2 * std::numbers::pi - 1e-12 ? 0.0 : r;
+}
 
 core::Color colorOf62(int64_t v) {
     if (v == 0) return core::Color::byBlock();
     if (v >= 1 && v <= 255) return core::Color::index(v);
     return core::Color::byLayer();
 }
+
+core::Color packedColor(int64_t v) {
+    uint64_t u = static_cast<uint64_t>(v);
+    switch ((u >> 24) & 0xFF) {
+    case 0xC0: return core::Color::byLayer();
+    case 0xC2: return core::Color::rgb(static_cast<int64_t>(u & 0xFFFFFF));
+    case 0xC3: return (u & 0xFF) == 0 ? core::Color::byBlock() : core::Color::index(static_cast<int64_t>(u & 0xFF));
+    default: return core::Color::byBlock();
+    }
+}
+
+int64_t pixelCount(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
+    if (v <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(std::round(v));
+}
+
+namespace {
 
 int64_t transparencyOf(int64_t v) {
     if ((v & 0x02000000) == 0) return -1;
