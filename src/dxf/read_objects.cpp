@@ -953,13 +953,14 @@ void buildLayouts(DxfReadState& st, const std::unordered_map<core::Handle, rt::S
         setView(l, o.lastActiveViewport);
         layouts.push(std::move(l));
     }
-    // Paper space that no LAYOUT object claims still gets a layout, so that nothing of the file is lost.
+    // Paper space that no LAYOUT object claims (the active layout's entities when no layout holds
+    // *Paper_Space, a paper-space block no layout names) still goes to a layout, so that nothing of
+    // the file is lost.
     core::EntityList orphan;
-    if (layouts.empty())
+    if (active.empty())
         for (const core::Entity& e : st.paperEntities) orphan.push(e);
     for (size_t b = 0; b < st.paperBlocks.size(); ++b)
-        if (!paperUsed[b] && (layouts.empty() || st.paperBlocks[b].name.lowercased() == "*paper_space"_s) &&
-            !(st.layoutObjects.size() > 0 && st.paperBlocks[b].name.lowercased() == "*paper_space"_s && !active.empty()))
+        if (!paperUsed[b])
             for (const core::Entity& e : st.paperBlocks[b].entities) orphan.push(e);
     if (layouts.empty() && !orphan.empty()) {
         core::Layout l;
@@ -985,8 +986,10 @@ void buildLayouts(DxfReadState& st, const std::unordered_map<core::Handle, rt::S
         layouts.push(std::move(l));
         active = "Layout1"_s;
     } else if (!orphan.empty()) {
+        resolve(orphan);
         layouts.update(0, [&](core::Layout& l) {
             for (const core::Entity& e : orphan) l.entities.push(e);
+            numberViewports(l.entities);
         });
     }
     for (int64_t i = 0; i < layouts.size(); ++i) layouts.update(i, [&](core::Layout& l) { l.tabOrder = i + 1; });

@@ -550,3 +550,16 @@ TEST(DxfBinary, ReadsAsTheAsciiFileReads) {
         EXPECT_TRUE(binary == ascii) << name << "\n" << notes(binary) << "--\n" << notes(ascii);
     }
 }
+
+// Paper space that no LAYOUT object claims is kept in the first layout rather than dropped.
+TEST(DxfObjects, UnclaimedPaperSpaceIsKept) {
+    auto r = dxf::readDrawing("0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n5\n20\n330\n1C\n2\n*Paper_Space7\n0\nCIRCLE\n5\n90\n40\n1\n"
+                              "0\nENDBLK\n5\n21\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n91\n67\n1\n0\nENDSEC\n"
+                              "0\nSECTION\n2\nOBJECTS\n0\nLAYOUT\n5\n30\n100\nAcDbLayout\n1\nOnly\n71\n1\n0\nENDSEC\n0\nEOF\n");
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->layouts.size(), 1);
+    EXPECT_EQ(r->layouts[0].name, "Only"_s);
+    std::vector<core::Handle> handles;
+    for (const core::Entity& e : r->layouts[0].entities) handles.push_back(e.handle);
+    EXPECT_EQ(handles, (std::vector<core::Handle>{0x91, 0x90}));
+}
