@@ -6,10 +6,12 @@
 // per byte of file (resident memory high-water mark above what was resident before, the file's own
 // bytes already loaded). Counters: ratio_to_wc, bytes_per_file_byte, file_MB.
 #include "dxf/read.hpp"
+#include "dxf/tags.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -169,9 +171,12 @@ std::string generate(bool binary) {
 }
 
 const std::string& fileText(bool binary) {
+    if (binary) {
+        static const std::string bin = generate(true);
+        return bin;
+    }
     static const std::string ascii = generate(false);
-    static const std::string bin = generate(true);
-    return binary ? bin : ascii;
+    return ascii;
 }
 
 std::string writeTemp(const std::string& text, const char* name) {
@@ -213,7 +218,9 @@ void openDxf(benchmark::State& state, bool binary) {
         std::stringstream ss;
         ss << in.rdbuf();
         std::string bytes = ss.str();
-        // Reset the resident high-water mark so that it measures this open alone.
+        // Give freed memory back and reset the resident high-water mark, so that it measures this
+        // open alone and not what an earlier run left resident.
+        malloc_trim(0);
         std::ofstream("/proc/self/clear_refs") << "5";
         long before = statusKb("VmRSS:");
         auto t0 = std::chrono::steady_clock::now();
@@ -230,7 +237,32 @@ void openDxf(benchmark::State& state, bool binary) {
     state.counters["open_s"] = open / static_cast<double>(runs);
     state.counters["wc_s"] = wc / static_cast<double>(runs);
     state.counters["ratio_to_wc"] = wc > 0 ? open / wc : 0; // target <= 20
+    state.counters["ratio_target"] = 20;
     state.counters["bytes_per_file_byte"] = peak / static_cast<double>(text.size()); // target <= 2
+    state.counters["bytes_target"] = 2;
+}
+
+// The group stream alone over the ASCII file: the part of an open that splitting the text takes.
+void BM_GroupsOnlyAsciiDxf(benchmark::State& state) {
+    const std::string& text = fileText(false);
+    std::string path = writeTemp(text, ".groups.dxf");
+    double wc = 0, split = 0;
+    int64_t runs = 0, groups = 0;
+    for (auto _ : state) {
+        wc += secondsOfWc(path);
+        auto t0 = std::chrono::steady_clock::now();
+        dxf::TagStream stream(text);
+        dxf::DxfTags tags;
+        tags.source = text;
+        while (stream.next(tags))
+            if (tags.size() > 4096) tags = dxf::DxfTags{text, {}, {}, {}};
+        split += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        groups = stream.groups();
+        ++runs;
+    }
+    std::remove(path.c_str());
+    state.counters["groups"] = static_cast<double>(groups);
+    state.counters["ratio_to_wc"] = wc > 0 ? split / wc : 0;
 }
 
 void BM_OpenAsciiDxf(benchmark::State& state) { openDxf(state, false); }
@@ -238,5 +270,6 @@ void BM_OpenBinaryDxf(benchmark::State& state) { openDxf(state, true); }
 
 } // namespace
 
+BENCHMARK(BM_GroupsOnlyAsciiDxf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenAsciiDxf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenBinaryDxf)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -162,7 +162,7 @@ struct MTextData {
     int64_t columnCount = 1;
     double columnWidth = 0.0;
     double columnGutter = 0.0;
-    double definedHeight = 0.0;
+    double definedHeight = 0.0; // DXF: group 41 of the embedded column object, or the ACAD column data
     bool columnAutoHeight = true;
     rt::List<double> columnHeights;
     bool columnFlowReversed = false;
@@ -243,6 +243,8 @@ struct HatchLoop {
     rt::List<double> bulges;
     bool closed = true;
     rt::List<Handle> sourceHandles;
+    // An outer boundary (external or outermost); a hatch read with none marks its first loop.
+    bool outer = false;
     bool operator==(const HatchLoop&) const = default;
 };
 
@@ -492,6 +494,7 @@ struct RegionData {
 struct DimAssocRef {
     rt::Str text;
     Handle objectHandle = 0;
+    // end, mid, cen, nod, qua, int, ins, per, tan, nea, app, par or start
     rt::Str snapKind = "nea"_s;
     int64_t subentity = 0;
     Handle otherHandle = 0;
@@ -501,7 +504,9 @@ struct DimAssocRef {
 // The data of an associative array.
 struct ArrayLink {
     int32_t kind = 0; // 0 rect, 1 polar, 2 path
-    rt::List<Handle> source;
+    // The source block's name; a file read gives "#H" and the block record's handle until the
+    // drawing's blocks are known.
+    rt::Str source;
     double baseX = 0.0;
     double baseY = 0.0;
     int64_t cols = 1;
@@ -522,6 +527,20 @@ struct ArrayLink {
     rt::Map<int64_t, rt::Str> replaced;
     Handle pathHandle = 0;
     bool operator==(const ArrayLink&) const = default;
+};
+
+// An annotative entity's own position, second point or size at one annotation scale, where they
+// differ from what its own geometry gives at that scale.
+struct EntityScale {
+    rt::Str scaleName;
+    bool hasPosition = false;
+    double positionX = 0.0;
+    double positionY = 0.0;
+    bool hasSecond = false;
+    double secondX = 0.0;
+    double secondY = 0.0;
+    double size = 0.0;
+    bool operator==(const EntityScale&) const = default;
 };
 
 // The payload of an entity, one alternative per kind in the order of EntityKind, so that the
@@ -605,7 +624,7 @@ struct Entity {
     rt::Str linetype = "ByLayer"_s;
     int64_t lineweight = -1; // -1 ByLayer, -2 ByBlock, -3 Default
     double linetypeScale = 1.0;
-    int64_t transparency = -1; // percent 0..90; -1 ByLayer
+    int64_t transparency = -1; // percent 0..100; -1 ByLayer
     bool visible = true;
     EntityPayload payload;
     double elevation = 0.0;
@@ -614,7 +633,8 @@ struct Entity {
     rt::Map<rt::Str, rt::Str> xdata;
     bool linetypeGeneration = false;
     bool annotative = false;
-    rt::List<rt::Str> annoScales;
+    rt::List<rt::Str> annoScales; // the names of scaleRecords, in order
+    rt::List<EntityScale> scaleRecords;
     Boxed<ArrayLink> arrayLink; // empty = none
     bool associative = false;
     rt::List<DimAssocRef> associations;

@@ -1,6 +1,7 @@
 #include "dxf/read.hpp"
 
 #include "core/drawing.hpp"
+#include "core/style_defaults.hpp"
 #include "dxf/read_state.hpp"
 
 #include <algorithm>
@@ -140,6 +141,129 @@ template <class T> bool hasName(const rt::List<T>& list, const rt::Str& name) {
     return false;
 }
 
+// The records of the tables beyond layers, linetypes and text styles: dimension styles, views,
+// user coordinate systems, viewport configurations and block records.
+void readMoreTableRecord(DxfReadState& st, const DxfTags& t, std::string_view kind, const rt::Str& name,
+                         core::Handle h, int64_t i, int64_t own, int64_t re) {
+    core::Drawing& d = st.drawing;
+    if (kind == "BLOCK_RECORD") {
+        st.blockRecordNames[h] = name;
+    } else if (kind == "DIMSTYLE") {
+        bool have = false;
+        for (const core::DimStyle& ds : d.dimStyles) have |= ds.name.lowercased() == name.lowercased();
+        if (have) return;
+        core::DimStyle ds;
+        ds.name = name;
+        ds.handle = h;
+        ds.vars = core::defaultDimVars(false);
+        for (int64_t k = i + 1; k < own; ++k) {
+            int code = t.code(k);
+            if (code == 2 || code == 70 || code == 100 || code == 105 || code == 330) continue;
+            std::string_view v = t.value(k);
+            if (auto row = dimVarOfCode(code)) {
+                if (row->second <= 1) ds.vars.set(rt::Str(row->first), parseReal(v).value_or(0.0));
+                else if (row->second == 2) ds.textVars.set(rt::Str(row->first), decodeEscapes(v));
+                else {
+                    core::Handle ref = parseHandle(v);
+                    ds.textVars.set(rt::Str(row->first), ref == 0 ? rt::Str() : rt::Str("#H" + formatHex(ref)));
+                }
+            } else if (code >= 5 && code <= 7) {
+                static const char* const names[] = {"DIMBLK", "DIMBLK1", "DIMBLK2"};
+                ds.textVars.set(rt::Str(names[code - 5]), decodeEscapes(v));
+            }
+        }
+        ds.annotative = isAnnotative(t, own, re);
+        std::string_view app;
+        for (int64_t k = own; k < re; ++k) {
+            if (t.code(k) == 1001) app = trim(t.value(k));
+            else if (t.code(k) == 1040 && app == "ACAD_DSTYLE_DIMJAG")
+                ds.vars.set("DIMJOGHEIGHT"_s, parseReal(t.value(k)).value_or(0.0));
+            else if (t.code(k) == 1040 && app == "ACAD_DSTYLE_DIMBREAK")
+                ds.vars.set("DIMBREAK"_s, parseReal(t.value(k)).value_or(0.0));
+        }
+        d.dimStyles.push(std::move(ds));
+    } else if (kind == "VIEW") {
+        core::NamedView v;
+        v.name = name;
+        v.handle = h;
+        for (const std::string& text : keyedXdataList(t, own, re, "VIEW"))
+            if (text.starts_with("ucs=")) v.ucsName = rt::Str(std::string_view(text).substr(4));
+        core::Handle ucs = findHandle(t, i, own, 345);
+        if (findInt(t, i, own, 72, 0) == 1 && ucs != 0 && h != 0) st.viewUcs[h] = ucs;
+        d.views.push(std::move(v));
+    } else if (kind == "UCS") {
+        core::NamedUcs u;
+        u.name = name;
+        u.handle = h;
+        u.origin = core::Point2{findReal(t, i, own, 10, 0), findReal(t, i, own, 20, 0)};
+        double x = findReal(t, i, own, 11, 1), y = findReal(t, i, own, 21, 0);
+        double a = (x == 0 && y == 0) ? 0.0 : std::atan2(y, x);
+        if (a < 0) a += 2 * std::numbers::pi;
+        u.angle = a;
+        st.ucsNames[h] = u.name;
+        d.ucss.push(std::move(u));
+    } else if (kind == "VPORT") {
+        core::TiledViewport v;
+        v.minX = findReal(t, i, own, 10, 0), v.minY = findReal(t, i, own, 20, 0);
+        v.maxX = findReal(t, i, own, 11, 1), v.maxY = findReal(t, i, own, 21, 1);
+        v.viewCenterX = findReal(t, i, own, 12, 0), v.viewCenterY = findReal(t, i, own, 22, 0);
+        v.viewHeight = findReal(t, i, own, 40, 1);
+        v.twist = twistOf(findReal(t, i, own, 51, 0) * std::numbers::pi / 180.0);
+        if (v.twist != 0) {
+            double c = std::cos(v.twist), sn = std::sin(v.twist), x = v.viewCenterX, y = v.viewCenterY;
+            v.viewCenterX = x * c + y * sn, v.viewCenterY = y * c - x * sn;
+        }
+        // flags: 1 grid on, 2 UCS icon shown, 4 the current viewport
+        v.flags = (findInt(t, i, own, 76, 0) != 0 ? 1 : 0) | ((findInt(t, i, own, 74, 1) & 1) ? 2 : 0);
+        if (name.uppercased() == "*ACTIVE"_s) {
+            if (st.activeViewports.empty()) {
+                d.header.snapStyle = findInt(t, i, own, 77, d.header.snapStyle);
+                d.header.snapIsoPair = findInt(t, i, own, 78, d.header.snapIsoPair);
+                v.flags |= 4;
+            }
+            st.activeViewports.push_back(v);
+        } else {
+            int64_t found = -1;
+            for (int64_t c = 0; c < d.viewportConfigs.size(); ++c)
+                if (d.viewportConfigs[c].name.lowercased() == name.lowercased()) found = c;
+            if (found < 0) {
+                core::ViewportConfig cfg;
+                cfg.name = name;
+                v.flags |= 4;
+                cfg.viewports.push(v);
+                d.viewportConfigs.push(std::move(cfg));
+            } else {
+                d.viewportConfigs.update(found, [&](core::ViewportConfig& cfg) { cfg.viewports.push(v); });
+            }
+        }
+    }
+}
+
+// Dimension styles name their arrowhead blocks, text style and linetypes by handle; the names
+// replace them once the section is read, whichever table came first.
+void resolveDimStyleRefs(DxfReadState& st) {
+    for (int64_t k = 0; k < st.drawing.dimStyles.size(); ++k) {
+        const core::DimStyle& ds = st.drawing.dimStyles[k];
+        bool any = false;
+        for (const auto& [key, value] : ds.textVars) any |= value.view().starts_with("#H");
+        if (!any) continue;
+        st.drawing.dimStyles.update(k, [&](core::DimStyle& x) {
+            for (const rt::Str& key : x.textVars.keys()) {
+                rt::Str value = x.textVars.getOr(key, rt::Str());
+                if (!value.view().starts_with("#H")) continue;
+                core::Handle ref = parseHandle(value.view().substr(2));
+                rt::Str name;
+                for (const auto* m : {&st.blockRecordNames, &st.textStyleNames, &st.linetypeNames})
+                    if (auto it = m->find(ref); it != m->end()) {
+                        name = it->second;
+                        break;
+                    }
+                x.textVars.set(key, name);
+            }
+        });
+    }
+}
+
 void readTables(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
     core::Drawing& d = st.drawing;
     for (int64_t i = s; i < e;) {
@@ -152,12 +276,28 @@ void readTables(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
         core::Handle h = findHandle(t, i, re, 5);
         if (h == 0) h = findHandle(t, i, re, 105); // dimension styles carry their handle in 105
         seeHandle(st, h);
-        rt::Str name = findText(t, i, re, 2, rt::Str());
+        int64_t own = xdataStart(t, i, re);
+        rt::Str name;
+        for (int64_t k = i + 1; k < own; ++k)
+            if (t.code(k) == 2) {
+                name = decodeName(t.value(k));
+                break;
+            }
+        if (kind == "STYLE") st.textStyleNames[h] = name;
+        if (kind == "LTYPE") st.linetypeNames[h] = name;
+        if (kind == "TABLE" && name.uppercased() == "LAYER"_s) {
+            // The layer table's extension dictionary holds the saved layer states.
+            bool dict = false;
+            for (int64_t k = i + 1; k < re; ++k) {
+                if (t.code(k) == 102) dict = trim(t.value(k)) == "{ACAD_XDICTIONARY";
+                else if (dict && t.code(k) == 360) st.layerTableXdict = parseHandle(t.value(k));
+            }
+        }
         if (name.empty() || kind == "TABLE" || kind == "ENDTAB") {
             i = re;
             continue;
         }
-        int64_t own = xdataStart(t, i, re);
+        readMoreTableRecord(st, t, kind, name, h, i, own, re);
         if (kind == "LAYER" && !hasName(d.layers, name)) {
             core::Layer l;
             l.name = name;
@@ -193,6 +333,12 @@ void readTables(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
                     l.transparency = pct < 1 ? 0 : pct;
                 }
             }
+            // The layer's extension dictionary holds its per-viewport overrides.
+            bool dict = false;
+            for (int64_t k = i + 1; k < own; ++k) {
+                if (t.code(k) == 102) dict = trim(t.value(k)) == "{ACAD_XDICTIONARY";
+                else if (dict && t.code(k) == 360 && h != 0) st.layerXdicts[h] = parseHandle(t.value(k));
+            }
             d.layers.push(std::move(l));
         } else if (kind == "LTYPE" && !hasName(d.linetypes, name)) {
             core::Linetype l;
@@ -221,6 +367,7 @@ void readTables(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
         }
         i = re;
     }
+    resolveDimStyleRefs(st);
 }
 
 void readBlocks(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
@@ -234,7 +381,11 @@ void readBlocks(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
         int64_t j = be;
         while (j < e && !(t.code(j) == 0 && t.value(j) == "ENDBLK")) ++j;
         core::Block b;
-        b.name = findText(t, i, own, 2, rt::Str());
+        for (int64_t k = i + 1; k < own; ++k)
+            if (t.code(k) == 2) {
+                b.name = decodeName(t.value(k));
+                break;
+            }
         b.baseX = findReal(t, i, own, 10, 0);
         b.baseY = findReal(t, i, own, 20, 0);
         b.handle = findHandle(t, i, own, 5);
@@ -245,36 +396,23 @@ void readBlocks(DxfReadState& st, const DxfTags& t, int64_t s, int64_t e) {
             groupEntities(t, be, j, st, false, b.entities);
         }
         int64_t next = e;
+        core::Handle endHandle = 0;
         if (j < e) {
             int64_t ee = std::min(recordEnd(t, j), e);
-            seeHandle(st, findHandle(t, j, ee, 5));
+            endHandle = findHandle(t, j, ee, 5);
+            seeHandle(st, endHandle);
             next = ee;
         }
-        if (lower.starts_with("*paper_space")) st.paperBlocks.push_back(std::move(b));
+        if (lower.starts_with("*paper_space")) {
+            st.paperBlockRecords.push_back(findHandle(t, i, own, 330));
+            st.paperBlockEnds.emplace_back(b.handle, endHandle);
+            st.paperBlocks.push_back(std::move(b));
+        }
         else if (!modelSpace && !lower.starts_with("$paper_space") && !b.name.empty() &&
                  !hasName(st.drawing.blocks, b.name))
             st.drawing.blocks.push(std::move(b));
         i = next;
     }
-}
-
-// Stand-in until layouts are read from the OBJECTS section: the paper-space entities (those of the
-// ENTITIES section marked for paper space, then those of the first paper-space block) go to the
-// first layout, made when the drawing has none, so that nothing of the file is dropped.
-void placePaperSpace(DxfReadState& st) {
-    std::vector<core::Entity> paper = std::move(st.paperEntities);
-    if (!st.paperBlocks.empty())
-        for (const core::Entity& e : st.paperBlocks.front().entities) paper.push_back(e);
-    if (paper.empty()) return;
-    core::Drawing& d = st.drawing;
-    if (d.layouts.empty()) {
-        core::Layout l;
-        l.name = "Layout1"_s;
-        d.layouts.push(std::move(l));
-    }
-    d.layouts.update(0, [&](core::Layout& l) {
-        for (core::Entity& e : paper) l.entities.push(std::move(e));
-    });
 }
 
 std::string plural(int64_t n, const std::string& noun) { return std::to_string(n) + " " + noun + (n == 1 ? "" : "s"); }
@@ -285,9 +423,14 @@ void settleHandles(DxfReadState& st) {
     core::Handle top = st.maxHandle;
     int64_t renumbered = 0;
     auto fix = [&](core::EntityList& list) {
-        for (int64_t i = 0; i < list.size(); ++i) {
+        int64_t i = 0;
+        std::vector<int64_t> todo;
+        for (const core::Entity& e : list) {
+            if (e.handle == 0 || e.handle >= kHandleLimit) todo.push_back(i);
+            ++i;
+        }
+        for (int64_t i : todo) {
             core::Handle h = list[i].handle;
-            if (h != 0 && h < kHandleLimit) continue;
             if (h >= kHandleLimit) ++renumbered;
             core::Entity e = list[i];
             e.handle = ++top;
@@ -370,6 +513,12 @@ void addStandardRecords(DxfReadState& st) {
         ts.font = "txt"_s;
         d.textStyles.push(std::move(ts));
     }
+    if (!hasName(d.dimStyles, "Standard"_s)) {
+        core::DimStyle ds;
+        ds.name = "Standard"_s;
+        ds.vars = core::defaultDimVars(false);
+        d.dimStyles.push(std::move(ds));
+    }
     std::set<std::string> known;
     for (const core::Layer& l : d.layers) known.insert(l.name.lowercased().str());
     // Entities share their layer texts, so most are settled by the exact text without lower-casing.
@@ -387,7 +536,12 @@ void addStandardRecords(DxfReadState& st) {
 // An associative hatch keeps only the boundary sources that exist in its own list; one left with
 // none stops being associative.
 void pruneHatchSources(core::EntityList& list) {
-    std::set<core::Handle> handles;
+    bool anyHatchSources = false;
+    for (const core::Entity& e : list)
+        if (const core::HatchData* h = core::payloadIf<core::HatchData>(e))
+            for (const core::HatchLoop& loop : h->loops) anyHatchSources |= !loop.sourceHandles.empty();
+    if (!anyHatchSources) return;
+    std::unordered_set<core::Handle> handles;
     for (const core::Entity& e : list) handles.insert(e.handle);
     for (int64_t i = 0; i < list.size(); ++i) {
         const core::HatchData* h = core::payloadIf<core::HatchData>(list[i]);
@@ -418,12 +572,14 @@ void assembleDrawing(DxfReadState& st) {
     pruneHatchSources(st.drawing.entities);
     for (int64_t b = 0; b < st.drawing.blocks.size(); ++b)
         st.drawing.blocks.update(b, [](core::Block& blk) { pruneHatchSources(blk.entities); });
+    assembleObjects(st);
     st.drawing.sourceFormat = rt::Str("DXF " + (st.versionText.empty() ? std::string("AC1009") : st.versionText));
     for (const std::string& kind : st.skipOrder) {
         int64_t n = st.skipCounts[kind];
         st.drawing.importNotes.push(
             rt::Str(std::to_string(n) + " " + kind + " " + (n == 1 ? "entity" : "entities") + " skipped"));
     }
+    if (!st.groupNote.empty()) st.drawing.importNotes.push(rt::Str(st.groupNote));
     for (auto& [message, handles] : st.notes) {
         std::string note = std::to_string(st.noteCounts[message]) + " " + message;
         if (!handles.empty()) {
@@ -438,21 +594,55 @@ void assembleDrawing(DxfReadState& st) {
         }
         st.drawing.importNotes.push(rt::Str(note));
     }
-    placePaperSpace(st);
     noteSelfInsertingBlocks(st);
     settleHandles(st);
 }
 
 } // namespace
 
+namespace {
+
+// Empties the group buffer but for its last group, which starts the next record.
+void keepLastGroup(DxfTags& t) {
+    int64_t last = t.size() - 1;
+    int32_t code = t.code(last);
+    uint64_t span = t.spans[static_cast<size_t>(last)];
+    std::string value = (span & 1) ? std::string(t.value(last)) : std::string();
+    t.codes.clear();
+    t.spans.clear();
+    t.extra.clear();
+    if (span & 1) pushTag(t, code, value);
+    else {
+        t.codes.push_back(code);
+        t.spans.push_back(span);
+    }
+}
+
+bool isEnd(const DxfTags& t, int64_t i) {
+    return t.code(i) == 0 && (t.value(i) == "ENDSEC" || t.value(i) == "EOF");
+}
+
+} // namespace
+
 rt::Result<core::Drawing> readDrawing(std::string_view bytes) {
-    rt::Result<TagsRead> read = readTags(bytes);
-    if (!read) return rt::Result<core::Drawing>::fail(read.error());
-    const DxfTags& t = read.value().tags;
-    if (t.size() == 0) return rt::Result<core::Drawing>::fail("this DXF file is empty"_s);
-    int64_t first = 0;
-    while (first < t.size() && t.code(first) == 999) ++first;
-    if (first == t.size() || t.code(first) != 0 || (t.value(first) != "SECTION" && t.value(first) != "EOF"))
+    // The groups are read as a stream: the ENTITIES section record by record, the other sections
+    // whole, so that the file's groups are never all held at once.
+    TagStream stream(bytes);
+    DxfTags t;
+    t.source = bytes;
+    auto failed = [&]() -> std::optional<rt::Result<core::Drawing>> {
+        if (stream.error()) return rt::Result<core::Drawing>::fail(rt::Str(*stream.error()));
+        return std::nullopt;
+    };
+    bool any = false;
+    while (stream.next(t)) {
+        any = true;
+        if (t.code(t.size() - 1) != 999) break;
+    }
+    if (auto f = failed()) return *f;
+    if (!any) return rt::Result<core::Drawing>::fail("this DXF file is empty"_s);
+    int64_t first = t.size() - 1;
+    if (t.code(first) != 0 || (t.value(first) != "SECTION" && t.value(first) != "EOF"))
         return rt::Result<core::Drawing>::fail("this isn't a DXF file"_s);
 
     DxfReadState st;
@@ -463,28 +653,62 @@ rt::Result<core::Drawing> readDrawing(std::string_view bytes) {
     h.textSize = 0.2;
     h.dimStyle = "Standard"_s;
     h.limMax = core::Point2{12.0, 9.0};
-    for (const rt::Str& n : read.value().notes) st.drawing.importNotes.push(n);
 
-    for (int64_t i = 0; i < t.size();) {
-        if (t.code(i) == 0 && t.value(i) == "EOF") break;
-        if (!(t.code(i) == 0 && t.value(i) == "SECTION") || i + 1 >= t.size()) {
-            ++i;
+    keepLastGroup(t);
+    bool more = true;
+    while (more) {
+        if (t.size() == 0 && !stream.next(t)) break;
+        int64_t at = t.size() - 1;
+        if (t.code(at) == 0 && t.value(at) == "EOF") break;
+        if (!(t.code(at) == 0 && t.value(at) == "SECTION")) {
+            t = DxfTags{bytes, {}, {}, {}};
             continue;
         }
-        std::string_view name = trim(t.value(i + 1));
-        int64_t s = i + 2, e = s;
-        while (e < t.size() && !(t.code(e) == 0 && (t.value(e) == "ENDSEC" || t.value(e) == "EOF"))) ++e;
-        if (name == "HEADER") readHeader(st, t, s, e);
-        else if (name == "TABLES") readTables(st, t, s, e);
-        else if (name == "BLOCKS") readBlocks(st, t, s, e);
-        else if (name == "ENTITIES") {
+        if (!stream.next(t)) break;
+        std::string name(trim(t.value(t.size() - 1)));
+        t = DxfTags{bytes, {}, {}, {}};
+        bool ended = false;
+        if (name == "ENTITIES") {
             st.paperEntities.clear();
             st.drawing.entities = core::EntityList();
-            groupEntities(t, s, e, st, true, st.drawing.entities);
+            bool follows = false; // the record at the front takes VERTEX, ATTRIB and SEQEND records
+            while (stream.next(t)) {
+                int64_t last = t.size() - 1;
+                if (t.code(last) != 0) continue;
+                if (isEnd(t, last)) {
+                    groupEntities(t, 0, last, st, true, st.drawing.entities);
+                    more = t.value(last) == "ENDSEC";
+                    ended = true;
+                    break;
+                }
+                std::string_view kind = t.value(last);
+                if (follows && (kind == "VERTEX" || kind == "ATTRIB" || kind == "SEQEND")) continue;
+                if (last > 0) groupEntities(t, 0, last, st, true, st.drawing.entities);
+                keepLastGroup(t);
+                std::string_view head = trim(t.value(0));
+                follows = head == "POLYLINE" || head == "INSERT";
+            }
+            if (!ended) groupEntities(t, 0, t.size(), st, true, st.drawing.entities);
             st.sawEntities = true;
+        } else {
+            while (stream.next(t))
+                if (isEnd(t, t.size() - 1)) {
+                    ended = true;
+                    break;
+                }
+            int64_t e = ended ? t.size() - 1 : t.size();
+            if (name == "HEADER") readHeader(st, t, 0, e);
+            else if (name == "TABLES") readTables(st, t, 0, e);
+            else if (name == "BLOCKS") readBlocks(st, t, 0, e);
+            else if (name == "OBJECTS") readObjects(st, t, 0, e);
+            more = ended && t.value(t.size() - 1) == "ENDSEC";
         }
-        i = (e < t.size() && t.value(e) == "ENDSEC") ? e + 1 : e;
+        if (auto f = failed()) return *f;
+        t = DxfTags{bytes, {}, {}, {}};
     }
+    if (auto f = failed()) return *f;
+    int64_t noteAt = 0;
+    for (const rt::Str& n : stream.notes()) st.drawing.importNotes.insert(noteAt++, n);
     if (!st.sawEntities && st.drawing.entities.empty())
         st.drawing.importNotes.push("The file has no ENTITIES section"_s);
     assembleDrawing(st);

@@ -27,12 +27,6 @@ void noteHandle(DxfReadState& state, const std::string& message) { noteCount(sta
 
 } // namespace
 
-static double reduceAngle(double a) {
-    double r = a - 2 * std::numbers::pi * std::floor(a / (2 * std::numbers::pi));
-    if (r >= 2 * std::numbers::pi) r -= 2 * std::numbers::pi;
-    return r < 0 || !std::isfinite(r) ? 0.0 : r;
-}
-
 namespace {
 
 core::Color colorOf(int64_t aci) {
@@ -41,70 +35,6 @@ core::Color colorOf(int64_t aci) {
     // A negative index marks a layer that is off; its colour is the magnitude.
     if (aci <= -1 && aci >= -255) return core::Color::index(-aci);
     return core::Color::byLayer();
-}
-
-// Transparency as a percentage 0..100, -1 ByLayer (also for ByBlock, which the model lacks).
-int64_t transparencyOf(int64_t v) {
-    if ((v & 0x02000000) == 0) return -1;
-    int64_t alpha = v & 0xFF;
-    return std::clamp<int64_t>(std::llround(static_cast<double>(255 - alpha) * 100.0 / 255.0), 0, 100);
-}
-
-struct Common {
-    bool paper = false;
-};
-
-// The groups every entity shares; the extended data after the first 1001 group is kept by
-// application name.
-Common readCommon(const DxfTags& t, int64_t start, int64_t end, core::Entity& e, DxfReadState& state) {
-    Common c;
-    int64_t xd = xdataStart(t, start, end);
-    double nx = 0, ny = 0, nz = 1;
-    bool trueColor = false;
-    for (int64_t i = start + 1; i < xd; ++i) {
-        switch (t.code(i)) {
-        case 5: e.handle = parseHandle(t.value(i)); break;
-        case 8: e.layer = internName(state, t.value(i)); break;
-        case 6: e.linetype = internName(state, t.value(i)); break;
-        case 62:
-            if (!trueColor) e.color = colorOf(parseInt(t.value(i)));
-            break;
-        case 420:
-            e.color = core::Color::rgb(parseInt(t.value(i)) & 0xFFFFFF);
-            trueColor = true;
-            break;
-        case 370: e.lineweight = std::clamp<int64_t>(parseInt(t.value(i)), -3, 211); break;
-        case 48: e.linetypeScale = real(t, i, 1.0); break;
-        case 60: e.visible = parseInt(t.value(i)) == 0; break;
-        case 39: e.thickness = real(t, i); break;
-        case 210: nx = real(t, i); break;
-        case 220: ny = real(t, i); break;
-        case 230: nz = real(t, i, 1.0); break;
-        case 440: e.transparency = transparencyOf(parseInt(t.value(i))); break;
-        case 67: c.paper = parseInt(t.value(i)) == 1; break;
-        default: break;
-        }
-    }
-    if (std::abs(nx) >= 1e-9 || std::abs(ny) >= 1e-9 || nz == 0) {
-        e.normal = core::Point3{nx, ny, nz};
-        noteCount(state, "entities in a tilted plane kept in their plane", e.handle);
-    }
-    seeHandle(state, e.handle);
-    // Extended data: one text per application, the groups joined as "code=value" lines.
-    for (int64_t i = xd; i < end;) {
-        std::string app(trim(t.value(i)));
-        std::string body;
-        int64_t j = i + 1;
-        for (; j < end && t.code(j) != 1001; ++j) {
-            if (!body.empty()) body.push_back('\n');
-            body += std::to_string(t.code(j));
-            body.push_back('=');
-            body += std::string(t.value(j));
-        }
-        if (!app.empty()) e.xdata.set(rt::Str(app), decodeEscapes(body));
-        i = j;
-    }
-    return c;
 }
 
 // Plan coordinates of a point in an extrusion of (0, 0, -1): x mirrors.
@@ -122,7 +52,11 @@ core::TextData readText(const DxfTags& t, int64_t s, int64_t e, int vAlignCode, 
     d.x = findReal(t, s, e, 10, 0.0);
     d.y = findReal(t, s, e, 20, 0.0);
     d.height = findReal(t, s, e, 40, 1.0);
-    d.contents = findText(t, s, e, 1, rt::Str());
+    for (int64_t i = s; i < e; ++i)
+        if (t.code(i) == 1) {
+            d.contents = decodeEscapes(decodeCaretCodes(t.value(i), false));
+            break;
+        }
     d.rotation = findReal(t, s, e, 50, 0.0) * kDeg;
     d.style = findText(t, s, e, 7, "Standard"_s);
     d.widthFactor = findReal(t, s, e, 41, 1.0);
@@ -277,6 +211,7 @@ void readHatch(const DxfTags& t, int64_t s, int64_t e, core::Entity& ent, DxfRea
             int64_t flags = 0;
             if (!c.takeInt(92, flags)) break;
             core::HatchLoop loop;
+            loop.outer = (flags & 17) != 0;
             if (flags & 2) {
                 int64_t hasBulge = 0, closed = 1, n = 0;
                 c.takeInt(72, hasBulge), c.takeInt(73, closed), c.takeInt(93, n);
@@ -301,6 +236,9 @@ void readHatch(const DxfTags& t, int64_t s, int64_t e, core::Entity& ent, DxfRea
             if (loop.vertices.size() >= 2) h.loops.push(std::move(loop));
         }
     }
+    bool anyOuter = false;
+    for (const core::HatchLoop& l : h.loops) anyOuter |= l.outer;
+    if (!anyOuter && !h.loops.empty()) h.loops.update(0, [](core::HatchLoop& l) { l.outer = true; });
     h.hatchStyle = std::clamp<int64_t>(findInt(t, c.i, e, 75, 0), 0, 2);
     h.patternAngle = findReal(t, c.i, e, 52, 0.0) * kDeg;
     h.patternScale = findReal(t, c.i, e, 41, 1.0);
@@ -344,39 +282,71 @@ void noteSkipped(DxfReadState& state, const std::string& name) {
     if (state.skipCounts[name]++ == 0) state.skipOrder.push_back(name);
 }
 
+// The first group of each code below 100 in one record, found in one pass: the geometry groups a
+// kind reader asks for one by one cost no further scans. Other codes are searched as usual.
+struct RecordIndex {
+    const DxfTags& t;
+    int64_t s, e;
+    int32_t first[100];
+    RecordIndex(const DxfTags& tags, int64_t start, int64_t end) : t(tags), s(start), e(end) {
+        std::fill(std::begin(first), std::end(first), -1);
+        for (int64_t i = end - 1; i > start; --i) {
+            int c = t.code(i);
+            if (c >= 0 && c < 100) first[c] = static_cast<int32_t>(i - start);
+        }
+    }
+    int64_t at(int code) const { return code >= 0 && code < 100 && first[code] >= 0 ? s + first[code] : -1; }
+    double real(int code, double fallback) const {
+        if (code >= 100) return findReal(t, s, e, code, fallback);
+        int64_t i = at(code);
+        return i < 0 ? fallback : parseReal(t.value(i)).value_or(fallback);
+    }
+    int64_t integer(int code, int64_t fallback) const {
+        if (code >= 100) return findInt(t, s, e, code, fallback);
+        int64_t i = at(code);
+        return i < 0 ? fallback : parseInt(t.value(i));
+    }
+    rt::Str text(int code, const rt::Str& fallback) const {
+        if (code >= 100) return findText(t, s, e, code, fallback);
+        int64_t i = at(code);
+        return i < 0 ? fallback : decodeEscapes(t.value(i));
+    }
+};
+
 // Reads one record [s, e) (followers in `followers`) into `ent`; false when the kind is not read.
 static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector<std::pair<int64_t, int64_t>>& followers,
                        core::Entity& ent, DxfReadState& state, bool& paper) {
     std::string_view kind = trim(t.value(s));
-    Common common = readCommon(t, s, e, ent, state);
+    DxfEntityCommon common = readEntityCommon(t, s, e, ent, state);
     paper = common.paper;
-    bool mirror = mirrored(t, s, e);
+    bool mirror = common.mirrored;
+    RecordIndex ri(t, s, e);
     double sx = mirror ? -1.0 : 1.0;
     if (kind == "LINE") {
         // A LINE's points are world coordinates whatever its extrusion.
-        core::setPayload(ent, core::LineData{findReal(t, s, e, 10, 0), findReal(t, s, e, 20, 0),
-                                             findReal(t, s, e, 11, 0), findReal(t, s, e, 21, 0)});
+        core::setPayload(ent, core::LineData{ri.real(10, 0), ri.real(20, 0),
+                                             ri.real(11, 0), ri.real(21, 0)});
     } else if (kind == "POINT") {
-        core::setPayload(ent, core::PointData{findReal(t, s, e, 10, 0), findReal(t, s, e, 20, 0),
-                                              findReal(t, s, e, 50, 0) * kDeg});
+        core::setPayload(ent, core::PointData{ri.real(10, 0), ri.real(20, 0),
+                                              ri.real(50, 0) * kDeg});
     } else if (kind == "CIRCLE") {
-        core::setPayload(ent, core::CircleData{sx * findReal(t, s, e, 10, 0), findReal(t, s, e, 20, 0),
-                                               findReal(t, s, e, 40, 0)});
+        core::setPayload(ent, core::CircleData{sx * ri.real(10, 0), ri.real(20, 0),
+                                               ri.real(40, 0)});
     } else if (kind == "ARC") {
-        double a0 = findReal(t, s, e, 50, 0) * kDeg, a1 = findReal(t, s, e, 51, 360) * kDeg;
+        double a0 = ri.real(50, 0) * kDeg, a1 = ri.real(51, 360) * kDeg;
         if (mirror) std::swap(a0, a1), a0 = mirrorAngle(a0), a1 = mirrorAngle(a1);
         a0 = reduceAngle(a0), a1 = reduceAngle(a1);
-        core::setPayload(ent, core::ArcData{sx * findReal(t, s, e, 10, 0), findReal(t, s, e, 20, 0),
-                                            findReal(t, s, e, 40, 0), a0, a1});
+        core::setPayload(ent, core::ArcData{sx * ri.real(10, 0), ri.real(20, 0),
+                                            ri.real(40, 0), a0, a1});
     } else if (kind == "ELLIPSE") {
         core::EllipseData d;
         // Centre and axis are world coordinates; only the parameters turn with the extrusion.
-        d.centerX = findReal(t, s, e, 10, 0);
-        d.centerY = findReal(t, s, e, 20, 0);
-        d.majorX = findReal(t, s, e, 11, 1);
-        d.majorY = findReal(t, s, e, 21, 0);
-        d.ratio = findReal(t, s, e, 40, 1);
-        double p0 = findReal(t, s, e, 41, 0), p1 = findReal(t, s, e, 42, 2 * std::numbers::pi), dp = p1 - p0;
+        d.centerX = ri.real(10, 0);
+        d.centerY = ri.real(20, 0);
+        d.majorX = ri.real(11, 1);
+        d.majorY = ri.real(21, 0);
+        d.ratio = ri.real(40, 1);
+        double p0 = ri.real(41, 0), p1 = ri.real(42, 2 * std::numbers::pi), dp = p1 - p0;
         if (std::abs(dp) < 1e-12 || std::abs(dp - 2 * std::numbers::pi) < 1e-9) {
             p0 = 0, p1 = 2 * std::numbers::pi;
         } else if (mirror) {
@@ -389,39 +359,55 @@ static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector
         core::setPayload(ent, d);
     } else if (kind == "LWPOLYLINE") {
         core::PolylineData p;
-        int64_t flags = findInt(t, s, e, 70, 0);
+        int64_t flags = ri.integer(70, 0);
         p.closed = (flags & 1) != 0;
-        p.constantWidth = findReal(t, s, e, 43, 0);
+        p.constantWidth = ri.real(43, 0);
+        // Vertices are as many as the file holds: the count group (90) is not trusted. The lists are
+        // sized first, and bulges and widths are only kept when some vertex has one.
+        int64_t count = 0;
         bool anyBulge = false, anyWidth = false;
-        // Vertices are as many as the file holds: the count group (90) is not trusted.
+        for (int64_t i = s + 1; i < e && t.code(i) != 1001; ++i) {
+            int code = t.code(i);
+            if (code == 10) ++count;
+            else if (count > 0 && code == 42) anyBulge |= real(t, i) != 0;
+            else if (count > 0 && (code == 40 || code == 41)) anyWidth |= real(t, i) != 0;
+        }
+        std::vector<core::Point2> pts;
+        std::vector<double> bulges, widths;
+        pts.reserve(static_cast<size_t>(count));
+        if (anyBulge) bulges.reserve(static_cast<size_t>(count));
+        if (anyWidth) widths.reserve(static_cast<size_t>(count) * 2);
         for (int64_t i = s + 1; i < e; ++i) {
             int code = t.code(i);
             if (code == 10) {
-                p.vertices.push(core::Point2{sx * real(t, i), 0.0});
-                p.bulges.push(0.0);
-                p.widths.push(0.0);
-                p.widths.push(0.0);
-            } else if (p.vertices.empty()) {
+                pts.push_back(core::Point2{sx * real(t, i), 0.0});
+                if (anyBulge) bulges.push_back(0.0);
+                if (anyWidth) widths.push_back(0.0), widths.push_back(0.0);
+            } else if (pts.empty()) {
                 continue;
             } else if (code == 20) {
-                p.vertices.update(p.vertices.size() - 1, [&](core::Point2& v) { v.y = real(t, i); });
-            } else if (code == 42) {
-                double b = real(t, i) * sx;
-                anyBulge |= b != 0;
-                p.bulges.set(p.bulges.size() - 1, b);
-            } else if (code == 40 || code == 41) {
-                double w = real(t, i);
-                anyWidth |= w != 0;
-                p.widths.set(p.widths.size() - (code == 40 ? 2 : 1), w);
+                pts.back().y = real(t, i);
+            } else if (code == 42 && anyBulge) {
+                bulges.back() = real(t, i) * sx;
+            } else if ((code == 40 || code == 41) && anyWidth) {
+                widths[widths.size() - (code == 40 ? 2 : 1)] = real(t, i);
             } else if (code == 1001) {
                 break;
             }
         }
-        if (!anyBulge) p.bulges = {};
-        if (!anyWidth) p.widths = {};
+        p.vertices = rt::List<core::Point2>::withCapacity(count);
+        for (const core::Point2& q : pts) p.vertices.push(q);
+        if (anyBulge) {
+            p.bulges = rt::List<double>::withCapacity(count);
+            for (double b : bulges) p.bulges.push(b);
+        }
+        if (anyWidth) {
+            p.widths = rt::List<double>::withCapacity(count * 2);
+            for (double w : widths) p.widths.push(w);
+        }
         core::setPayload(ent, std::move(p));
     } else if (kind == "POLYLINE") {
-        int64_t f = findInt(t, s, e, 70, 0);
+        int64_t f = ri.integer(70, 0);
         if (f & 64) {
             noteSkipped(state, "polyface mesh");
             return false;
@@ -436,8 +422,8 @@ static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector
             ent.normal = core::Point3{0, 0, 1};
         }
         core::PolylineData p;
-        p.closed = (findInt(t, s, e, 70, 0) & 1) != 0;
-        p.constantWidth = findReal(t, s, e, 40, 0);
+        p.closed = (ri.integer(70, 0) & 1) != 0;
+        p.constantWidth = ri.real(40, 0);
         readPolylineVertices(t, followers, p);
         if (mirror) {
             rt::List<core::Point2> v;
@@ -450,11 +436,11 @@ static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector
         core::setPayload(ent, std::move(p));
     } else if (kind == "SPLINE") {
         core::SplineData d;
-        int64_t flags = findInt(t, s, e, 70, 0);
+        int64_t flags = ri.integer(70, 0);
         d.closed = (flags & 1) != 0;
         d.periodic = (flags & 2) != 0;
         d.rational = (flags & 4) != 0;
-        d.degree = std::clamp<int64_t>(findInt(t, s, e, 71, 3), 1, 25);
+        d.degree = std::clamp<int64_t>(ri.integer(71, 3), 1, 25);
         bool anyWeight = false;
         for (int64_t i = s + 1; i < e; ++i) {
             switch (t.code(i)) {
@@ -471,17 +457,17 @@ static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector
             }
         }
         if (!anyWeight) d.weights = {};
-        d.startTangentX = findReal(t, s, e, 12, 0), d.startTangentY = findReal(t, s, e, 22, 0);
-        d.endTangentX = findReal(t, s, e, 13, 0), d.endTangentY = findReal(t, s, e, 23, 0);
-        d.fitTolerance = findReal(t, s, e, 44, 0);
+        d.startTangentX = ri.real(12, 0), d.startTangentY = ri.real(22, 0);
+        d.endTangentX = ri.real(13, 0), d.endTangentY = ri.real(23, 0);
+        d.fitTolerance = ri.real(44, 0);
         core::setPayload(ent, std::move(d));
     } else if (kind == "TEXT") {
         core::setPayload(ent, readText(t, s, e, 73, mirror));
     } else if (kind == "MTEXT") {
         core::MTextData d;
-        d.x = findReal(t, s, e, 10, 0);
-        d.y = findReal(t, s, e, 20, 0);
-        d.height = findReal(t, s, e, 40, 2.5);
+        d.x = ri.real(10, 0);
+        d.y = ri.real(20, 0);
+        d.height = ri.real(40, 2.5);
         std::string body;
         for (int64_t i = s + 1; i < e; ++i)
             if (t.code(i) == 3) body += t.value(i);
@@ -490,9 +476,9 @@ static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector
                 body += t.value(i);
                 break;
             }
-        d.contents = decodeEscapes(body);
-        d.refWidth = findReal(t, s, e, 41, 0);
-        d.definedHeight = findReal(t, s, e, 46, 0);
+        d.contents = decodeEscapes(decodeCaretCodes(body, true));
+        d.refWidth = ri.real(41, 0);
+        d.definedHeight = ri.real(46, 0);
         bool hasDirection = false, hasRgb = false, hasIndex = false;
         for (int64_t i = s + 1; i < e; ++i) {
             hasDirection |= t.code(i) == 11;
@@ -500,48 +486,54 @@ static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector
             hasIndex |= t.code(i) == 63;
         }
         if (hasDirection) {
-            double dx = findReal(t, s, e, 11, 0), dy = findReal(t, s, e, 21, 0);
+            double dx = ri.real(11, 0), dy = ri.real(21, 0);
             d.rotation = std::hypot(dx, dy) <= 1e-12 ? 0.0 : reduceAngle(std::atan2(dy, dx));
         } else {
-            d.rotation = reduceAngle(findReal(t, s, e, 50, 0) * kDeg);
+            d.rotation = reduceAngle(ri.real(50, 0) * kDeg);
         }
-        d.style = findText(t, s, e, 7, "Standard"_s);
-        int64_t a = findInt(t, s, e, 71, 1);
+        d.style = ri.text(7, "Standard"_s);
+        int64_t a = ri.integer(71, 1);
         d.attachment = a >= 1 && a <= 9 ? a : 1;
-        d.lineSpacingFactor = findReal(t, s, e, 44, 1.0);
-        int64_t f = findInt(t, s, e, 90, 0);
+        d.lineSpacingFactor = ri.real(44, 1.0);
+        int64_t f = ri.integer(90, 0);
         // A fill with the drawing's window colour is a fill too.
         d.backgroundFlags = (f & 0x13) | ((f & 3) == 2 ? 1 : 0);
-        if (hasRgb) d.backgroundColor = core::Color::rgb(findInt(t, s, e, 421, 0) & 0xFFFFFF);
-        else if (hasIndex) d.backgroundColor = colorOf(findInt(t, s, e, 63, 7) < 0 ? 256 : findInt(t, s, e, 63, 7));
-        d.backgroundScale = findReal(t, s, e, 45, 1.5);
-        d.columnType = findInt(t, s, e, 75, 0);
-        d.columnCount = std::clamp<int64_t>(findInt(t, s, e, 76, 1), 1, kMaxColumns);
-        d.columnWidth = findReal(t, s, e, 48, 0);
-        d.columnGutter = findReal(t, s, e, 49, 0);
+        if (hasRgb) d.backgroundColor = core::Color::rgb(ri.integer(421, 0) & 0xFFFFFF);
+        else if (hasIndex) d.backgroundColor = colorOf(ri.integer(63, 7) < 0 ? 256 : ri.integer(63, 7));
+        d.backgroundScale = ri.real(45, 1.5);
+        d.columnType = ri.integer(75, 0);
+        d.columnCount = std::clamp<int64_t>(ri.integer(76, 1), 1, kMaxColumns);
+        d.columnWidth = ri.real(48, 0);
+        d.columnGutter = ri.real(49, 0);
+        std::vector<core::Handle> more = readMtextColumns(t, s, common.xdataStart, e, d);
+        if (!more.empty() && ent.handle != 0) state.mtextColumns[ent.handle] = std::move(more);
         core::setPayload(ent, std::move(d));
     } else if (kind == "INSERT") {
         core::InsertData d;
-        d.blockName = findText(t, s, e, 2, rt::Str());
-        d.x = sx * findReal(t, s, e, 10, 0);
-        d.y = findReal(t, s, e, 20, 0);
-        d.scaleX = findReal(t, s, e, 41, 1);
-        d.scaleY = findReal(t, s, e, 42, 1);
-        d.scaleZ = findReal(t, s, e, 43, 1);
-        d.rotation = findReal(t, s, e, 50, 0) * kDeg;
+        for (int64_t i = s + 1; i < e; ++i)
+            if (t.code(i) == 2) {
+                d.blockName = internName(state, t.value(i));
+                break;
+            }
+        d.x = sx * ri.real(10, 0);
+        d.y = ri.real(20, 0);
+        d.scaleX = ri.real(41, 1);
+        d.scaleY = ri.real(42, 1);
+        d.scaleZ = ri.real(43, 1);
+        d.rotation = ri.real(50, 0) * kDeg;
         if (mirror) {
             d.scaleX = -d.scaleX;
             d.rotation = reduceAngle(-d.rotation);
         }
-        d.columnCount = std::clamp<int64_t>(findInt(t, s, e, 70, 1), 1, kMaxRepeat);
-        d.rowCount = std::clamp<int64_t>(findInt(t, s, e, 71, 1), 1, kMaxRepeat);
-        d.columnSpacing = sx * findReal(t, s, e, 44, 0);
-        d.rowSpacing = findReal(t, s, e, 45, 0);
+        d.columnCount = std::clamp<int64_t>(ri.integer(70, 1), 1, kMaxRepeat);
+        d.rowCount = std::clamp<int64_t>(ri.integer(71, 1), 1, kMaxRepeat);
+        d.columnSpacing = sx * ri.real(44, 0);
+        d.rowSpacing = ri.real(45, 0);
         for (auto [as, ae] : followers) {
             if (trim(t.value(as)) != "ATTRIB") continue;
             core::AttributeRecord a;
             core::Entity holder;
-            readCommon(t, as, ae, holder, state);
+            readEntityCommon(t, as, ae, holder, state);
             a.layer = holder.layer;
             a.color = holder.color;
             a.linetype = holder.linetype;
@@ -553,22 +545,25 @@ static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector
             // An attribute's own extrusion decides its mirroring, not the insert's.
             a.text = readText(t, as, ae, 74, mirrored(t, as, xdataStart(t, as, ae)));
             a.flags = findInt(t, as, ae, 70, 0) & 15;
+            if (holder.handle != 0 && state.entityXdicts.count(holder.handle))
+                state.attributeHandles[ent.handle].emplace_back(holder.handle, a.tag);
             d.attributes.push(std::move(a));
         }
+        if (auto array = readArrayParams(common)) ent.arrayLink = core::Boxed<core::ArrayLink>(std::move(*array));
         core::setPayload(ent, std::move(d));
     } else if (kind == "SOLID" || kind == "TRACE") {
         core::SolidData d;
         for (int c = 0; c < 3; ++c)
-            d.corners.push(core::Point2{sx * findReal(t, s, e, 10 + c, 0), findReal(t, s, e, 20 + c, 0)});
+            d.corners.push(core::Point2{sx * ri.real(10 + c, 0), ri.real(20 + c, 0)});
         bool has13 = false;
         for (int64_t i = s + 1; i < e && !has13; ++i) has13 = t.code(i) == 13;
-        d.corners.push(has13 ? core::Point2{sx * findReal(t, s, e, 13, 0), findReal(t, s, e, 23, 0)} : d.corners[2]);
+        d.corners.push(has13 ? core::Point2{sx * ri.real(13, 0), ri.real(23, 0)} : d.corners[2]);
         core::setPayload(ent, std::move(d));
     } else if (kind == "3DFACE") {
         core::PolylineData p;
         for (int c = 0; c < 3; ++c)
-            p.vertices.push(core::Point2{findReal(t, s, e, 10 + c, 0), findReal(t, s, e, 20 + c, 0)});
-        core::Point2 fourth{findReal(t, s, e, 13, 0), findReal(t, s, e, 23, 0)};
+            p.vertices.push(core::Point2{ri.real(10 + c, 0), ri.real(20 + c, 0)});
+        core::Point2 fourth{ri.real(13, 0), ri.real(23, 0)};
         if (std::abs(fourth.x - p.vertices[2].x) > 1e-9 || std::abs(fourth.y - p.vertices[2].y) > 1e-9)
             p.vertices.push(fourth);
         p.closed = true;
@@ -576,6 +571,8 @@ static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector
         noteCount(state, "3D faces read as closed polylines", ent.handle);
     } else if (kind == "HATCH") {
         readHatch(t, s, e, ent, state);
+    } else if (int a = readAnnotationEntity(kind, t, s, e, common.xdataStart, common, ent, state)) {
+        return a > 0;
     } else {
         noteSkipped(state, std::string(kind));
         return false;
@@ -598,7 +595,7 @@ static bool readEntity(const DxfTags& t, int64_t s, int64_t e, const std::vector
     for (const Elev& el : kElev) {
         if (el.kind != kind) continue;
         if (el.code != 0) {
-            double z = findReal(t, s, e, el.code, 0);
+            double z = ri.real(el.code, 0);
             ent.elevation = el.negated && mirror ? -z : z;
         }
         if (el.plan) ent.normal = core::Point3{0, 0, 1};

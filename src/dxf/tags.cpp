@@ -169,8 +169,35 @@ rt::Str decodeEscapes(std::string_view s) {
     return rt::Str(out);
 }
 
+namespace {
+
+// Plain decimals ("-123.456789") whose digits make an integer of at most 2^53: that integer divided
+// by an exact power of ten is the correctly rounded value, without the general parser.
+std::optional<double> fastDecimal(std::string_view s) {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = s.data();
+    const char* end = p + s.size();
+    bool neg = false;
+    if (p < end && (*p == '-' || *p == '+')) neg = *p++ == '-';
+    uint64_t m = 0;
+    int digits = 0, fraction = 0;
+    while (p < end && static_cast<unsigned>(*p - '0') < 10) m = m * 10 + static_cast<uint64_t>(*p++ - '0'), ++digits;
+    if (p < end && *p == '.') {
+        ++p;
+        while (p < end && static_cast<unsigned>(*p - '0') < 10)
+            m = m * 10 + static_cast<uint64_t>(*p++ - '0'), ++digits, ++fraction;
+    }
+    if (p != end || digits == 0 || digits > 18 || fraction > 22 || m > (uint64_t(1) << 53)) return std::nullopt;
+    double v = static_cast<double>(m) / kPow10[fraction];
+    return neg ? -v : v;
+}
+
+} // namespace
+
 std::optional<double> parseReal(std::string_view text) {
     std::string_view s = trim(text);
+    if (auto v = fastDecimal(s)) return v;
     if (s.empty()) return std::nullopt;
     bool neg = false;
     if (s[0] == '+' || s[0] == '-') {
@@ -314,185 +341,235 @@ template <class T> T readLe(const unsigned char* p) {
     return v;
 }
 
-rt::Result<TagsRead> readBinary(std::string_view bytes) {
-    TagsRead out;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    size_t n = bytes.size(), at = 22;
-    if (n < 23) return out;
-    bool wide = n > 24 && p[22] == 0 && p[23] == 0;
-    auto cut = [] { return rt::Result<TagsRead>::fail("this binary DXF file is cut short"); };
-    auto tooLong = [] { return rt::Result<TagsRead>::fail("this DXF file holds a value longer than 16 MB"); };
-    if (n > DxfTags::kMaxOffset) return rt::Result<TagsRead>::fail("this DXF file is too large to open");
-    out.tags.source = bytes;
-    out.tags.codes.reserve(n / 12);
-    out.tags.spans.reserve(n / 12);
-    char num[32];
-    while (at < n) {
-        int64_t code;
-        if (wide) {
-            if (n - at < 2) return cut();
-            code = readLe<int16_t>(p + at);
-            at += 2;
-        } else {
-            code = p[at++];
-            if (code == 255) {
-                if (n - at < 2) return cut();
-                code = readLe<int16_t>(p + at);
-                at += 2;
-            }
-        }
-        std::string_view value;
-        std::string scratch;
-        switch (binKind(code)) {
-        case BinKind::Real: {
-            if (n - at < 8) return cut();
-            auto r = std::to_chars(num, num + sizeof num, readLe<double>(p + at));
-            value = std::string_view(num, static_cast<size_t>(r.ptr - num));
-            at += 8;
-            break;
-        }
-        case BinKind::Int16:
-        case BinKind::Int32:
-        case BinKind::Int64:
-        case BinKind::Byte: {
-            BinKind k = binKind(code);
-            size_t w = k == BinKind::Int16 ? 2 : k == BinKind::Int32 ? 4 : k == BinKind::Int64 ? 8 : 1;
-            if (n - at < w) return cut();
-            int64_t v = w == 2 ? readLe<int16_t>(p + at) : w == 4 ? readLe<int32_t>(p + at)
-                        : w == 8 ? readLe<int64_t>(p + at) : p[at];
-            auto r = std::to_chars(num, num + sizeof num, v);
-            value = std::string_view(num, static_cast<size_t>(r.ptr - num));
-            at += w;
-            break;
-        }
-        case BinKind::Chunk: {
-            if (n - at < 1) return cut();
-            size_t len = p[at++];
-            if (n - at < len) return cut();
-            static const char* hex = "0123456789ABCDEF";
-            scratch.reserve(len * 2);
-            for (size_t k = 0; k < len; ++k) {
-                scratch.push_back(hex[p[at + k] >> 4]);
-                scratch.push_back(hex[p[at + k] & 15]);
-            }
-            at += len;
-            value = scratch;
-            break;
-        }
-        case BinKind::Text: {
-            const void* z = std::memchr(p + at, 0, n - at);
-            if (!z) return cut();
-            size_t len = static_cast<size_t>(static_cast<const unsigned char*>(z) - (p + at));
-            if (len > DxfTags::kMaxValueBytes) return tooLong();
-            value = bytes.substr(at, len);
-            at += len + 1;
-            if (validUtf8(value)) {
-                pushSourceTag(out.tags, code, static_cast<uint64_t>(value.data() - bytes.data()), len);
-                if (code == 0 && value == "EOF") return out;
-                continue;
-            }
-            scratch = decodeWindows1252(value);
-            value = scratch;
-            if (value.size() > DxfTags::kMaxValueBytes) return tooLong();
-            break;
-        }
-        }
-        pushTag(out.tags, code, value);
-        if (code == 0 && value == "EOF") break;
+} // namespace
+
+TagStream::TagStream(std::string_view bytes) : bytes_(bytes) {
+    if (isBinaryDxf(bytes)) {
+        binary_ = true;
+        pos_ = 22;
+        wide_ = bytes.size() > 24 && bytes[22] == 0 && bytes[23] == 0;
+        if (bytes.size() < 23) done_ = true;
+    } else if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        // A byte-order mark is not part of the first code line.
+        pos_ = 3;
     }
+    if (bytes.size() > DxfTags::kMaxOffset) fail("this DXF file is too large to open");
+}
+
+void TagStream::fail(std::string message) {
+    error_ = std::move(message);
+    done_ = true;
+}
+
+void TagStream::seen(int32_t code, std::string_view value) {
+    // The code page a header names is only reported, when text had to be read as windows-1252.
+    if (groups_ < 40) {
+        if (afterCodePageName_) codePage_ = std::string(trim(value));
+        afterCodePageName_ = code == 9 && value == "$DWGCODEPAGE";
+    }
+    ++groups_;
+    if (code == 0 && value == "EOF") done_ = true;
+}
+
+bool TagStream::next(DxfTags& tags) {
+    if (done_) return false;
+    return binary_ ? nextBinary(tags) : nextAscii(tags);
+}
+
+bool TagStream::nextBinary(DxfTags& tags) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data());
+    size_t n = bytes_.size();
+    if (pos_ >= n) {
+        done_ = true;
+        return false;
+    }
+    auto cut = [&] {
+        fail("this binary DXF file is cut short");
+        return false;
+    };
+    int64_t code;
+    if (wide_) {
+        if (n - pos_ < 2) return cut();
+        code = readLe<int16_t>(p + pos_);
+        pos_ += 2;
+    } else {
+        code = p[pos_++];
+        if (code == 255) {
+            if (n - pos_ < 2) return cut();
+            code = readLe<int16_t>(p + pos_);
+            pos_ += 2;
+        }
+    }
+    char num[32];
+    std::string_view value;
+    switch (binKind(code)) {
+    case BinKind::Real: {
+        if (n - pos_ < 8) return cut();
+        auto r = std::to_chars(num, num + sizeof num, readLe<double>(p + pos_));
+        value = std::string_view(num, static_cast<size_t>(r.ptr - num));
+        pos_ += 8;
+        break;
+    }
+    case BinKind::Int16:
+    case BinKind::Int32:
+    case BinKind::Int64:
+    case BinKind::Byte: {
+        BinKind k = binKind(code);
+        size_t w = k == BinKind::Int16 ? 2 : k == BinKind::Int32 ? 4 : k == BinKind::Int64 ? 8 : 1;
+        if (n - pos_ < w) return cut();
+        int64_t v = w == 2 ? readLe<int16_t>(p + pos_) : w == 4 ? readLe<int32_t>(p + pos_)
+                    : w == 8 ? readLe<int64_t>(p + pos_) : p[pos_];
+        auto r = std::to_chars(num, num + sizeof num, v);
+        value = std::string_view(num, static_cast<size_t>(r.ptr - num));
+        pos_ += w;
+        break;
+    }
+    case BinKind::Chunk: {
+        if (n - pos_ < 1) return cut();
+        size_t len = p[pos_++];
+        if (n - pos_ < len) return cut();
+        static const char* hex = "0123456789ABCDEF";
+        scratch_.clear();
+        for (size_t k = 0; k < len; ++k) {
+            scratch_.push_back(hex[p[pos_ + k] >> 4]);
+            scratch_.push_back(hex[p[pos_ + k] & 15]);
+        }
+        pos_ += len;
+        value = scratch_;
+        break;
+    }
+    case BinKind::Text: {
+        const void* z = std::memchr(p + pos_, 0, n - pos_);
+        if (!z) return cut();
+        size_t len = static_cast<size_t>(static_cast<const unsigned char*>(z) - (p + pos_));
+        if (len > DxfTags::kMaxValueBytes) {
+            fail("this DXF file holds a value longer than 16 MB");
+            return false;
+        }
+        value = bytes_.substr(pos_, len);
+        pos_ += len + 1;
+        if (validUtf8(value)) {
+            pushSourceTag(tags, code, static_cast<uint64_t>(value.data() - bytes_.data()), len);
+            seen(tags.code(tags.size() - 1), value);
+            return true;
+        }
+        windows1252_ = true;
+        scratch_ = decodeWindows1252(value);
+        value = scratch_;
+        if (value.size() > DxfTags::kMaxValueBytes) {
+            fail("this DXF file holds a value longer than 16 MB");
+            return false;
+        }
+        break;
+    }
+    }
+    pushTag(tags, code, value);
+    seen(tags.code(tags.size() - 1), value);
+    return true;
+}
+
+bool TagStream::nextAscii(DxfTags& tags) {
+    size_t n = bytes_.size();
+    auto nextLine = [&](std::string_view& l) {
+        if (pos_ >= n) return false;
+        const void* nl = std::memchr(bytes_.data() + pos_, '\n', n - pos_);
+        size_t e = nl ? static_cast<size_t>(static_cast<const char*>(nl) - bytes_.data()) : n;
+        l = bytes_.substr(pos_, e - pos_);
+        pos_ = nl ? e + 1 : n;
+        ++line_;
+        return true;
+    };
+    std::string_view codeLine, valueLine;
+    int64_t codeLineNo = line_ + 1;
+    if (!nextLine(codeLine) || !nextLine(valueLine)) {
+        done_ = true;
+        return false;
+    }
+    // Most code lines are a few digits: read them without the general parser.
+    int64_t code = 0;
+    bool ok = !codeLine.empty() && codeLine.size() <= 7;
+    if (ok) {
+        size_t b = 0, e = codeLine.size();
+        while (b < e && codeLine[b] == ' ') ++b;
+        if (e > b && codeLine[e - 1] == '\r') --e;
+        ok = b < e;
+        for (size_t k = b; k < e && ok; ++k) {
+            char c = codeLine[k];
+            ok = c >= '0' && c <= '9';
+            code = code * 10 + (c - '0');
+        }
+    }
+    if (!ok) {
+        std::optional<int64_t> parsed = strictInt(trim(codeLine));
+        if (!parsed) {
+            if (groups_ == 0)
+                fail("this isn't a DXF file (line " + std::to_string(codeLineNo) + " isn't a group code)");
+            else
+                damagedAt_ = codeLineNo, done_ = true;
+            return false;
+        }
+        code = *parsed;
+    }
+    if (!valueLine.empty() && valueLine.back() == '\r') valueLine.remove_suffix(1);
+    if (valueLine.size() > DxfTags::kMaxValueBytes) {
+        fail("this DXF file is damaged: line " + std::to_string(codeLineNo + 1) + " is longer than 16 MB");
+        return false;
+    }
+    // Eight bytes at a time: any byte with its top bit set makes the line other than ASCII.
+    bool ascii = true;
+    {
+        const char* d = valueLine.data();
+        size_t len = valueLine.size(), k = 0;
+        uint64_t bits = 0;
+        for (; k + 8 <= len; k += 8) {
+            uint64_t w;
+            std::memcpy(&w, d + k, 8);
+            bits |= w;
+        }
+        for (; k < len; ++k) bits |= static_cast<unsigned char>(d[k]);
+        ascii = (bits & 0x8080808080808080ull) == 0;
+    }
+    // Each value line is decoded on its own: a file that is UTF-8 throughout but for one stray byte
+    // keeps its UTF-8 text, and only the damaged line is read as windows-1252.
+    if (!ascii && !validUtf8(valueLine)) {
+        windows1252_ = true;
+        scratch_ = decodeWindows1252(valueLine);
+        if (scratch_.size() > DxfTags::kMaxValueBytes) {
+            fail("this DXF file is damaged: line " + std::to_string(codeLineNo + 1) + " is longer than 16 MB");
+            return false;
+        }
+        pushTag(tags, code, scratch_);
+    } else {
+        pushSourceTag(tags, code, static_cast<uint64_t>(valueLine.data() - bytes_.data()), valueLine.size());
+    }
+    seen(tags.code(tags.size() - 1), valueLine);
+    return true;
+}
+
+rt::List<rt::Str> TagStream::notes() const {
+    rt::List<rt::Str> out;
+    if (windows1252_ && !codePage_.empty()) {
+        std::string page = codePage_;
+        for (char& c : page)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        if (page != "ANSI_1252" && page != "ISO8859-1" && page != "ANSI_28591")
+            out.push(rt::Str("Text in code page " + page + " was read as windows-1252"));
+    }
+    if (damagedAt_ > 0)
+        out.push(rt::Str("The file is damaged from line " + std::to_string(damagedAt_) + ": the rest was skipped"));
     return out;
 }
 
-} // namespace
-
-// ---- ASCII and the entry point ------------------------------------------------------------------
+// ---- All groups at once -------------------------------------------------------------------------
 
 rt::Result<TagsRead> readTags(std::string_view bytes) {
-    if (isBinaryDxf(bytes)) return readBinary(bytes);
     TagsRead out;
-    // A byte-order mark is not part of the first code line.
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    // Each value line is decoded on its own: a file that is UTF-8 throughout but for one stray byte
-    // keeps its UTF-8 text, and only the damaged line is read as windows-1252.
-    bool anyWindows1252 = false;
-    size_t pos = 0, n = bytes.size();
-    int64_t line = 0; // index of the next line
-    if (n > DxfTags::kMaxOffset) return rt::Result<TagsRead>::fail("this DXF file is too large to open");
+    TagStream stream(bytes);
     out.tags.source = bytes;
-    // One group per two lines: counting them first keeps the lists at their final size.
-    size_t lines = 1;
-    for (size_t at = 0; at < n;) {
-        const void* nl = std::memchr(bytes.data() + at, '\n', n - at);
-        if (!nl) break;
-        ++lines;
-        at = static_cast<size_t>(static_cast<const char*>(nl) - bytes.data()) + 1;
+    while (stream.next(out.tags)) {
     }
-    out.tags.codes.reserve(lines / 2 + 1);
-    out.tags.spans.reserve(lines / 2 + 1);
-    std::string scratch;
-    std::optional<int64_t> damagedAt;
-    auto nextLine = [&](std::string_view& l) {
-        if (pos > n || (pos == n)) return false;
-        const void* nl = std::memchr(bytes.data() + pos, '\n', n - pos);
-        size_t e = nl ? static_cast<size_t>(static_cast<const char*>(nl) - bytes.data()) : n;
-        l = bytes.substr(pos, e - pos);
-        pos = nl ? e + 1 : n + 1;
-        ++line;
-        return true;
-    };
-    while (true) {
-        std::string_view codeLine, valueLine;
-        size_t savePos = pos;
-        int64_t saveLine = line;
-        if (!nextLine(codeLine)) break;
-        if (!nextLine(valueLine)) {
-            pos = savePos, line = saveLine;
-            break;
-        }
-        std::optional<int64_t> code = strictInt(trim(codeLine));
-        if (!code) {
-            int64_t lineNo = saveLine + 1;
-            if (out.tags.size() == 0)
-                return rt::Result<TagsRead>::fail(rt::Str("this isn't a DXF file (line " + std::to_string(lineNo) +
-                                                          " isn't a group code)"));
-            damagedAt = lineNo;
-            break;
-        }
-        if (!valueLine.empty() && valueLine.back() == '\r') valueLine.remove_suffix(1);
-        bool ascii = true;
-        for (char c : valueLine)
-            if (static_cast<unsigned char>(c) >= 0x80) {
-                ascii = false;
-                break;
-            }
-        if (valueLine.size() > DxfTags::kMaxValueBytes)
-            return rt::Result<TagsRead>::fail(rt::Str("this DXF file is damaged: line " + std::to_string(saveLine + 2) +
-                                                      " is longer than 16 MB"));
-        if (!ascii && !validUtf8(valueLine)) {
-            anyWindows1252 = true;
-            scratch = decodeWindows1252(valueLine);
-            if (scratch.size() > DxfTags::kMaxValueBytes)
-                return rt::Result<TagsRead>::fail(rt::Str("this DXF file is damaged: line " +
-                                                          std::to_string(saveLine + 2) + " is longer than 16 MB"));
-            pushTag(out.tags, *code, scratch);
-        } else {
-            pushSourceTag(out.tags, *code, static_cast<uint64_t>(valueLine.data() - bytes.data()), valueLine.size());
-        }
-        if (*code == 0 && valueLine == "EOF") break;
-    }
-    if (anyWindows1252) {
-        int64_t limit = std::min<int64_t>(40, out.tags.size());
-        for (int64_t i = 0; i < limit && i + 1 < out.tags.size(); ++i) {
-            if (out.tags.value(i) != "$DWGCODEPAGE") continue;
-            std::string page(trim(out.tags.value(i + 1)));
-            for (char& c : page)
-                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-            if (!page.empty() && page != "ANSI_1252" && page != "ISO8859-1" && page != "ANSI_28591")
-                out.notes.push(rt::Str("Text in code page " + page + " was read as windows-1252"));
-        }
-    }
-    if (damagedAt)
-        out.notes.push(rt::Str("The file is damaged from line " + std::to_string(*damagedAt) + ": the rest was skipped"));
+    if (stream.error()) return rt::Result<TagsRead>::fail(rt::Str(*stream.error()));
+    out.notes = stream.notes();
     return out;
 }
 

@@ -11,6 +11,7 @@
 #include "rt/rt.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,39 @@ void pushSourceTag(DxfTags& tags, int64_t code, uint64_t offset, uint64_t length
 struct TagsRead {
     DxfTags tags;
     rt::List<rt::Str> notes;
+};
+
+// The groups of a file one at a time, so that a reader need not hold them all at once. Each call
+// appends the next group to `tags`; after the EOF group, at the end of the bytes, at a damaged
+// line (noted) or on a failure (error() says it) it appends nothing and gives false.
+class TagStream {
+public:
+    explicit TagStream(std::string_view bytes);
+    bool next(DxfTags& tags);
+    const std::optional<std::string>& error() const { return error_; }
+    // The notes of what was read so far: a code page read as windows-1252, a damaged line.
+    rt::List<rt::Str> notes() const;
+    int64_t groups() const { return groups_; }
+
+private:
+    bool nextAscii(DxfTags& tags);
+    bool nextBinary(DxfTags& tags);
+    void fail(std::string message);
+    void seen(int32_t code, std::string_view value);
+
+    std::string_view bytes_;
+    size_t pos_ = 0;
+    bool binary_ = false;
+    bool wide_ = false;
+    bool done_ = false;
+    int64_t line_ = 0;
+    int64_t groups_ = 0;
+    int64_t damagedAt_ = 0;
+    bool windows1252_ = false;
+    bool afterCodePageName_ = false;
+    std::string codePage_;
+    std::string scratch_;
+    std::optional<std::string> error_;
 };
 
 bool isBinaryDxf(std::string_view bytes);

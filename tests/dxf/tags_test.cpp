@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <random>
+
 #include <cstring>
 #include <string>
 
@@ -163,6 +167,28 @@ TEST(DxfValues, Parsers) {
     EXPECT_EQ(versionNumber("AC10x5"), 0);
     EXPECT_FALSE(parseReal("abc"));
     EXPECT_EQ(*parseReal(" +2.5 "), 2.5);
+}
+
+// Plain decimals take a quicker path than other numbers; both must give the correctly rounded value.
+TEST(DxfValues, DecimalsReadExactlyAsTheGeneralParserReadsThem) {
+    std::mt19937_64 rng(7);
+    std::uniform_int_distribution<int> digits(1, 19), pointAt(0, 19), sign(0, 2);
+    for (int n = 0; n < 20000; ++n) {
+        std::string text = sign(rng) == 0 ? "-" : sign(rng) == 1 ? "+" : "";
+        int count = digits(rng), point = pointAt(rng);
+        for (int k = 0; k < count; ++k) {
+            if (k == point) text.push_back('.');
+            text.push_back(static_cast<char>('0' + rng() % 10));
+        }
+        double expected = std::strtod(text.c_str(), nullptr);
+        std::optional<double> got = parseReal(text);
+        ASSERT_TRUE(got) << text;
+        EXPECT_EQ(*got, expected) << text;
+    }
+    for (const char* bad : {".", "-", "+.", "1.2.3", "1-2", "--1", "1 2"}) EXPECT_FALSE(parseReal(bad)) << bad;
+    EXPECT_EQ(*parseReal("5."), 5.0);
+    EXPECT_EQ(*parseReal(".5"), 0.5);
+    EXPECT_TRUE(std::signbit(*parseReal("-0.0")));
 }
 
 TEST(DxfValues, Escapes) {
