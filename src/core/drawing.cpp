@@ -18,6 +18,7 @@ void entityDefaultsKeepHandle(Entity& e) {
     e.linetypeGeneration = false;
     e.annotative = false;
     e.annoScales = {};
+    e.scaleRecords = {};
     e.arrayLink = {};
     e.associative = false;
     e.associations = {};
