@@ -125,16 +125,16 @@ void paintCodeMarks(PaintContext& context, const ViewNode& node, const svc::Text
         const TextLine& l = drawn->lines[i];
         return std::pair{top + l.top, l.bottom - l.top};
     };
-    for (int64_t line : p->errorLines)
+    for (int64_t line : p->marks().errorLines)
         if (auto b = lineBox(line)) {
             ui_paint_fill_round_rect(context, {c.x + g, b->first, std::max(0.0, c.width - g), b->second}, 0,
                                      ui_paint_colour(30));
             ui_paint_fill_round_rect(context, {c.x, b->first, 3, b->second}, 0, ui_paint_colour(31));
         }
-    if (p->stoppedLine > 0)
-        if (auto b = lineBox(p->stoppedLine))
+    if (p->marks().stoppedLine > 0)
+        if (auto b = lineBox(p->marks().stoppedLine))
             ui_paint_fill_round_rect(context, {c.x, b->first, c.width, b->second}, 0, ui_paint_colour(32));
-    for (int64_t line : p->breakpoints)
+    for (int64_t line : p->marks().breakpoints)
         if (auto b = lineBox(line)) {
             double d = std::min(0.55 * b->second, 9.0);
             ui_paint_fill_round_rect(context, {c.x + 3, b->first + (b->second - d) / 2, d, d}, d / 2,

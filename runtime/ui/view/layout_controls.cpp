@@ -446,7 +446,7 @@ Size measurePicker(LayoutContext& ctx, ViewNode& node, double iw, double ih) {
 
 void placePicker(LayoutContext& ctx, ViewNode& node, const Rect& inner) {
     uint8_t style = pickerStyle(node);
-    std::vector<HitRect>& hits = node.layout.hitRects;
+    std::vector<HitRect>& hits = node.layout.hitRects.edit();
     hits.clear();
     double x = inner.x, y = inner.y;
     if (style == 1) {

@@ -121,6 +121,9 @@ bool qualifies(const ViewNode& v, ViewKind expected) {
 template <class T> void inheritOpt(std::optional<T>& child, const std::optional<T>& view) {
     if (!child && view) child = view;
 }
+void inheritOpt(OptDouble& child, const OptDouble& view) {
+    if (!child && view) child = view;
+}
 
 void inheritBoxed(Boxed<ViewNode>& child, const Boxed<ViewNode>& view) {
     if (!child && view) child = view;
