@@ -368,7 +368,7 @@ Size measureLeaf(LayoutContext& ctx, ViewNode& node, double iw, double ih) {
         double W = finite(iw) ? iw : 480;
         const auto* p = node.as<MarkdownPayload>();
         out.markdown = p ? ui_markdown_layout_hook(ctx, *p, node.style, W) : MarkdownLayout{};
-        return {W, out.markdown.height};
+        return {W, out.markdown.get().height};
     }
     case ViewKind::RichTextEditor:
         return measureRichEditor(ctx, node, iw, ih);

@@ -124,6 +124,9 @@ template <class T> void inheritOpt(std::optional<T>& child, const std::optional<
 void inheritOpt(OptDouble& child, const OptDouble& view) {
     if (!child && view) child = view;
 }
+template <class T> void inheritOpt(SideOpt<T>& child, const SideOpt<T>& view) {
+    if (!child && view) child = view;
+}
 
 void inheritBoxed(Boxed<ViewNode>& child, const Boxed<ViewNode>& view) {
     if (!child && view) child = view;

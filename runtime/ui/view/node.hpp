@@ -240,6 +240,76 @@ private:
     std::unique_ptr<std::vector<T>> v_;
 };
 
+// A record that only some kinds of view carry (a ribbon group's pop-up, a Markdown layout): one
+// pointer while it holds the default, which reading it then yields.
+template <class T> class Side {
+public:
+    Side() = default;
+    Side(const Side& o) : v_(o.v_ ? std::make_unique<T>(*o.v_) : nullptr) {}
+    Side(Side&&) noexcept = default;
+    Side& operator=(const Side& o) {
+        if (this != &o) v_ = o.v_ ? std::make_unique<T>(*o.v_) : nullptr;
+        return *this;
+    }
+    Side& operator=(Side&&) noexcept = default;
+    Side& operator=(T value) {
+        edit() = std::move(value);
+        return *this;
+    }
+    operator const T&() const { return get(); }
+    const T& get() const { return v_ ? *v_ : none(); }
+    T& edit() {
+        if (!v_) v_ = std::make_unique<T>();
+        return *v_;
+    }
+    friend bool operator==(const Side& a, const T& b) { return a.get() == b; }
+
+private:
+    static const T& none() {
+        static const T value{};
+        return value;
+    }
+    std::unique_ptr<T> v_;
+};
+
+// An optional modifier record (fill, border, highlight) kept out of line: one pointer when absent.
+template <class T> class SideOpt {
+public:
+    SideOpt() = default;
+    SideOpt(std::nullopt_t) {}
+    SideOpt(const T& v) : v_(std::make_unique<T>(v)) {}
+    SideOpt(const SideOpt& o) : v_(o.v_ ? std::make_unique<T>(*o.v_) : nullptr) {}
+    SideOpt(SideOpt&&) noexcept = default;
+    SideOpt& operator=(const SideOpt& o) {
+        if (this != &o) v_ = o.v_ ? std::make_unique<T>(*o.v_) : nullptr;
+        return *this;
+    }
+    SideOpt& operator=(SideOpt&&) noexcept = default;
+    SideOpt& operator=(const T& v) {
+        if (v_)
+            *v_ = v;
+        else
+            v_ = std::make_unique<T>(v);
+        return *this;
+    }
+    SideOpt& operator=(std::nullopt_t) {
+        v_.reset();
+        return *this;
+    }
+    bool has_value() const { return v_ != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    const T& operator*() const { return *v_; }
+    T& operator*() { return *v_; }
+    const T* operator->() const { return v_.get(); }
+    T* operator->() { return v_.get(); }
+    T value_or(const T& fallback) const { return v_ ? *v_ : fallback; }
+    void reset() { v_.reset(); }
+    operator std::optional<T>() const { return v_ ? std::optional<T>(*v_) : std::nullopt; }
+
+private:
+    std::unique_ptr<T> v_;
+};
+
 // A copy of a value's bytes with its type descriptor: the tag of an option or a tab.
 class TagValue {
 public:
@@ -632,11 +702,11 @@ struct LayoutResult {
     bool collapsed = false; // a ribbon group shown as one button
     double extraWidth = 0;  // a Scroll's content width; a code editor's gutter width
     double extraHeight = 0; // a Scroll's content height; a field's or editor's content height
-    Rect popup;             // a collapsed ribbon group's pop-up
+    Side<Rect> popup;       // a collapsed ribbon group's pop-up
     SideVec<TabEntry> tabs;
     SideVec<HeaderCell> header;
     Ref<GridColumns> gridColumns;
-    MarkdownLayout markdown;
+    Side<MarkdownLayout> markdown;
     // Which of the six (axis, stacking context) stretch answers are known, and their values: the
     // answer depends only on the subtree, which does not change while a frame is laid out.
     mutable uint8_t fillKnown = 0;
@@ -664,9 +734,9 @@ struct ViewNode {
     std::optional<bool> fontItalic;
     std::optional<svc::FontFamily> fontFamily;
     std::optional<uint32_t> foregroundColor;
-    std::optional<Fill> fill;
-    std::optional<Border> border;
-    std::optional<Fill> highlight;
+    SideOpt<Fill> fill;
+    SideOpt<Border> border;
+    SideOpt<Fill> highlight;
     OptDouble opacity;
     std::optional<int64_t> lineLimit;
     std::optional<uint8_t> cursor;
