@@ -34,6 +34,7 @@
 namespace ui {
 
 struct AppHost;
+struct AnimationState;
 
 // What the painter reads of the host's window state.
 struct PaintWindowState {
@@ -53,6 +54,9 @@ struct PaintWindowState {
     double width = 0;
     double height = 0;
     bool recordTransitions = false;
+    // The window's drawn states by view from its last animation pass: a view recorded by that pass
+    // is drawn in the recorded rectangle, fill and opacity.
+    const AnimationState* animation = nullptr;
 };
 
 struct TransitionRecord {

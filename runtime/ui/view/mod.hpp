@@ -242,6 +242,10 @@ void ui_font(double size, uint8_t hasSize, int32_t weightIndex, uint8_t hasWeigh
 void ui_foreground(int32_t selector, const rt::RecordObject* colour);
 void ui_background(int32_t selector, const rt::RecordObject* colour, double cornerRadius);
 void ui_opacity(double opacity);
+// Turns the view about its centre when it is painted; several turns add up. Non-finite: ignored.
+void ui_rotation(double degrees);
+// Scales the view about its centre when it is painted; several scales multiply. Non-finite: ignored.
+void ui_scale(double sx, double sy);
 // The view fades out over this many seconds when it leaves the tree (0 or less: it vanishes at once).
 void ui_exit_transition(double seconds);
 void ui_clipped(uint8_t clipped);

@@ -612,6 +612,10 @@ struct TrayIcon {
 // Fields that few views use, allocated on first use.
 struct NodeExtras {
     std::array<Closure, kHandlerCount> handlers;
+    // The view turns (degrees, summed over its rotation modifiers) and scales (factors multiplied
+    // up) about its frame's centre when painted; layout is not affected.
+    double rotation = 0;
+    std::optional<std::pair<double, double>> scale;
     bool rawKeys = false;
     std::vector<ShortcutBinding> shortcuts;
     std::optional<DropTarget> dropTarget;

@@ -183,6 +183,23 @@ public:
         ui_exit_transition(seconds);
         return *this;
     }
+    // Painted turned by `degrees` (clockwise on screen) about the view's centre; layout is unchanged.
+    Modify& rotation(double degrees, std::source_location where = std::source_location::current()) {
+        check(where);
+        ui_rotation(degrees);
+        return *this;
+    }
+    // Painted scaled about the view's centre; layout is unchanged.
+    Modify& scale(double sx, double sy, std::source_location where = std::source_location::current()) {
+        check(where);
+        ui_scale(sx, sy);
+        return *this;
+    }
+    Modify& scale(double factor, std::source_location where = std::source_location::current()) {
+        check(where);
+        ui_scale(factor, factor);
+        return *this;
+    }
     Modify& clipped(bool on = true, std::source_location where = std::source_location::current()) {
         check(where);
         ui_clipped(detail::flag(on));

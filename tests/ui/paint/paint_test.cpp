@@ -3,6 +3,7 @@
 #include "ui/paint/paint.hpp"
 
 #include "ui/paint/render.hpp"
+#include "ui/host/anim.hpp"
 #include "ui/text/text_service.hpp"
 #include "ui/paint/uicolor.hpp"
 #include "ui/input/input_pointer.hpp"
@@ -733,6 +734,89 @@ TEST_F(PaintTest, APlayingVideoShowsPauseBarsOnlyUnderThePointer) {
     EXPECT_EQ(pauseBars(true, false), (std::pair{0, 1})) << "playing, away from the pointer: the picture only";
     EXPECT_EQ(pauseBars(false, false).first, 0) << "paused: the play icon, and the controls stay";
     EXPECT_GT(pauseBars(false, false).second, 1);
+}
+
+} // namespace
+
+namespace {
+
+constexpr uint32_t kRed = 0xFF0000FF; // packed a, b, g, r
+
+// A red bar 100 x 20 in the middle of a 200 x 200 window, with the given turn and scale.
+struct TurnCase {
+    const char* name;
+    double degrees;
+    double sx, sy;
+    std::vector<std::pair<double, double>> red;   // points painted red
+    std::vector<std::pair<double, double>> white; // points left white
+};
+
+TEST_F(PaintTest, RotationAndScaleTurnTheViewAboutItsCentre) {
+    const TurnCase cases[] = {
+        {"none", 0, 1, 1, {{60, 100}, {140, 100}}, {{100, 60}, {100, 140}}},
+        {"a quarter turn stands the bar up", 90, 1, 1, {{100, 60}, {100, 140}}, {{60, 100}, {140, 100}}},
+        {"a full turn is no turn", 360, 1, 1, {{60, 100}, {140, 100}}, {{100, 60}, {100, 140}}},
+        {"scaled up it reaches past its frame", 0, 1.8, 2, {{15, 100}, {185, 100}, {100, 82}}, {{5, 100}}},
+        {"scaled down it shrinks towards the centre", 0, 0.5, 1, {{100, 100}}, {{60, 100}, {140, 100}}},
+    };
+    for (const TurnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::HostWindow w = laidOut(200, 200, [&] {
+            zstack([&] {
+                zstack([] {}).frame(Frame().width(100).height(20)).fill(ui::UiColor::rgb(255, 0, 0))
+                    .rotation(c.degrees).scale(c.sx, c.sy);
+            });
+        });
+        Painted p = paint(w);
+        Pixels px = render(p.commands, 200, 200);
+        for (auto [x, y] : c.red)
+            expectNear(px.at(x, y), kRed);
+        for (auto [x, y] : c.white)
+            expectNear(px.at(x, y), 0xFFFFFFFF);
+    }
+}
+
+TEST_F(PaintTest, TurnsOfAComponentAndItsViewAddUp) {
+    ui::HostWindow w = laidOut(200, 200, [] {
+        zstack([] {
+            zstack([] {}).frame(Frame().width(100).height(20)).fill(ui::UiColor::rgb(255, 0, 0)).rotation(30).rotation(60);
+        });
+    });
+    Pixels px = render(paint(w).commands, 200, 200);
+    expectNear(px.at(100, 60), kRed);
+    expectNear(px.at(60, 100), 0xFFFFFFFF);
+}
+
+TEST_F(PaintTest, AViewIsDrawnAsTheAnimationPassLastRecordedIt) {
+    ui::HostWindow w = laidOut(200, 200, [] {
+        zstack([] { zstack([] {}).frame(Frame().width(40).height(40)).fill(ui::UiColor::rgb(255, 0, 0)); });
+    });
+    const ui::ViewNode* outer = uitest::find(w.tree.root, ui::ViewKind::ZStack);
+    ASSERT_TRUE(outer && outer->children.size() == 1);
+    const ui::ViewNode* v = &outer->children[0];
+    ui::AnimationState anim;
+    anim.generation = 7;
+    ui::ViewDrawState s;
+    s.hasFill = true;
+    s.fillColour = ui::ui_packed_rgba(0, 0, 255, 255);
+    s.x = 10 + 30; // recorded with an enclosing scroll offset of 30 added back
+    s.y = 10;
+    s.width = 20;
+    s.height = 20;
+    s.scrollDx = 30;
+    s.seen = 7;
+    anim.views.set(v->key, s);
+    ui::PaintWindowState state;
+    state.animation = &anim;
+    Pixels px = render(paint(w, 1, state).commands, 200, 200);
+    expectNear(px.at(20, 20), 0xFFFF0000);
+    expectNear(px.at(100, 100), 0xFFFFFFFF); // not at its frame any more
+
+    // A record the last pass did not make is not used.
+    anim.generation = 8;
+    Pixels again = render(paint(w, 1, state).commands, 200, 200);
+    expectNear(again.at(100, 100), kRed);
+    expectNear(again.at(20, 20), 0xFFFFFFFF);
 }
 
 } // namespace
