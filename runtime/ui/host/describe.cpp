@@ -485,7 +485,10 @@ std::string kindText(const ViewNode& n, const WindowView& w) {
         const auto* p = n.as<RibbonButtonPayload>();
         std::string out = std::string(kindName(n)) + " " + ui_quoted(p ? p->title.view() : "");
         if (p && p->large && !n.layout.compact) out += " large";
-        if (p && p->form == RibbonForm::Toggle) out += " = false";
+        if (p && p->form == RibbonForm::Toggle) {
+            const auto* on = static_cast<const bool*>(p->binding.address());
+            out += on && *on ? " = true" : " = false";
+        }
         if (!p || p->form == RibbonForm::Menu)
             out += " [" + ui_menu_entries_inline(ui_menu_model_of_children(n)) + "]";
         return out;

@@ -216,6 +216,7 @@ void act(AppHost& host, const ViewNode& root, const ViewNode& n, const HitResult
             if (auto* value = static_cast<bool*>(t->binding.address())) *value = !*value;
             callClosure(t->change);
         } else if (const auto* r = n.as<RibbonButtonPayload>()) {
+            if (auto* value = static_cast<bool*>(r->binding.address())) *value = !*value;
             callClosure(r->action);
         }
         break;

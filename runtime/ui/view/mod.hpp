@@ -228,6 +228,10 @@ void ui_ribbon_begin(ui::UiInvoke selectionInvoke, rt::RecordObject* selection);
 void ui_ribbon_tab_begin(const rt::StringObject* title);
 void ui_ribbon_group_begin(const rt::StringObject* title, int32_t icon);
 void ui_ribbon_button(const rt::StringObject* title, uint32_t icon, int32_t size);
+// A ribbon command with an on/off state: the binding gives the address of a bool, which a click flips
+// before the change closure (optional) runs.
+void ui_ribbon_toggle(const rt::StringObject* title, uint32_t icon, int32_t size, ui::UiInvoke bindingInvoke,
+                      rt::RecordObject* binding, ui::UiInvoke changeInvoke, rt::RecordObject* change);
 void ui_status_bar_begin(void);
 void ui_status_bar_end(void);
 

@@ -544,6 +544,7 @@ struct RibbonButtonPayload {
     bool hasIcon = false;
     bool large = false;
     Closure action;
+    Closure binding; // a RibbonToggle: the address of its on flag (a bool)
 };
 
 using Payload =

@@ -715,6 +715,13 @@ template <class B> Modify ribbonButton(const rt::Str& title, uint32_t icon, bool
 inline Modify ribbonButton(const rt::Str& title, uint32_t icon, bool large) {
     return ribbonButton(title, icon, large, [] {});
 }
+// A ribbon command that is on or off, bound to the application's flag.
+inline Modify ribbonToggle(const rt::Str& title, uint32_t icon, bool large, rt::Lens<bool> on,
+                           rt::Fn<void()> onChange = {}) {
+    detail::Passed b = detail::bind(on), c = detail::pass(std::move(onChange));
+    ui_ribbon_toggle(title.raw(), icon, large ? 1 : 0, b.invoke, b.object, c.invoke, c.object);
+    return {};
+}
 // The status bar of the view just added; the window shows the one of its visible content.
 template <class B> void statusBar(B&& body) {
     ui_status_bar_begin();

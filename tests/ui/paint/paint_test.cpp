@@ -667,6 +667,49 @@ TEST_F(PaintTest, ACodeEditorPaintsItsErrorStoppedAndBreakpointLines) {
 
 namespace {
 
+TEST_F(PaintTest, ARibbonToggleThatIsOnKeepsItsToggledFillUnderThePressedOne) {
+    static rt::Str selected = "Home"_s;
+    static bool on = false;
+    auto frame = [] {
+        ribbon(rt::Lens<rt::Str>::of(selected), [] {
+            ribbonTab("Home"_s, [] {
+                ribbonGroup("Font"_s, 82, [] { ribbonToggle("Bold"_s, 60, true, rt::Lens<bool>::of(on)); });
+            });
+        });
+    };
+    const uint32_t toggled = ui::ui_paint_colour(27), pressed = ui::ui_paint_colour(21);
+    struct Case {
+        const char* name;
+        bool on;
+        bool pressed;
+        std::vector<uint32_t> fills; // the fills in the command's frame, in order
+    };
+    const Case cases[] = {
+        {"off", false, false, {}},
+        {"on", true, false, {toggled}},
+        {"off and pressed", false, true, {pressed}},
+        {"on and pressed", true, true, {toggled, pressed}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        on = c.on;
+        ui::HostWindow w = laidOut(400, 300, frame);
+        const ui::ViewNode& bold = w.tree.root.children.at(0).children.at(0).children.at(0).children.at(0);
+        ui::PaintWindowState state;
+        if (c.pressed) state.pressed = bold.key;
+        std::vector<uint32_t> fills;
+        for (const ui::CanvasCommand& cmd : paint(w, 1, state).commands) {
+            if (cmd.kind() != ui::CanvasCommandKind::Fill) continue;
+            ui::Rgba8 colour = std::get<ui::CanvasCommand::Fill>(cmd.payload).color;
+            if (colour == ui::Rgba8::fromPacked(toggled) || colour == ui::Rgba8::fromPacked(pressed))
+                fills.push_back(colour == ui::Rgba8::fromPacked(toggled) ? toggled : pressed);
+        }
+        EXPECT_EQ(fills, c.fills);
+    }
+    on = false;
+    selected = rt::Str();
+}
+
 TEST_F(PaintTest, ACollapsedRibbonGroupWithItsDropDownOpenLooksPressed) {
     static rt::Str selected = "Home"_s;
     ui::HostWindow w = laidOut(120, 300, [] {
