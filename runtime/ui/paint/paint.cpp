@@ -426,6 +426,25 @@ std::optional<Ref<SvgPicture>> ui_paint_svg_picture(std::string_view svg, uint32
     return gSvgMaker(svg, colour);
 }
 
+void ui_paint_set_composition(PaintWindowState& state, uint64_t length, std::optional<uint64_t> cursor) {
+    int64_t low = std::max<int64_t>(std::min(state.anchor, state.caret), 0);
+    state.compositionStart = low;
+    state.compositionLength = length;
+    uint64_t at = cursor ? std::min(*cursor, length) : length;
+    state.anchor = state.caret = low + static_cast<int64_t>(at);
+}
+
+void ui_paint_ime_underline(PaintContext& context, uint32_t colour, const ViewNode& node,
+                            const svc::TextLayout& text, double x, double y) {
+    const PaintWindowState* w = context.window;
+    if (!w || !w->compositionLength || *w->compositionLength == 0 || !ui_paint_is_editing(context, node)) return;
+    const TextLayout* drawn = ui_pango_layout_of(text);
+    if (!drawn) return;
+    uint64_t lo = static_cast<uint64_t>(w->compositionStart);
+    for (const TextRangeRect& r : ui_text_range_rects(*drawn, lo, lo + *w->compositionLength))
+        ui_paint_fill_round_rect(context, {x + r.x0, y + r.bottom - 1, r.x1 - r.x0, 1}, 0, colour);
+}
+
 bool ui_paint_is_editing(const PaintContext& context, const ViewNode& node) {
     return context.window && context.window->editing && *context.window->editing == node.key;
 }
@@ -569,6 +588,11 @@ std::optional<rt::List<CanvasCommand>> ui_paint_window_frame(AppHost& host, doub
         state.editing = host.view.textFocus.key;
         state.anchor = host.view.textFocus.anchor;
         state.caret = host.view.textFocus.caret;
+        const Composition& composing = host.view.keyboard.composition;
+        if (composing.phase != 2)
+            ui_paint_set_composition(state, static_cast<uint64_t>(composing.text.view().size()),
+                                     composing.phase == 1 ? std::optional<uint64_t>(composing.caret)
+                                                          : std::nullopt);
     }
     state.focused = host.view.controlFocus;
     state.focusRing = host.view.keyboard.focusIndicator;

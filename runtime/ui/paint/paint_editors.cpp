@@ -159,6 +159,7 @@ void paintCodeEditor(PaintContext& context, const ViewNode& node) {
         double firstLine = text.lineCount() > 0 ? text.lineHeight() : 16;
         paintCaretAndSelection(context, node, text, ox - hoff, oy - voff, 1, firstLine);
         ui_paint_text(context, text, ox - hoff, oy - voff, std::nullopt);
+        ui_paint_ime_underline(context, node.style.colour, node, text, ox - hoff, oy - voff);
         ui_paint_pop_layer(*context.commands);
     }
     ui_paint_pop_layer(*context.commands);
@@ -203,6 +204,7 @@ void paintRichTextEditor(PaintContext& context, const ViewNode& node) {
         double ox = c.x + 8, oy = c.y + 6 - voff;
         paintCaretAndSelection(context, node, text, ox, oy, 2, 1.2 * node.style.size);
         ui_paint_text(context, text, ox, oy, std::nullopt);
+        ui_paint_ime_underline(context, node.style.colour, node, text, ox, oy);
         paintRichDecorations(context, node, text, ox, oy);
         ui_paint_pop_layer(*context.commands);
         ui_paint_scroll_thumbs(context, node);

@@ -474,6 +474,61 @@ TEST_F(PaintTest, RibbonShowsTheFirstTabWhenTheSelectionMatchesNone) {
     expectNear(px.at(h.x + (h.width - w0) / 2 - 3, h.y + 2), ui::ui_paint_colour(17));
 }
 
+TEST_F(PaintTest, AComposedTextIsUnderlinedAndTheSelectionCollapsesToItsCursor) {
+    rt::Str name = "abcdef"_s;
+    ui::HostWindow w = laidOut(300, 100, [&] { textField("Name"_s, rt::Lens<rt::Str>::of(name)); });
+    const ui::ViewNode* f = uitest::find(w.tree.root, ui::ViewKind::TextField);
+    ASSERT_NE(f, nullptr);
+    struct Case {
+        const char* name;
+        int64_t anchor, caret;
+        std::optional<uint64_t> length, cursor;
+        int64_t caretAt; // byte offset of the painted caret
+        bool underline;
+    };
+    const Case cases[] = {
+        {"no composition", 1, 1, std::nullopt, std::nullopt, 1, false},
+        {"composition with its cursor", 1, 1, 3, 1, 2, true},
+        {"composition without a cursor ends at its end", 1, 1, 3, std::nullopt, 4, true},
+        {"a cursor past the end stops at the end", 1, 1, 3, 9, 4, true},
+        {"a selection is replaced and collapses", 4, 1, 2, 0, 1, true},
+    };
+    const ui::TextLayout* drawn = ui::ui_pango_layout_of(f->layout.text);
+    ASSERT_NE(drawn, nullptr);
+    ui::Rect c = ui::ui_paint_content(*f);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ui::PaintWindowState state;
+        state.editing = f->key;
+        state.anchor = k.anchor;
+        state.caret = k.caret;
+        if (k.length) ui::ui_paint_set_composition(state, *k.length, k.cursor);
+        Painted p = paint(w, 1, state);
+        std::vector<ui::Rect> underlines, carets, selections;
+        for (const ui::CanvasCommand& cmd : p.commands) {
+            if (cmd.kind() != ui::CanvasCommandKind::Fill) continue;
+            const auto& fill = std::get<ui::CanvasCommand::Fill>(cmd.payload);
+            if (fill.color == ui::Rgba8::fromPacked(f->style.colour)) underlines.push_back(bounds(fill.path));
+            if (fill.color == ui::Rgba8::fromPacked(ui::ui_paint_colour(18))) carets.push_back(bounds(fill.path));
+            if (fill.color == ui::Rgba8::fromPacked(ui::ui_paint_colour(27))) selections.push_back(bounds(fill.path));
+        }
+        EXPECT_TRUE(selections.empty());
+        ASSERT_EQ(carets.size(), 1u);
+        std::vector<ui::TextRangeRect> before = ui::ui_text_range_rects(*drawn, 0, static_cast<uint64_t>(k.caretAt));
+        double caretX = c.x + 8 + (before.empty() ? 0 : before.back().x1);
+        EXPECT_NEAR(carets[0].x, caretX, 0.5);
+        ASSERT_EQ(underlines.size(), k.underline ? 1u : 0u);
+        if (k.underline) {
+            uint64_t lo = static_cast<uint64_t>(std::min(k.anchor, k.caret));
+            std::vector<ui::TextRangeRect> r = ui::ui_text_range_rects(*drawn, lo, lo + *k.length);
+            ASSERT_EQ(r.size(), 1u);
+            EXPECT_NEAR(underlines[0].height, 1, 1e-9);
+            EXPECT_NEAR(underlines[0].width, r[0].x1 - r[0].x0, 1e-6);
+            EXPECT_NEAR(underlines[0].x, c.x + 8 + r[0].x0, 1e-6);
+        }
+    }
+}
+
 TEST_F(PaintTest, EditedFieldShowsItsCaretAndBorderInTheAccent) {
     rt::Str name = "abc"_s;
     ui::HostWindow w = laidOut(300, 100, [&] { textField("Name"_s, rt::Lens<rt::Str>::of(name)); });
