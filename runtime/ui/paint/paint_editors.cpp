@@ -2,6 +2,7 @@
 // the video player; and the caret and scroll-bar geometry they share with text fields.
 #include "ui/paint/paint.hpp"
 
+#include "ui/host/media.hpp"
 #include "ui/input/input_keys.hpp"
 #include "ui/text/rich.hpp"
 #include "ui/text/text_service.hpp"
@@ -215,6 +216,19 @@ void paintRichTextEditor(PaintContext& context, const ViewNode& node) {
 void paintVideo(PaintContext& context, const ViewNode& node) {
     Rect c = ui_paint_content(node);
     ui_paint_fill_round_rect(context, c, 0, kBlack);
+    // The player's latest decoded frame, fitted into C and centred.
+    if (const VideoPlayerEntry* e = ui_video_entry(node.key); e && e->frame && *e->frame && (*e->frame)->surface) {
+        const ImageRef& image = *e->frame;
+        double k = std::min(c.width / std::max(1.0, image->width), c.height / std::max(1.0, image->height));
+        Affine2D place = affineThen(
+            Affine2D::scale(k, k),
+            Affine2D::translation(c.x + (c.width - image->width * k) / 2, c.y + (c.height - image->height * k) / 2));
+        CanvasCommand::DrawImage draw;
+        draw.image = image;
+        draw.transform = affineThen(place, ui_paint_device_transform(context));
+        draw.opacity = 1;
+        context.commands->push(CanvasCommand{std::move(draw)});
+    }
     // The player's state comes from the window's video map; without one the video is paused at 0.
     double position = 0, duration = 0;
     bool playing = false;

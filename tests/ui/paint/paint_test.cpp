@@ -4,6 +4,7 @@
 
 #include "ui/paint/render.hpp"
 #include "ui/host/anim.hpp"
+#include "ui/host/media.hpp"
 #include "ui/text/text_service.hpp"
 #include "ui/paint/uicolor.hpp"
 #include "ui/input/input_pointer.hpp"
@@ -839,6 +840,53 @@ TEST_F(PaintTest, APlayingVideoShowsPauseBarsOnlyUnderThePointer) {
 namespace {
 
 constexpr uint32_t kRed = 0xFF0000FF; // packed a, b, g, r
+
+// An engine that has decoded one frame: two pixels, red and blue.
+class OneFrameEngine : public ui::MediaEngine {
+public:
+    void setVolume(double) override {}
+    double duration() override { return 10; }
+    void setCurrentTime(double) override {}
+    double currentTime() override { return 0; }
+    bool isPaused() override { return true; }
+    bool isEnded() override { return false; }
+    void play() override {}
+    void pause() override {}
+    void shutdown() override {}
+    bool takeFrame(uint32_t& width, uint32_t& height, std::vector<uint8_t>& rgba) override {
+        width = 2;
+        height = 1;
+        rgba = {255, 0, 0, 255, 0, 0, 255, 255};
+        return true;
+    }
+};
+
+TEST_F(PaintTest, AVideoDrawsItsLatestFrameFittedAndCentred) {
+    static bool playing = false;
+    static double time = 0;
+    ui::HostWindow w = laidOut(320, 240, [] {
+        videoPlayer("clip.mp4"_s, rt::Lens<bool>::of(playing), rt::Lens<double>::of(time))
+            .frame(Frame().width(320).height(240));
+    });
+    const ui::ViewNode& video = w.tree.root.children.at(0);
+    ui::PaintWindowState state;
+    state.pointerInside = false;
+    Painted none = paint(w, 1, state);
+    EXPECT_EQ(std::count_if(none.commands.begin(), none.commands.end(),
+                            [](const ui::CanvasCommand& c) { return c.kind() == ui::CanvasCommandKind::DrawImage; }),
+              0) << "no player, no picture";
+
+    ui::VideoPlayerEntry& entry = ui::ui_video_players()[video.key];
+    entry.player.engine = std::make_unique<OneFrameEngine>();
+    ASSERT_TRUE(ui::ui_media_grab_frame(entry));
+    // Paused the controls show over the bottom 34 pixels; the frame fills 320 x 160 from y = 40.
+    Pixels px = render(paint(w, 1, state).commands, 320, 240);
+    expectNear(px.at(80, 100), kRed);
+    expectNear(px.at(240, 100), 0xFFFF0000); // blue
+    expectNear(px.at(160, 20), 0xFF000000);  // the black above the picture
+    ui::ui_video_players_drop();
+}
+
 
 // A red bar 100 x 20 in the middle of a 200 x 200 window, with the given turn and scale.
 struct TurnCase {
