@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <unordered_map>
 
-namespace ui::net {
+namespace net {
 
 // The records of the thread's context (ui/view/context.hpp).
 struct HttpDownload {
@@ -226,10 +226,10 @@ void installDownloadDelivery() {
     ui_set_completion_handler(CompletionKind::TextFetched, onTextFetched);
 }
 
-} // namespace ui::net
+} // namespace net
 
 using namespace ui;
-using namespace ui::net;
+using namespace net;
 
 extern "C" {
 

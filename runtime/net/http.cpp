@@ -15,7 +15,7 @@
 #include <mutex>
 #include <unordered_map>
 
-namespace ui::net {
+namespace net {
 
 // The record of the thread's context (ui/view/context.hpp).
 struct HttpRequest {
@@ -309,10 +309,10 @@ void installDelivery() {
     installDownloadDelivery();
 }
 
-} // namespace ui::net
+} // namespace net
 
 using namespace ui;
-using namespace ui::net;
+using namespace net;
 
 extern "C" {
 
@@ -369,7 +369,7 @@ void rt_http_cancel(int64_t id) {
 
 } // extern "C"
 
-namespace ui {
+namespace net {
 
 namespace {
 
@@ -422,4 +422,4 @@ int64_t httpGetText(const rt::Str& url, rt::Fn<void(std::optional<rt::Str>)> don
     return rt_http_get_text(url.raw(), reinterpret_cast<UiInvoke>(Text::invoker()), call.release());
 }
 
-} // namespace ui
+} // namespace net

@@ -1,16 +1,16 @@
 // The runtime/net folder holds what talks to the world outside the window: HTTP, downloads and
-// external programs. It is not part of the toolkit, but its calls still live in namespace ui,
-// where the toolkit's host delivers their results.
+// external programs, in namespace net. It is not part of the toolkit; the toolkit's host delivers
+// their results on the UI thread.
 //
 // HTTP requests, downloads to a file and text fetches. Each transfer runs on a worker thread of its
 // own; its closures are called later on the UI thread, never inside the starting call. A transfer
 // can be cancelled at any time, after which none of its closures runs.
 //
-//     ui::httpSend("https://example.org/api"_s, "post"_s, headers, body,
-//                  [](ui::HttpResponse r) { if (r.status == 0) show(r.error); else use(r.text); });
-//     int64_t id = ui::httpDownload(url, "/tmp/site.zip"_s, {}, [](bool ok) { ... });
-//     ui::httpCancel(id);
-//     ui::httpGetText("https://example.org/notes.txt"_s, [](std::optional<rt::Str> text) { ... });
+//     net::httpSend("https://example.org/api"_s, "post"_s, headers, body,
+//                  [](net::HttpResponse r) { if (r.status == 0) show(r.error); else use(r.text); });
+//     int64_t id = net::httpDownload(url, "/tmp/site.zip"_s, {}, [](bool ok) { ... });
+//     net::httpCancel(id);
+//     net::httpGetText("https://example.org/notes.txt"_s, [](std::optional<rt::Str> text) { ... });
 //
 // Only http and https go over the network (TLS peer and host checks are always on, redirects are
 // followed a bounded number of times and only to http or https). A URL that begins with "file://"
@@ -26,7 +26,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace ui {
+namespace net {
 
 // What head and completion closures receive; the closure owns its objects.
 struct HttpResponse {
@@ -50,7 +50,7 @@ int64_t httpDownload(const rt::Str& url, const rt::Str& path, const rt::Map<rt::
                      rt::Fn<void(double)> progress = {});
 int64_t httpGetText(const rt::Str& url, rt::Fn<void(std::optional<rt::Str>)> done);
 
-} // namespace ui
+} // namespace net
 
 extern "C" {
 

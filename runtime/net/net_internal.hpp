@@ -19,7 +19,10 @@
 #include <variant>
 #include <vector>
 
-namespace ui::net {
+namespace net {
+
+// The worker side is built on the host's completion queue and thread context.
+using namespace ui;
 
 using HeaderPairs = std::vector<std::pair<std::string, std::string>>;
 
@@ -86,4 +89,4 @@ bool httpPending();
 bool textFetchRegistered();
 bool downloadRegistered();
 
-} // namespace ui::net
+} // namespace net

@@ -31,6 +31,12 @@ struct ProcessRun {
     Closure exit;
 };
 
+} // namespace ui
+
+namespace net {
+
+using namespace ui;
+
 namespace {
 
 std::unordered_map<int64_t, ProcessRun>& runs() {
@@ -245,9 +251,10 @@ void exitProcess(int32_t code) {
     rt_exit(code);
 }
 
-} // namespace ui
+} // namespace net
 
 using namespace ui;
+using namespace net;
 
 extern "C" {
 

@@ -2,9 +2,9 @@
 // line it writes (standard output and standard error alike) and then its exit code, on the UI thread
 // and never inside the starting call.
 //
-//     ui::spawnProcess("git"_s, {"status"_s, "--short"_s}, false,
+//     net::spawnProcess("git"_s, {"status"_s, "--short"_s}, false,
 //                      [](rt::Str line) { log(line); }, [](int32_t code) { done(code == 0); });
-//     ui::exitProcess(2);   // flushes standard output and ends at once
+//     net::exitProcess(2);   // flushes standard output and ends at once
 //
 // Programs start from an argument vector, never through a command interpreter; a bare name is looked
 // up on PATH. A program that can't start reports one line "error: can't start `name`: reason" and the
@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-namespace ui {
+namespace net {
 
 // A line longer than this is passed on in pieces of at most this many bytes, so that a program that
 // never writes a line feed can't make the host buffer without bound.
@@ -34,7 +34,7 @@ bool ui_process_any_registered();
 // A program has ended but its exit closure has not run yet.
 bool ui_process_ended_undelivered();
 
-} // namespace ui
+} // namespace net
 
 extern "C" {
 

@@ -27,8 +27,8 @@ namespace {
 // What the closures of a test record; they reach it through this pointer.
 struct Log {
     std::vector<std::string> events;
-    std::vector<ui::HttpResponse> heads;
-    std::vector<ui::HttpResponse> responses;
+    std::vector<net::HttpResponse> heads;
+    std::vector<net::HttpResponse> responses;
     std::vector<size_t> chunkSizes;
     std::vector<double> fractions;
     std::vector<bool> downloads;
@@ -36,15 +36,15 @@ struct Log {
 };
 constinit Log* gLog = nullptr;
 
-rt::Fn<void(ui::HttpResponse)> recordResponse() {
-    return [](ui::HttpResponse r) {
+rt::Fn<void(net::HttpResponse)> recordResponse() {
+    return [](net::HttpResponse r) {
         gLog->events.push_back("done");
         gLog->responses.push_back(std::move(r));
     };
 }
 
-rt::Fn<void(ui::HttpResponse)> recordHead() {
-    return [](ui::HttpResponse r) {
+rt::Fn<void(net::HttpResponse)> recordHead() {
+    return [](net::HttpResponse r) {
         gLog->events.push_back("head");
         gLog->heads.push_back(std::move(r));
     };
@@ -54,7 +54,7 @@ std::string text(const rt::Str& s) {
     return std::string(s.view());
 }
 
-std::string header(const ui::HttpResponse& r, const char* name) {
+std::string header(const net::HttpResponse& r, const char* name) {
     auto v = r.headers.get(rt::Str(name));
     return v ? text(*v) : "<none>";
 }
@@ -87,7 +87,7 @@ protected:
     }
     int64_t send(const std::string& url, const char* method = "GET", rt::Map<rt::Str, rt::Str> headers = {},
                  const std::string& body = "") {
-        return ui::httpSend(rt::Str(url), rt::Str(method), headers, rt::Bytes::of(body), recordResponse());
+        return net::httpSend(rt::Str(url), rt::Str(method), headers, rt::Bytes::of(body), recordResponse());
     }
     Log log;
     fs::path dir;
@@ -117,7 +117,7 @@ TEST_F(HttpTest, AResponseArrivesOnTheUiThreadWithLowerCaseHeadersKeepingTheLast
     EXPECT_GT(id, 0);
     EXPECT_TRUE(log.events.empty()); // never inside the starting call
     ASSERT_TRUE(drainUntil([&] { return !log.responses.empty(); }));
-    const ui::HttpResponse& r = log.responses[0];
+    const net::HttpResponse& r = log.responses[0];
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(text(r.text), "hello");
     EXPECT_EQ(r.bytes.view(), "hello");
@@ -161,7 +161,7 @@ TEST_F(HttpTest, AnUnreachableHostFailsWithStatusZeroAndTheClientsText) {
     }
     send("http://127.0.0.1:" + std::to_string(port) + "/x");
     ASSERT_TRUE(drainUntil([&] { return !log.responses.empty(); }));
-    const ui::HttpResponse& r = log.responses[0];
+    const net::HttpResponse& r = log.responses[0];
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(text(r.error), "");
     EXPECT_EQ(text(r.url), "");
@@ -225,7 +225,7 @@ TEST_F(HttpTest, AnErrorStatusArrivesAsAResponseWithItsBody) {
 
 TEST_F(HttpTest, TheHeadClosureRunsBeforeTheCompletionWithoutABody) {
     uitest::LocalServer server(standardAnswers);
-    ui::httpSend(rt::Str(server.url("/hello")), "GET"_s, {}, {}, recordResponse(), recordHead());
+    net::httpSend(rt::Str(server.url("/hello")), "GET"_s, {}, {}, recordResponse(), recordHead());
     ASSERT_TRUE(drainUntil([&] { return !log.responses.empty(); }));
     EXPECT_EQ(log.events, (std::vector<std::string>{"head", "done"}));
     EXPECT_EQ(log.heads[0].status, 200);
@@ -244,14 +244,14 @@ TEST_F(HttpTest, CancellingFromTheHeadClosureStopsEveryLaterClosure) {
         uitest::sendAll(fd, "secondhalf");
     });
     static int64_t requestId = 0;
-    rt::Fn<void(ui::HttpResponse)> head = [](ui::HttpResponse) {
+    rt::Fn<void(net::HttpResponse)> head = [](net::HttpResponse) {
         gLog->events.push_back("head");
-        ui::httpCancel(requestId);
+        net::httpCancel(requestId);
     };
     rt::Fn<void(rt::Bytes)> chunk = [](rt::Bytes) { gLog->events.push_back("chunk"); };
-    requestId = ui::httpSend(rt::Str(server.url("/half")), "GET"_s, {}, {}, recordResponse(), head, chunk);
+    requestId = net::httpSend(rt::Str(server.url("/half")), "GET"_s, {}, {}, recordResponse(), head, chunk);
     ASSERT_TRUE(drainUntil([&] { return !log.events.empty(); }));
-    ASSERT_TRUE(drainUntil([&] { return !ui::net::isCancelled(requestId); })); // the worker has ended
+    ASSERT_TRUE(drainUntil([&] { return !net::isCancelled(requestId); })); // the worker has ended
     release.set_value();
     ui::ui_drain_completions();
     EXPECT_EQ(log.events, (std::vector<std::string>{"head"}));
@@ -265,13 +265,13 @@ TEST_F(HttpTest, AStreamedBodyArrivesInBoundedChunksAndTheResponseCarriesNoBody)
     rt::Fn<void(rt::Bytes)> chunk = [](rt::Bytes b) {
         gLog->chunkSizes.push_back(static_cast<size_t>(b.size()));
     };
-    int64_t id = ui::httpSend(rt::Str(server.url("/big")), "GET"_s, {}, {}, recordResponse(), {}, chunk);
+    int64_t id = net::httpSend(rt::Str(server.url("/big")), "GET"_s, {}, {}, recordResponse(), {}, chunk);
     // Streaming requests keep the script's waits going but do not count as unfinished work.
     EXPECT_TRUE(ui::ui_http_pending());
     EXPECT_FALSE(ui::ui_http_unfinished());
     // While the UI thread takes nothing, the worker stops once 1 MiB waits instead of buffering on.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (ui::net::streamPendingBytes(id) < 1048576 && std::chrono::steady_clock::now() < deadline)
+    while (net::streamPendingBytes(id) < 1048576 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(drainUntil([&] { return !log.responses.empty(); }));
     ASSERT_FALSE(log.chunkSizes.empty());
@@ -294,12 +294,12 @@ TEST_F(HttpTest, CancellingARequestIgnoresUnknownIdsAndRunsNothing) {
         gate.wait();
         uitest::respond(fd, 200, {}, "late");
     });
-    ui::httpCancel(987654321); // nothing runs, nothing fails
+    net::httpCancel(987654321); // nothing runs, nothing fails
     int64_t id = send(server.url("/slow"));
     EXPECT_TRUE(ui::ui_http_unfinished());
-    ui::httpCancel(id);
+    net::httpCancel(id);
     EXPECT_FALSE(ui::ui_http_pending());
-    ASSERT_TRUE(drainUntil([&] { return !ui::net::isCancelled(id); })); // the worker noticed and ended
+    ASSERT_TRUE(drainUntil([&] { return !net::isCancelled(id); })); // the worker noticed and ended
     release.set_value();
     ui::ui_drain_completions();
     EXPECT_TRUE(log.events.empty());
@@ -335,7 +335,7 @@ TEST_F(HttpTest, FileUrlsAnswerWithStatusesAndByteRanges) {
         log.responses.clear();
         send("file://" + path, "GET", headers);
         ASSERT_TRUE(drainUntil([&] { return !log.responses.empty(); }));
-        const ui::HttpResponse& r = log.responses[0];
+        const net::HttpResponse& r = log.responses[0];
         SCOPED_TRACE(c.range ? c.range : "no range");
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.bytes.view(), c.body);
@@ -371,7 +371,7 @@ rt::Fn<void(double)> recordProgress() {
 TEST_F(HttpTest, ADownloadReportsRisingProgressAndAppearsOnlyAtTheEnd) {
     std::string source = write("source.bin", std::string(3 * 1048576 + 123, 'd'));
     std::string target = (dir / "copy.bin").string();
-    ui::httpDownload(rt::Str("file://" + source), rt::Str(target), {}, recordDownload(), {},
+    net::httpDownload(rt::Str("file://" + source), rt::Str(target), {}, recordDownload(), {},
                      recordProgress());
     ASSERT_TRUE(drainUntil([&] { return !log.downloads.empty(); }));
     EXPECT_TRUE(log.downloads[0]);
@@ -390,7 +390,7 @@ TEST_F(HttpTest, ADownloadOverHttpWithoutAKnownLengthReportsOnlyTheEnd) {
         uitest::sendAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nstreamed without a length");
     });
     std::string target = (dir / "page.txt").string();
-    ui::httpDownload(rt::Str(server.url("/page")), rt::Str(target), {}, recordDownload(), {},
+    net::httpDownload(rt::Str(server.url("/page")), rt::Str(target), {}, recordDownload(), {},
                      recordProgress());
     ASSERT_TRUE(drainUntil([&] { return !log.downloads.empty(); }));
     EXPECT_TRUE(log.downloads[0]);
@@ -401,7 +401,7 @@ TEST_F(HttpTest, ADownloadOverHttpWithoutAKnownLengthReportsOnlyTheEnd) {
 TEST_F(HttpTest, ADownloadAnswered404LeavesTheOldFileAndNoPartFile) {
     uitest::LocalServer server(standardAnswers);
     std::string target = write("keep.txt", "old content");
-    ui::httpDownload(rt::Str(server.url("/nothing")), rt::Str(target), {}, recordDownload(), recordHead());
+    net::httpDownload(rt::Str(server.url("/nothing")), rt::Str(target), {}, recordDownload(), recordHead());
     ASSERT_TRUE(drainUntil([&] { return !log.downloads.empty(); }));
     EXPECT_EQ(log.events, (std::vector<std::string>{"head", "done"}));
     EXPECT_EQ(log.heads[0].status, 404);
@@ -418,7 +418,7 @@ TEST_F(HttpTest, ADownloadWithARangeHeaderWritesThatRange) {
     std::string target = (dir / "first.txt").string();
     rt::Map<rt::Str, rt::Str> headers;
     headers.set("Range"_s, "bytes=0-99"_s);
-    ui::httpDownload(rt::Str("file://" + source), rt::Str(target), headers, recordDownload(), recordHead());
+    net::httpDownload(rt::Str("file://" + source), rt::Str(target), headers, recordDownload(), recordHead());
     ASSERT_TRUE(drainUntil([&] { return !log.downloads.empty(); }));
     EXPECT_EQ(log.heads[0].status, 206);
     EXPECT_TRUE(log.downloads[0]);
@@ -428,7 +428,7 @@ TEST_F(HttpTest, ADownloadWithARangeHeaderWritesThatRange) {
 TEST_F(HttpTest, ADownloadIntoAMissingFolderFails) {
     std::string source = write("source.txt", "content");
     std::string target = (dir / "no" / "such" / "folder.txt").string();
-    ui::httpDownload(rt::Str("file://" + source), rt::Str(target), {}, recordDownload());
+    net::httpDownload(rt::Str("file://" + source), rt::Str(target), {}, recordDownload());
     ASSERT_TRUE(drainUntil([&] { return !log.downloads.empty(); }));
     EXPECT_FALSE(log.downloads[0]);
     EXPECT_FALSE(fs::exists(target));
@@ -442,12 +442,12 @@ TEST_F(HttpTest, ACancelledDownloadRunsNothingAndLeavesNoPartFile) {
         uitest::respond(fd, 200, {}, "late body");
     });
     std::string target = (dir / "cancelled.txt").string();
-    int64_t id = ui::httpDownload(rt::Str(server.url("/slow")), rt::Str(target), {}, recordDownload(),
+    int64_t id = net::httpDownload(rt::Str(server.url("/slow")), rt::Str(target), {}, recordDownload(),
                                   recordHead(), recordProgress());
     EXPECT_TRUE(ui::ui_http_unfinished());
-    ui::httpCancel(id);
+    net::httpCancel(id);
     EXPECT_FALSE(ui::ui_http_unfinished());
-    ASSERT_TRUE(drainUntil([&] { return !ui::net::isCancelled(id); }));
+    ASSERT_TRUE(drainUntil([&] { return !net::isCancelled(id); }));
     release.set_value();
     ui::ui_drain_completions();
     EXPECT_TRUE(log.events.empty());
@@ -469,7 +469,7 @@ TEST_F(HttpTest, ATextFetchGivesTheTextOrNullForAnyFailure) {
         "file://" + good,     "file://" + bad,        "file://" + (dir / "none").string(),
         server.url("/hello"), server.url("/nothing"), "ftp://127.0.0.1/x"};
     for (const std::string& url : urls) {
-        ui::httpGetText(rt::Str(url), record);
+        net::httpGetText(rt::Str(url), record);
         EXPECT_TRUE(ui::ui_background_pending());
         ASSERT_TRUE(drainUntil([&] { return !ui::ui_background_pending(); }));
     }
@@ -480,20 +480,20 @@ TEST_F(HttpTest, ATextFetchGivesTheTextOrNullForAnyFailure) {
 
 TEST_F(HttpTest, AWindowlessProgramWaitsForEveryTransferAndProgram) {
     std::string path = write("note.txt", "note");
-    ui::httpGetText(rt::Str("file://" + path), [](std::optional<rt::Str> t) {
+    net::httpGetText(rt::Str("file://" + path), [](std::optional<rt::Str> t) {
         gLog->events.push_back("text " + std::string(t ? t->view() : "null"));
     });
-    ui::httpDownload(rt::Str("file://" + path), rt::Str((dir / "copy.txt").string()), {}, recordDownload());
+    net::httpDownload(rt::Str("file://" + path), rt::Str((dir / "copy.txt").string()), {}, recordDownload());
     send("file://" + path);
     rt::List<rt::Str> args;
     args.push("-c"_s);
     args.push("echo ran"_s);
-    ui::spawnProcess(
+    net::spawnProcess(
         "sh"_s, args, false, [](rt::Str line) { gLog->events.push_back(std::string(line.view())); },
         [](int32_t code) { gLog->events.push_back("exit " + std::to_string(code)); });
     // A program that is still running does not hold the pump; one that has ended does, until its
     // exit is delivered. Let this one end first so that the result does not depend on timing.
-    for (int i = 0; i < 10000 && !ui::ui_process_ended_undelivered(); ++i)
+    for (int i = 0; i < 10000 && !net::ui_process_ended_undelivered(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ui::ui_pump_after_main();
     std::vector<std::string> got = log.events;
@@ -505,7 +505,7 @@ TEST_F(HttpTest, AWindowlessProgramWaitsForEveryTransferAndProgram) {
 TEST_F(HttpTest, IdsComeFromTheOneCounterOfTheUiThread) {
     std::string path = write("a.txt", "a");
     int64_t timer = ui_every(1, nullptr, nullptr);
-    int64_t fetch = ui::httpGetText(rt::Str("file://" + path), [](std::optional<rt::Str>) {});
+    int64_t fetch = net::httpGetText(rt::Str("file://" + path), [](std::optional<rt::Str>) {});
     int64_t request = send("file://" + path);
     EXPECT_EQ(fetch, timer + 1);
     EXPECT_EQ(request, fetch + 1);

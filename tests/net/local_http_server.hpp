@@ -2,7 +2,7 @@
 // per connection, answers written by the test's handler.
 //
 //     uitest::LocalServer server([](const uitest::Request& r, int fd) { uitest::respond(fd, 200, {}, "hi");
-//     }); ui::httpGetText(rt::Str(server.url("/hello")), ...);
+//     }); net::httpGetText(rt::Str(server.url("/hello")), ...);
 #pragma once
 
 #include <arpa/inet.h>

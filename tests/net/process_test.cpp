@@ -40,7 +40,7 @@ protected:
         for (const std::string& a : arguments)
             args.push(rt::Str(a));
         log = Log();
-        ui::spawnProcess(
+        net::spawnProcess(
             rt::Str(program), args, inputPipe, [](rt::Str line) { gLog->lines.emplace_back(line.view()); },
             [](int32_t code) { gLog->exits.push_back(code); });
         EXPECT_TRUE(log.lines.empty() && log.exits.empty()); // never inside the starting call
@@ -87,8 +87,8 @@ TEST_F(ProcessTest, OutputThatIsNotUtf8GetsReplacementCharacters) {
 TEST_F(ProcessTest, AnEndlessLineIsPassedOnInBoundedPieces) {
     Lines out = sh("head -c 2500000 /dev/zero | tr '\\000' x");
     ASSERT_EQ(out.size(), 4u);
-    EXPECT_EQ(out[0].size(), ui::kProcessLineLimit);
-    EXPECT_EQ(out[1].size(), ui::kProcessLineLimit);
+    EXPECT_EQ(out[0].size(), net::kProcessLineLimit);
+    EXPECT_EQ(out[1].size(), net::kProcessLineLimit);
     EXPECT_EQ(out[0].size() + out[1].size() + out[2].size(), 2500000u);
     EXPECT_EQ(out[3], "exit 0");
 }
@@ -103,7 +103,7 @@ TEST_F(ProcessTest, AProgramEndedByASignalReportsItLikeAShell) {
 }
 
 TEST_F(ProcessTest, TheWaitsSeeARegisteredProgramUntilItsExitIsDelivered) {
-    ui::spawnProcess("/no/such/program"_s, {}, false, {}, [](int32_t code) { gLog->exits.push_back(code); });
+    net::spawnProcess("/no/such/program"_s, {}, false, {}, [](int32_t code) { gLog->exits.push_back(code); });
     EXPECT_TRUE(ui::ui_process_registered());
     // It never ran, so its exit is waiting to be delivered.
     EXPECT_TRUE(ui::ui_background_pending());
@@ -119,7 +119,7 @@ TEST(ProcessExitDeathTest, ExitEndsTheProcessWithItsCodeAfterFlushingOutput) {
         {
             if (!std::freopen(path.c_str(), "w", stdout)) std::abort();
             std::fputs("written before the end", stdout);
-            ui::exitProcess(2);
+            net::exitProcess(2);
         },
         ::testing::ExitedWithCode(2), "");
     std::ifstream in(path);

@@ -349,8 +349,7 @@ void ui_access_add_view(const ViewNode& v, size_t parentIndex, std::vector<Acces
         const auto* p = v.as<RibbonButtonPayload>();
         bool toggle = p && p->form == RibbonForm::Toggle;
         a = nodeOf(v, toggle ? AccessRole::Switch : AccessRole::Button);
-        // A ribbon toggle keeps no binding on its view yet, so it reads as off.
-        if (toggle) a.state = 0;
+        if (toggle) a.state = flagAt(p->binding) ? 1 : 0;
         a.name = nameWithDefault(v, p ? p->title : rt::Str());
         a.actionable = true;
         break;

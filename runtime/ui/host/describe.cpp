@@ -321,9 +321,9 @@ std::string kindText(const ViewNode& n, const WindowView& w) {
                 out += (i ? ", " : "") + std::to_string(v[i]);
             return out + "]";
         };
-        std::string out = "CodeEditor errors " + integers(p ? p->errorLines : std::vector<int64_t>{});
-        if (p && !p->breakpoints.empty()) out += " breakpoints " + integers(p->breakpoints);
-        if (p && p->stoppedLine > 0) out += " stopped " + std::to_string(p->stoppedLine);
+        std::string out = "CodeEditor errors " + integers(p ? p->marks().errorLines : std::vector<int64_t>{});
+        if (p && !p->marks().breakpoints.empty()) out += " breakpoints " + integers(p->marks().breakpoints);
+        if (p && p->marks().stoppedLine > 0) out += " stopped " + std::to_string(p->marks().stoppedLine);
         return out + " = " + ui_quoted(p ? bindingText(p->binding) : "");
     }
     case ViewKind::TabView: {
@@ -485,7 +485,10 @@ std::string kindText(const ViewNode& n, const WindowView& w) {
         const auto* p = n.as<RibbonButtonPayload>();
         std::string out = std::string(kindName(n)) + " " + ui_quoted(p ? p->title.view() : "");
         if (p && p->large && !n.layout.compact) out += " large";
-        if (p && p->form == RibbonForm::Toggle) out += " = false";
+        if (p && p->form == RibbonForm::Toggle) {
+            const auto* on = static_cast<const bool*>(p->binding.address());
+            out += on && *on ? " = true" : " = false";
+        }
         if (!p || p->form == RibbonForm::Menu)
             out += " [" + ui_menu_entries_inline(ui_menu_model_of_children(n)) + "]";
         return out;

@@ -174,6 +174,7 @@ bool ui_media_grab_frame(VideoPlayerEntry& e) {
     std::shared_ptr<const FramePicture> picture = ui_picture_from_rgba(w, h, rgba);
     if (!picture) return false;
     e.picture = std::move(picture);
+    e.frame = ui_image_from_rgba(w, h, rt::Bytes::of(rgba.data(), static_cast<int64_t>(rgba.size())));
     return true;
 }
 

@@ -10,6 +10,7 @@
 // Everything here runs on the UI thread.
 #pragma once
 
+#include "ui/paint/render.hpp"
 #include "rt/rt.hpp"
 #include "ui/view/node.hpp"
 
@@ -89,6 +90,8 @@ struct VideoPlayerEntry {
     MediaPlayer player;
     double lastTime = 0;
     std::shared_ptr<const FramePicture> picture;
+    // The same frame as the painter draws it, made once per new frame rather than once per paint.
+    std::optional<ImageRef> frame;
     bool loop = false;
     bool lastPlaying = false;
     int64_t lastSecond = -1;

@@ -49,11 +49,11 @@ void ui_background_layers_install() {
     static std::once_flag once;
     std::call_once(once, [] {
         net::installDelivery();
-        ui_process_install_delivery();
+        net::ui_process_install_delivery();
         PendingProbes probes;
         probes.textFetchRegistered = net::textFetchRegistered;
-        probes.processEndedUndelivered = ui_process_ended_undelivered;
-        probes.processRegistered = ui_process_any_registered;
+        probes.processEndedUndelivered = net::ui_process_ended_undelivered;
+        probes.processRegistered = net::ui_process_any_registered;
         probes.httpUnfinished = net::httpUnfinished;
         probes.httpPending = net::httpPending;
         ui_set_pending_probes(probes);

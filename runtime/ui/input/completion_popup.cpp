@@ -176,8 +176,8 @@ std::optional<CompletionList> ui_text_completions(AppHost& host) {
     if (tf.anchor != tf.caret) return std::nullopt;
     const ViewNode* node = focusedEditor(host);
     const auto* p = node ? node->as<EditorPayload>() : nullptr;
-    if (!p || p->completionAnchor < 0 || static_cast<uint64_t>(p->completionAnchor) != popup.wordStart ||
-        p->completions.empty())
+    if (!p || p->marks().completionAnchor < 0 || static_cast<uint64_t>(p->marks().completionAnchor) != popup.wordStart ||
+        p->marks().completions.empty())
         return std::nullopt;
     rt::Str text = ui_binding_text(p->binding);
     std::string_view t = text.view();
@@ -185,7 +185,7 @@ std::optional<CompletionList> ui_text_completions(AppHost& host) {
     if (at < popup.wordStart || ui_word_start(t, at) != popup.wordStart) return std::nullopt;
     uint64_t end = at + ui_word_len_after(t.substr(at));
     CompletionList list;
-    list.candidates = ui_rank_completions(p->completions, t.substr(popup.wordStart, at - popup.wordStart));
+    list.candidates = ui_rank_completions(p->marks().completions, t.substr(popup.wordStart, at - popup.wordStart));
     if (list.candidates.empty()) return std::nullopt;
     std::string_view word = t.substr(popup.wordStart, end - popup.wordStart);
     if (list.candidates.size() == 1 && list.candidates[0].name.view() == word) return std::nullopt;
@@ -205,7 +205,7 @@ void ui_completion_close(AppHost& host) {
 void ui_completion_trigger(AppHost& host, std::string_view lastCharacter) {
     const ViewNode* node = focusedEditor(host);
     const auto* p = node ? node->as<EditorPayload>() : nullptr;
-    if (!p || !p->completionRequest) return;
+    if (!p || !p->marks().completionRequest) return;
     UChar32 typed = -1;
     if (!lastCharacter.empty()) typed = previousChar(lastCharacter, lastCharacter.size()).first;
     if (typed < 0 || !(typed == '.' || ui_is_identifier_char(static_cast<uint32_t>(typed)))) {
@@ -236,7 +236,7 @@ void ui_completion_trigger(AppHost& host, std::string_view lastCharacter) {
     popup.editor = node->key;
     popup.wordStart = start;
     popup.selected = 0;
-    Closure request = p->completionRequest;
+    Closure request = p->marks().completionRequest;
     request.call<void>(static_cast<int64_t>(at));
     host.needsRebuild = true;
 }

@@ -78,14 +78,14 @@ void textAreaClick(AppHost& host, const ViewNode& n, double x, double y) {
         if (gutter > 0 && x < n.layout.frame.x + n.padding.left + gutter) {
             const auto* p = n.as<EditorPayload>();
             std::optional<rt::Str> text = ui_view_text(n);
-            if (!p || !p->gutter || !text || !n.layout.text) return;
+            if (!p || !p->marks().gutter || !text || !n.layout.text) return;
             auto offset = host.view.window.maps.verticalScroll.find(n.key);
             double scroll = offset == host.view.window.maps.verticalScroll.end() ? 0 : offset->second;
             double local = y - (n.layout.frame.y + n.padding.top + 10) + scroll;
             TextLayout layout = ui_edit_layout_of(n, *text);
             for (int64_t i = 0; i < layout.lines.size(); ++i) {
                 if (layout.lines[i].top <= local && local < layout.lines[i].bottom) {
-                    Closure call = p->gutter;
+                    Closure call = p->marks().gutter;
                     call.call<void>(i + 1);
                     host.needsRebuild = true;
                     return;
@@ -216,6 +216,7 @@ void act(AppHost& host, const ViewNode& root, const ViewNode& n, const HitResult
             if (auto* value = static_cast<bool*>(t->binding.address())) *value = !*value;
             callClosure(t->change);
         } else if (const auto* r = n.as<RibbonButtonPayload>()) {
+            if (auto* value = static_cast<bool*>(r->binding.address())) *value = !*value;
             callClosure(r->action);
         }
         break;

@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace ui::net {
+namespace net {
 
 namespace {
 
@@ -396,4 +396,4 @@ std::variant<Performed, std::string> http_perform(std::string_view url, std::str
     return out;
 }
 
-} // namespace ui::net
+} // namespace net

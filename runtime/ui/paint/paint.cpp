@@ -426,6 +426,25 @@ std::optional<Ref<SvgPicture>> ui_paint_svg_picture(std::string_view svg, uint32
     return gSvgMaker(svg, colour);
 }
 
+void ui_paint_set_composition(PaintWindowState& state, uint64_t length, std::optional<uint64_t> cursor) {
+    int64_t low = std::max<int64_t>(std::min(state.anchor, state.caret), 0);
+    state.compositionStart = low;
+    state.compositionLength = length;
+    uint64_t at = cursor ? std::min(*cursor, length) : length;
+    state.anchor = state.caret = low + static_cast<int64_t>(at);
+}
+
+void ui_paint_ime_underline(PaintContext& context, uint32_t colour, const ViewNode& node,
+                            const svc::TextLayout& text, double x, double y) {
+    const PaintWindowState* w = context.window;
+    if (!w || !w->compositionLength || *w->compositionLength == 0 || !ui_paint_is_editing(context, node)) return;
+    const TextLayout* drawn = ui_pango_layout_of(text);
+    if (!drawn) return;
+    uint64_t lo = static_cast<uint64_t>(w->compositionStart);
+    for (const TextRangeRect& r : ui_text_range_rects(*drawn, lo, lo + *w->compositionLength))
+        ui_paint_fill_round_rect(context, {x + r.x0, y + r.bottom - 1, r.x1 - r.x0, 1}, 0, colour);
+}
+
 bool ui_paint_is_editing(const PaintContext& context, const ViewNode& node) {
     return context.window && context.window->editing && *context.window->editing == node.key;
 }
@@ -443,7 +462,14 @@ void ui_paint_view(PaintContext& context, const ViewNode& node) {
     }
     if (node.hidden) return;
     uint64_t first = context.commands ? static_cast<uint64_t>(context.commands->size()) : 0;
+    // A turned or scaled view draws through its own transform, applied before the context's.
+    Affine2D saved = context.transform;
+    if (node.extras) {
+        if (std::optional<Affine2D> t = ui_view_transform(node.extras->rotation, node.extras->scale, f))
+            context.transform = ui_affine_concat(context.transform, *t);
+    }
     ui_paint_view_body(context, node);
+    context.transform = saved;
     // A view that fades out when it leaves the tree needs to know which commands drew it.
     if (node.exitDuration > 0 && context.window && context.window->recordTransitions && context.commands)
         context.transitions.push_back(TransitionRecord{
@@ -453,24 +479,40 @@ void ui_paint_view(PaintContext& context, const ViewNode& node) {
 void ui_paint_view_body(PaintContext& context, const ViewNode& node) {
     if (!context.commands) return;
     rt::List<CanvasCommand>& out = *context.commands;
-    const Rect& r = node.layout.frame; // R: no view animations are kept, so the frame itself
+    const Rect& f = node.layout.frame;
+    // R, the fill and the opacity: as the window's animation pass last drew the view, else the
+    // node's own.
+    Rect r = f;
+    std::optional<Fill> fill = node.fill;
+    double opacity = node.opacity ? *node.opacity : 1.0;
+    if (const AnimationState* a = context.window ? context.window->animation : nullptr) {
+        std::optional<ViewDrawState> s = a->views.get(node.key);
+        if (s && s->seen == a->generation) {
+            r = Rect{s->x - s->scrollDx, s->y - s->scrollDy, s->width, s->height};
+            fill = s->hasFill ? std::optional<Fill>(Fill{s->fillColour, s->fillCornerRadius}) : std::nullopt;
+            opacity = s->opacity;
+        }
+    }
     double savedX = context.offsetX, savedY = context.offsetY;
     context.offsetX = 0;
     context.offsetY = 0;
 
     double d = isDisabled(node) && node.children.empty() ? 0.4 : 1.0;
-    double alpha = d * (node.opacity ? *node.opacity : 1.0);
+    double alpha = d * opacity;
     if (alpha < 1)
         ui_paint_push_round_rect_layer(out, static_cast<float>(alpha), ui_paint_device_transform(context), r,
                                        0);
-    if (node.fill) ui_paint_fill_round_rect(context, r, node.fill->cornerRadius, node.fill->colour);
+    if (fill) ui_paint_fill_round_rect(context, r, fill->cornerRadius, fill->colour);
     if (node.clipsContent) {
-        double radius = node.fill ? node.fill->cornerRadius : node.border ? node.border->cornerRadius : 0;
+        double radius = fill ? fill->cornerRadius : node.border ? node.border->cornerRadius : 0;
         ui_paint_push_round_rect_layer(out, 1, ui_paint_device_transform(context), r, radius);
     }
     const PaintWindowState* w = context.window;
     if (w && w->hoverTarget && *w->hoverTarget == node.key && node.highlight)
         ui_paint_fill_round_rect(context, r, node.highlight->cornerRadius, node.highlight->colour);
+    // The kind's own drawing is computed from the frame and follows the drawn rectangle.
+    context.offsetX = r.x - f.x;
+    context.offsetY = r.y - f.y;
 
     if (node.kind == ViewKind::Popover) {
         const auto* p = node.as<PopoverPayload>();
@@ -489,6 +531,8 @@ void ui_paint_view_body(PaintContext& context, const ViewNode& node) {
     flags.pressed = w && w->pressed && *w->pressed == node.key && enabled;
 
     bool walked = paintKind(context, node, flags);
+    context.offsetX = 0;
+    context.offsetY = 0;
     if (walked && !paintsOwnChildren(node.kind)) {
         bool collapsedGroup = node.kind == ViewKind::RibbonGroup && node.layout.collapsed;
         if (!collapsedGroup) paintChildren(context, node);
@@ -544,11 +588,17 @@ std::optional<rt::List<CanvasCommand>> ui_paint_window_frame(AppHost& host, doub
         state.editing = host.view.textFocus.key;
         state.anchor = host.view.textFocus.anchor;
         state.caret = host.view.textFocus.caret;
+        const Composition& composing = host.view.keyboard.composition;
+        if (composing.phase != 2)
+            ui_paint_set_composition(state, static_cast<uint64_t>(composing.text.view().size()),
+                                     composing.phase == 1 ? std::optional<uint64_t>(composing.caret)
+                                                          : std::nullopt);
     }
     state.focused = host.view.controlFocus;
     state.focusRing = host.view.keyboard.focusIndicator;
     if (uint64_t highlighted = svc::ui_highlight_key()) state.hoverTarget = highlighted;
     state.toggleAnimations = ui_knob_positions(host.view.key);
+    state.animation = ui_window_animation(host.view.key);
     state.recordTransitions = host.view.animationsOn;
     rt::List<CanvasCommand> painted;
     PaintContext context;

@@ -34,6 +34,7 @@
 namespace ui {
 
 struct AppHost;
+struct AnimationState;
 
 // What the painter reads of the host's window state.
 struct PaintWindowState {
@@ -53,7 +54,18 @@ struct PaintWindowState {
     double width = 0;
     double height = 0;
     bool recordTransitions = false;
+    // The window's drawn states by view from its last animation pass: a view recorded by that pass
+    // is drawn in the recorded rectangle, fill and opacity.
+    const AnimationState* animation = nullptr;
+    // An input method's composition in the edited view: its bytes start at compositionStart and run
+    // for compositionLength (none: no composition). ui_paint_set_composition fills them in.
+    std::optional<uint64_t> compositionLength;
+    int64_t compositionStart = 0;
 };
+
+// Notes a composition of `length` bytes that replaces the selection of the edited view, and
+// collapses the selection to the composition's cursor (its end when it has none).
+void ui_paint_set_composition(PaintWindowState& state, uint64_t length, std::optional<uint64_t> cursor);
 
 struct TransitionRecord {
     uint64_t view = 0;
@@ -108,6 +120,11 @@ void ui_paint_icon(PaintContext& context, std::string_view name, const Rect& rec
 void ui_paint_push_round_rect_layer(rt::List<CanvasCommand>& commands, float opacity, const Affine2D& affine,
                                     const Rect& rect, double radius);
 void ui_paint_pop_layer(rt::List<CanvasCommand>& commands);
+
+// Underlines the composed text of the edited view (nothing without a composition): a line of height
+// 1 at the bottom of each of its rectangles, the text being drawn at (x, y).
+void ui_paint_ime_underline(PaintContext& context, uint32_t colour, const ViewNode& node,
+                            const svc::TextLayout& text, double x, double y);
 
 Affine2D ui_paint_device_transform(const PaintContext& context);
 // The turn and scale of a view about its frame's centre; none for no turn and no scale.

@@ -99,9 +99,10 @@ void paintField(PaintContext& context, const ViewNode& node, const Rect& c) {
             ui_paint_fill_round_rect(context, caret, 0, ui_paint_colour(18));
         }
     }
-    if (!node.layout.empty)
+    if (!node.layout.empty) {
         ui_paint_text(context, text, x - scrollX, y - scrollY, std::nullopt);
-    else
+        ui_paint_ime_underline(context, node.style.colour, node, text, x - scrollX, y - scrollY);
+    } else
         ui_paint_text(context, placeholder, x, y - scrollY, ui_paint_colour(24));
     ui_paint_pop_layer(*context.commands);
     ui_paint_scroll_thumbs(context, node);

@@ -2,6 +2,7 @@
 // the video player; and the caret and scroll-bar geometry they share with text fields.
 #include "ui/paint/paint.hpp"
 
+#include "ui/host/media.hpp"
 #include "ui/input/input_keys.hpp"
 #include "ui/text/rich.hpp"
 #include "ui/text/text_service.hpp"
@@ -125,16 +126,16 @@ void paintCodeMarks(PaintContext& context, const ViewNode& node, const svc::Text
         const TextLine& l = drawn->lines[i];
         return std::pair{top + l.top, l.bottom - l.top};
     };
-    for (int64_t line : p->errorLines)
+    for (int64_t line : p->marks().errorLines)
         if (auto b = lineBox(line)) {
             ui_paint_fill_round_rect(context, {c.x + g, b->first, std::max(0.0, c.width - g), b->second}, 0,
                                      ui_paint_colour(30));
             ui_paint_fill_round_rect(context, {c.x, b->first, 3, b->second}, 0, ui_paint_colour(31));
         }
-    if (p->stoppedLine > 0)
-        if (auto b = lineBox(p->stoppedLine))
+    if (p->marks().stoppedLine > 0)
+        if (auto b = lineBox(p->marks().stoppedLine))
             ui_paint_fill_round_rect(context, {c.x, b->first, c.width, b->second}, 0, ui_paint_colour(32));
-    for (int64_t line : p->breakpoints)
+    for (int64_t line : p->marks().breakpoints)
         if (auto b = lineBox(line)) {
             double d = std::min(0.55 * b->second, 9.0);
             ui_paint_fill_round_rect(context, {c.x + 3, b->first + (b->second - d) / 2, d, d}, d / 2,
@@ -159,6 +160,7 @@ void paintCodeEditor(PaintContext& context, const ViewNode& node) {
         double firstLine = text.lineCount() > 0 ? text.lineHeight() : 16;
         paintCaretAndSelection(context, node, text, ox - hoff, oy - voff, 1, firstLine);
         ui_paint_text(context, text, ox - hoff, oy - voff, std::nullopt);
+        ui_paint_ime_underline(context, node.style.colour, node, text, ox - hoff, oy - voff);
         ui_paint_pop_layer(*context.commands);
     }
     ui_paint_pop_layer(*context.commands);
@@ -203,6 +205,7 @@ void paintRichTextEditor(PaintContext& context, const ViewNode& node) {
         double ox = c.x + 8, oy = c.y + 6 - voff;
         paintCaretAndSelection(context, node, text, ox, oy, 2, 1.2 * node.style.size);
         ui_paint_text(context, text, ox, oy, std::nullopt);
+        ui_paint_ime_underline(context, node.style.colour, node, text, ox, oy);
         paintRichDecorations(context, node, text, ox, oy);
         ui_paint_pop_layer(*context.commands);
         ui_paint_scroll_thumbs(context, node);
@@ -213,6 +216,19 @@ void paintRichTextEditor(PaintContext& context, const ViewNode& node) {
 void paintVideo(PaintContext& context, const ViewNode& node) {
     Rect c = ui_paint_content(node);
     ui_paint_fill_round_rect(context, c, 0, kBlack);
+    // The player's latest decoded frame, fitted into C and centred.
+    if (const VideoPlayerEntry* e = ui_video_entry(node.key); e && e->frame && *e->frame && (*e->frame)->surface) {
+        const ImageRef& image = *e->frame;
+        double k = std::min(c.width / std::max(1.0, image->width), c.height / std::max(1.0, image->height));
+        Affine2D place = affineThen(
+            Affine2D::scale(k, k),
+            Affine2D::translation(c.x + (c.width - image->width * k) / 2, c.y + (c.height - image->height * k) / 2));
+        CanvasCommand::DrawImage draw;
+        draw.image = image;
+        draw.transform = affineThen(place, ui_paint_device_transform(context));
+        draw.opacity = 1;
+        context.commands->push(CanvasCommand{std::move(draw)});
+    }
     // The player's state comes from the window's video map; without one the video is paused at 0.
     double position = 0, duration = 0;
     bool playing = false;

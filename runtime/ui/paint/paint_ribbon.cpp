@@ -88,7 +88,11 @@ void paintCommand(PaintContext& context, const ViewNode& node, const PaintFlags&
     const auto* p = node.as<RibbonButtonPayload>();
     if (!p) return;
     const Rect& f = node.layout.frame;
-    // A ribbon toggle keeps no binding on its view yet, so it is drawn off (no toggled fill).
+    // A toggle that is on keeps its toggled fill under the pressed or hovered one.
+    if (p->form == RibbonForm::Toggle) {
+        const auto* on = static_cast<const bool*>(p->binding.address());
+        if (on && *on) ui_paint_fill_round_rect(context, f, 4, ui_paint_colour(27));
+    }
     if (flags.pressed)
         ui_paint_fill_round_rect(context, f, 4, ui_paint_colour(21));
     else if (flags.hovered)

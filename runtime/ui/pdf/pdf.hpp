@@ -97,6 +97,14 @@ std::optional<std::string> pdf_postscript_name(std::string_view nameTable);
 // TrueType outlines or any table is damaged.
 std::optional<std::string> pdf_subset_truetype(std::string_view font, uint32_t faceIndex,
                                                const std::vector<uint16_t>& glyphs);
+// The same for a face with CFF outlines: an OpenType font whose CFF table holds the glyphs `glyphs`
+// as glyphs 0, 1, 2 ... in that order. None when the face has no CFF outlines, its CFF data is
+// CID-keyed or any table is damaged.
+std::optional<std::string> pdf_subset_cff(std::string_view font, uint32_t faceIndex,
+                                          const std::vector<uint16_t>& glyphs);
+// A font file from its tables (sorted by tag): the directory, the checksums and the head table's
+// checksum adjustment.
+std::string pdf_font_file(uint32_t sfntVersion, const std::vector<std::pair<uint32_t, std::string>>& tables);
 
 // ---- documents ----
 

@@ -154,10 +154,11 @@ std::string toUnicode(const PdfFontUsage& usage) {
 void writeFont(PdfWriterState& state, const PdfFontUsage& usage) {
     std::string_view file = usage.entry->data.view();
     uint32_t face = usage.entry->faceIndex;
-    // A face the subsetter can't read (damaged, or with outlines other than TrueType) is named
-    // without its file: the text keeps its place, its widths and its characters, and the reader
-    // draws it in a font of its own.
+    // A face neither subsetter can read (damaged, or CID-keyed CFF outlines) is named without its
+    // file: the text keeps its place, its widths and its characters, and the reader draws it in a
+    // font of its own.
     std::optional<std::string> subset = pdf_subset_truetype(file, face, usage.glyphs);
+    if (!subset) subset = pdf_subset_cff(file, face, usage.glyphs);
     bool cff = false;
     if (subset) {
         std::optional<std::vector<FontTable>> tables = pdf_font_tables(*subset, 0);

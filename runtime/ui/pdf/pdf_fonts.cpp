@@ -263,6 +263,10 @@ std::optional<std::string> pdf_subset_truetype(std::string_view font, uint32_t f
             out[t] = std::string(*data);
     }
 
+    return pdf_font_file(0x00010000, std::vector<std::pair<uint32_t, std::string>>(out.begin(), out.end()));
+}
+
+std::string pdf_font_file(uint32_t sfntVersion, const std::vector<std::pair<uint32_t, std::string>>& out) {
     std::string file;
     uint16_t n = static_cast<uint16_t>(out.size());
     uint16_t power = 1, log2 = 0;
@@ -270,7 +274,7 @@ std::optional<std::string> pdf_subset_truetype(std::string_view font, uint32_t f
         power = static_cast<uint16_t>(power * 2);
         ++log2;
     }
-    put32(file, 0x00010000);
+    put32(file, sfntVersion);
     put16(file, n);
     put16(file, power * 16u);
     put16(file, log2);
@@ -290,7 +294,7 @@ std::optional<std::string> pdf_subset_truetype(std::string_view font, uint32_t f
         while (file.size() % 4)
             file += '\0';
     }
-    set32(file, headAt + 8, 0xB1B0AFBAu - checksum(file));
+    if (headAt != 0) set32(file, headAt + 8, 0xB1B0AFBAu - checksum(file));
     return file;
 }
 

@@ -326,8 +326,8 @@ void ui_code_completions(UiInvoke requestInvoke, rt::RecordObject* request, int6
     ViewNode* v = ui_building() ? ui_last_view() : nullptr;
     EditorPayload* p = v && v->kind == ViewKind::CodeEditor ? v->as<EditorPayload>() : nullptr;
     if (!p) return;
-    p->completionRequest = std::move(closure);
-    p->completionAnchor = anchor;
+    p->editMarks().completionRequest = std::move(closure);
+    p->editMarks().completionAnchor = anchor;
 }
 
 void ui_code_editor_line(UiInvoke lineInvoke, rt::RecordObject* line) {
@@ -343,9 +343,10 @@ void ui_code_editor_marks(const int64_t* errors, int64_t errorCount, const int64
     ViewNode* v = ui_building() ? ui_last_view() : nullptr;
     EditorPayload* p = v && v->kind == ViewKind::CodeEditor ? v->as<EditorPayload>() : nullptr;
     if (!p) return;
-    if (errors && errorCount > 0) p->errorLines.assign(errors, errors + errorCount);
-    if (breakpoints && breakpointCount > 0) p->breakpoints.assign(breakpoints, breakpoints + breakpointCount);
-    p->stoppedLine = stoppedLine > 0 ? stoppedLine : 0;
+    EditorExtras& marks = p->editMarks();
+    if (errors && errorCount > 0) marks.errorLines.assign(errors, errors + errorCount);
+    if (breakpoints && breakpointCount > 0) marks.breakpoints.assign(breakpoints, breakpoints + breakpointCount);
+    marks.stoppedLine = stoppedLine > 0 ? stoppedLine : 0;
 }
 
 void ui_code_editor_gutter(UiInvoke gutterInvoke, rt::RecordObject* gutter) {
@@ -353,7 +354,7 @@ void ui_code_editor_gutter(UiInvoke gutterInvoke, rt::RecordObject* gutter) {
     ViewNode* v = ui_building() ? ui_last_view() : nullptr;
     EditorPayload* p = v && v->kind == ViewKind::CodeEditor ? v->as<EditorPayload>() : nullptr;
     if (!p) return;
-    p->gutter = std::move(closure);
+    p->editMarks().gutter = std::move(closure);
 }
 
 void ui_code_completion_item(const rt::StringObject* name, const rt::StringObject* detail,
@@ -361,7 +362,7 @@ void ui_code_completion_item(const rt::StringObject* name, const rt::StringObjec
     ViewNode* v = ui_building() ? ui_last_view() : nullptr;
     EditorPayload* p = v && v->kind == ViewKind::CodeEditor ? v->as<EditorPayload>() : nullptr;
     if (!p) return;
-    p->completions.push_back(CompletionItem{borrowText(name), borrowText(detail), borrowText(kind)});
+    p->editMarks().completions.push_back(CompletionItem{borrowText(name), borrowText(detail), borrowText(kind)});
 }
 
 void ui_rich_text_editor(uint64_t editorKey, UiInvoke documentInvoke, rt::RecordObject* document,

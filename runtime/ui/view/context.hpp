@@ -27,11 +27,11 @@ namespace rt {
 class Str;
 }
 
-namespace ui::net {
+namespace net {
 struct HttpRequest;
 struct HttpDownload;
 struct TextFetch;
-} // namespace ui::net
+} // namespace net
 
 namespace ui {
 

@@ -6,6 +6,11 @@
 
 namespace ui {
 
+const EditorExtras& EditorPayload::marks() const {
+    static const EditorExtras none;
+    return extras ? *extras : none;
+}
+
 namespace {
 
 struct KindInfo {

@@ -6,6 +6,7 @@
 #include "ui/view/mod.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace ui {
@@ -304,13 +305,22 @@ void placeChild(LayoutContext& ctx, ViewNode& child, double x, double y, double 
 
 Size ui_layout_measure(LayoutContext& ctx, ViewNode& node, double proposedWidth, double proposedHeight,
                        const ViewTextStyle& inherited) {
-    node.style = ui_resolve_style(node, inherited);
+    ViewTextStyle style = ui_resolve_style(node, inherited);
     LayoutResult& out = node.layout;
+    double pw = sanitizeProposal(proposedWidth), ph = sanitizeProposal(proposedHeight);
+    // Rows of a table depend on the column widths the table pushes as well, so they are always
+    // measured anew.
+    // Ribbon groups are measured again after their parent makes them compact or collapsed.
+    const uint8_t shape = static_cast<uint8_t>((out.compact ? 1 : 0) | (out.collapsed ? 2 : 0));
+    if (ctx.pass != 0 && out.measurePass == ctx.pass && ctx.columnWidths.empty() &&
+        out.proposedWidth == pw && out.proposedHeight == ph && out.measuredShape == shape &&
+        node.style == style)
+        return {out.measuredWidth, out.measuredHeight};
+    node.style = style;
     if (isMenuKind(node.kind)) {
         out.measuredWidth = out.measuredHeight = 0;
         return {0, 0};
     }
-    double pw = sanitizeProposal(proposedWidth), ph = sanitizeProposal(proposedHeight);
     std::optional<double> fixedW = present(node.width), fixedH = present(node.height);
     double fw = fixedW ? *fixedW : minOf(pw, node.maxWidth.value_or(kInf));
     double fh = fixedH ? *fixedH : minOf(ph, node.maxHeight.value_or(kInf));
@@ -336,6 +346,10 @@ Size ui_layout_measure(LayoutContext& ctx, ViewNode& node, double proposedWidth,
     out.measuredWidth = finish(fixedW, content.width, pad.left + pad.right, node.maxWidth, fw, node.minWidth);
     out.measuredHeight =
         finish(fixedH, content.height, pad.top + pad.bottom, node.maxHeight, fh, node.minHeight);
+    out.measurePass = ctx.pass;
+    out.measuredShape = static_cast<uint8_t>((out.compact ? 1 : 0) | (out.collapsed ? 2 : 0));
+    out.proposedWidth = pw;
+    out.proposedHeight = ph;
     return {out.measuredWidth, out.measuredHeight};
 }
 
@@ -354,6 +368,7 @@ void ui_layout_place(LayoutContext& ctx, ViewNode& node, Rect& rect) {
     x += node.offsetX;
     y += node.offsetY;
     LayoutResult& out = node.layout;
+    out.measurePass = 0;
     out.frame = Rect{x, y, w, h};
     rect = out.frame;
     if (isMenuKind(node.kind)) {
@@ -595,6 +610,8 @@ void placePopoverNode(LayoutContext& ctx, ViewNode& root, ViewNode& popover, dou
 
 void ui_layout_window(LayoutContext& ctx, ViewNode& root, double clientWidth, double clientHeight,
                       double band) {
+    static std::atomic<uint64_t> passes{0};
+    ctx.pass = passes.fetch_add(1, std::memory_order_relaxed) + 1;
     ctx.windowWidth = clientWidth;
     ctx.windowHeight = clientHeight;
     double h = std::max(clientHeight - band, 0.0);

@@ -50,6 +50,10 @@ struct LayoutContext {
     std::optional<rt::Str> compositionText;
     double windowWidth = 0;
     double windowHeight = 0;
+    // The layout pass this context runs (0: none). Within one pass a view measured again with the
+    // same proposal and the same resolved style answers from its last measurement, unless it was
+    // placed in between.
+    uint64_t pass = 0;
 };
 
 struct Size {

@@ -368,7 +368,7 @@ Size measureLeaf(LayoutContext& ctx, ViewNode& node, double iw, double ih) {
         double W = finite(iw) ? iw : 480;
         const auto* p = node.as<MarkdownPayload>();
         out.markdown = p ? ui_markdown_layout_hook(ctx, *p, node.style, W) : MarkdownLayout{};
-        return {W, out.markdown.height};
+        return {W, out.markdown.get().height};
     }
     case ViewKind::RichTextEditor:
         return measureRichEditor(ctx, node, iw, ih);
@@ -446,7 +446,7 @@ Size measurePicker(LayoutContext& ctx, ViewNode& node, double iw, double ih) {
 
 void placePicker(LayoutContext& ctx, ViewNode& node, const Rect& inner) {
     uint8_t style = pickerStyle(node);
-    std::vector<HitRect>& hits = node.layout.hitRects;
+    std::vector<HitRect>& hits = node.layout.hitRects.edit();
     hits.clear();
     double x = inner.x, y = inner.y;
     if (style == 1) {

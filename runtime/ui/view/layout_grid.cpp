@@ -117,6 +117,7 @@ std::vector<double> rowHeights(LayoutContext& ctx, ViewNode& grid, const GridCel
         child.layout.measuredHeight = h;
         child.layout.contentWidth = gridWidth;
         child.layout.contentHeight = h;
+        child.layout.measurePass = 0; // no longer what measuring the row proposed
     }
     return heights;
 }

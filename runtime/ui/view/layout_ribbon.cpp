@@ -166,7 +166,7 @@ Size measureRibbonGroup(LayoutContext& ctx, ViewNode& node, double, double) {
 void placeRibbonGroup(LayoutContext& ctx, ViewNode& node, const Rect& inner) {
     double x = inner.x + 4, y = inner.y + 4;
     if (node.layout.collapsed) {
-        Rect& popup = node.layout.popup;
+        Rect& popup = node.layout.popup.edit();
         popup.x = std::max(std::min(inner.x, ctx.windowWidth - popup.width - 4), 4.0);
         popup.y = inner.y + inner.height + 2;
         x = popup.x + 4;

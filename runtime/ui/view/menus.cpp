@@ -149,6 +149,26 @@ void ui_ribbon_button(const rt::StringObject* title, uint32_t icon, int32_t size
     ui_open_container(ViewKind::RibbonButton, std::move(p));
 }
 
+void ui_ribbon_toggle(const rt::StringObject* title, uint32_t icon, int32_t size, UiInvoke bindingInvoke,
+                      rt::RecordObject* binding, UiInvoke changeInvoke, rt::RecordObject* change) {
+    Closure on = Closure::adopt(bindingInvoke, binding);
+    Closure changed = Closure::adopt(changeInvoke, change);
+    ui_icons_install();
+    if (!ui_building()) return;
+    RibbonButtonPayload p;
+    p.form = RibbonForm::Toggle;
+    p.title = borrowText(title);
+    if (icon < svc::kIconCount) {
+        p.icon = rt::Str(svc::ui_builtin_icon(icon).name);
+        p.hasIcon = true;
+    }
+    p.large = size == 1;
+    p.binding = std::move(on);
+    p.action = std::move(changed);
+    ui_open_container(ViewKind::RibbonButton, std::move(p));
+    ui_close_container();
+}
+
 void ui_status_bar_begin(void) {
     if (!ui_building()) return;
     uint64_t key = KeyBytes().u64(anchorKey()).word("statusBar").byte(0xFF).hash();

@@ -121,6 +121,12 @@ bool qualifies(const ViewNode& v, ViewKind expected) {
 template <class T> void inheritOpt(std::optional<T>& child, const std::optional<T>& view) {
     if (!child && view) child = view;
 }
+void inheritOpt(OptDouble& child, const OptDouble& view) {
+    if (!child && view) child = view;
+}
+template <class T> void inheritOpt(SideOpt<T>& child, const SideOpt<T>& view) {
+    if (!child && view) child = view;
+}
 
 void inheritBoxed(Boxed<ViewNode>& child, const Boxed<ViewNode>& view) {
     if (!child && view) child = view;
@@ -163,6 +169,11 @@ void inherit(ViewNode& child, const ViewNode& view) {
     for (int i = 0; i < kHandlerCount; ++i)
         if (!c.handlers[i] && v.handlers[i]) c.handlers[i] = v.handlers[i];
     c.rawKeys = c.rawKeys || v.rawKeys;
+    c.rotation += v.rotation;
+    if (v.scale) {
+        auto [sx, sy] = c.scale.value_or(std::pair{1.0, 1.0});
+        c.scale = std::pair{sx * v.scale->first, sy * v.scale->second};
+    }
     for (const ShortcutBinding& s : v.shortcuts)
         c.shortcuts.push_back(s);
     inheritOpt(c.dropTarget, v.dropTarget);

@@ -228,6 +228,10 @@ void ui_ribbon_begin(ui::UiInvoke selectionInvoke, rt::RecordObject* selection);
 void ui_ribbon_tab_begin(const rt::StringObject* title);
 void ui_ribbon_group_begin(const rt::StringObject* title, int32_t icon);
 void ui_ribbon_button(const rt::StringObject* title, uint32_t icon, int32_t size);
+// A ribbon command with an on/off state: the binding gives the address of a bool, which a click flips
+// before the change closure (optional) runs.
+void ui_ribbon_toggle(const rt::StringObject* title, uint32_t icon, int32_t size, ui::UiInvoke bindingInvoke,
+                      rt::RecordObject* binding, ui::UiInvoke changeInvoke, rt::RecordObject* change);
 void ui_status_bar_begin(void);
 void ui_status_bar_end(void);
 
@@ -242,6 +246,10 @@ void ui_font(double size, uint8_t hasSize, int32_t weightIndex, uint8_t hasWeigh
 void ui_foreground(int32_t selector, const rt::RecordObject* colour);
 void ui_background(int32_t selector, const rt::RecordObject* colour, double cornerRadius);
 void ui_opacity(double opacity);
+// Turns the view about its centre when it is painted; several turns add up. Non-finite: ignored.
+void ui_rotation(double degrees);
+// Scales the view about its centre when it is painted; several scales multiply. Non-finite: ignored.
+void ui_scale(double sx, double sy);
 // The view fades out over this many seconds when it leaves the tree (0 or less: it vanishes at once).
 void ui_exit_transition(double seconds);
 void ui_clipped(uint8_t clipped);

@@ -162,6 +162,19 @@ void ui_opacity(double opacity) {
     if (ViewNode* v = ui_last_view()) v->opacity = std::isnan(opacity) ? 1.0 : std::clamp(opacity, 0.0, 1.0);
 }
 
+void ui_rotation(double degrees) {
+    ViewNode* v = ui_last_view();
+    if (!v || !std::isfinite(degrees) || degrees == 0) return;
+    v->ext().rotation += degrees;
+}
+
+void ui_scale(double sx, double sy) {
+    ViewNode* v = ui_last_view();
+    if (!v || !std::isfinite(sx) || !std::isfinite(sy)) return;
+    auto [x, y] = v->ext().scale.value_or(std::pair{1.0, 1.0});
+    v->ext().scale = std::pair{x * sx, y * sy};
+}
+
 void ui_exit_transition(double seconds) {
     if (ViewNode* v = ui_last_view()) v->exitDuration = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
 }

@@ -11,6 +11,7 @@
 #include "ui/paint/canvas_ref.hpp"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -140,6 +141,175 @@ private:
     std::unique_ptr<T> p_;
 };
 
+// An optional size in one word: the modifiers of a view are mostly absent, and a node carries
+// many of them. Absence is one reserved signalling-NaN pattern that arithmetic never yields; a
+// value with that pattern is stored as an ordinary quiet NaN, which views treat as "not set".
+class OptDouble {
+public:
+    OptDouble() = default;
+    OptDouble(std::nullopt_t) {}
+    OptDouble(double v) { set(v); }
+    OptDouble(const std::optional<double>& v) {
+        if (v) set(*v);
+    }
+    OptDouble& operator=(double v) {
+        set(v);
+        return *this;
+    }
+    OptDouble& operator=(std::nullopt_t) {
+        bits_ = kAbsent;
+        return *this;
+    }
+    OptDouble& operator=(const std::optional<double>& v) {
+        if (v)
+            set(*v);
+        else
+            bits_ = kAbsent;
+        return *this;
+    }
+    bool has_value() const { return bits_ != kAbsent; }
+    explicit operator bool() const { return has_value(); }
+    double operator*() const { return std::bit_cast<double>(bits_); }
+    double value_or(double fallback) const { return has_value() ? **this : fallback; }
+    void reset() { bits_ = kAbsent; }
+    operator std::optional<double>() const {
+        return has_value() ? std::optional<double>(**this) : std::nullopt;
+    }
+    bool operator==(const OptDouble&) const = default;
+    friend bool operator==(const OptDouble& a, const std::optional<double>& b) {
+        return static_cast<std::optional<double>>(a) == b;
+    }
+
+private:
+    static constexpr uint64_t kAbsent = 0x7FF4'0000'0000'AB5Eull;
+    void set(double v) {
+        bits_ = std::bit_cast<uint64_t>(v);
+        if (bits_ == kAbsent) bits_ = 0x7FF8'0000'0000'0000ull;
+    }
+    uint64_t bits_ = kAbsent;
+};
+
+// A list that only some kinds of view fill (tab buttons, header cells, option rectangles): one
+// pointer while it is empty, the vector allocated on the first element. Copies are deep.
+template <class T> class SideVec {
+public:
+    using value_type = T;
+    using const_iterator = typename std::vector<T>::const_iterator;
+    using iterator = typename std::vector<T>::iterator;
+    SideVec() = default;
+    SideVec(const SideVec& o) : v_(o.v_ && !o.v_->empty() ? std::make_unique<std::vector<T>>(*o.v_) : nullptr) {}
+    SideVec(SideVec&&) noexcept = default;
+    SideVec& operator=(const SideVec& o) {
+        if (this != &o) v_ = o.v_ && !o.v_->empty() ? std::make_unique<std::vector<T>>(*o.v_) : nullptr;
+        return *this;
+    }
+    SideVec& operator=(SideVec&&) noexcept = default;
+
+    operator const std::vector<T>&() const { return v_ ? *v_ : none(); }
+    // The vector itself, made on first use, for code that fills it.
+    std::vector<T>& edit() {
+        if (!v_) v_ = std::make_unique<std::vector<T>>();
+        return *v_;
+    }
+    size_t size() const { return v_ ? v_->size() : 0; }
+    bool empty() const { return !v_ || v_->empty(); }
+    const T& operator[](size_t i) const { return (*v_)[i]; }
+    T& operator[](size_t i) { return (*v_)[i]; }
+    const T& at(size_t i) const { return static_cast<const std::vector<T>&>(*this).at(i); }
+    T& at(size_t i) { return edit().at(i); }
+    const T& front() const { return v_->front(); }
+    T& front() { return v_->front(); }
+    const_iterator begin() const { return static_cast<const std::vector<T>&>(*this).begin(); }
+    const_iterator end() const { return static_cast<const std::vector<T>&>(*this).end(); }
+    iterator begin() { return edit().begin(); }
+    iterator end() { return edit().end(); }
+    void clear() {
+        if (v_) v_->clear();
+    }
+    void push_back(T value) { edit().push_back(std::move(value)); }
+    void assign(size_t n, const T& value) { edit().assign(n, value); }
+    friend bool operator==(const SideVec& a, const std::vector<T>& b) {
+        return static_cast<const std::vector<T>&>(a) == b;
+    }
+
+private:
+    static const std::vector<T>& none() {
+        static const std::vector<T> none;
+        return none;
+    }
+    std::unique_ptr<std::vector<T>> v_;
+};
+
+// A record that only some kinds of view carry (a ribbon group's pop-up, a Markdown layout): one
+// pointer while it holds the default, which reading it then yields.
+template <class T> class Side {
+public:
+    Side() = default;
+    Side(const Side& o) : v_(o.v_ ? std::make_unique<T>(*o.v_) : nullptr) {}
+    Side(Side&&) noexcept = default;
+    Side& operator=(const Side& o) {
+        if (this != &o) v_ = o.v_ ? std::make_unique<T>(*o.v_) : nullptr;
+        return *this;
+    }
+    Side& operator=(Side&&) noexcept = default;
+    Side& operator=(T value) {
+        edit() = std::move(value);
+        return *this;
+    }
+    operator const T&() const { return get(); }
+    const T& get() const { return v_ ? *v_ : none(); }
+    T& edit() {
+        if (!v_) v_ = std::make_unique<T>();
+        return *v_;
+    }
+    friend bool operator==(const Side& a, const T& b) { return a.get() == b; }
+
+private:
+    static const T& none() {
+        static const T value{};
+        return value;
+    }
+    std::unique_ptr<T> v_;
+};
+
+// An optional modifier record (fill, border, highlight) kept out of line: one pointer when absent.
+template <class T> class SideOpt {
+public:
+    SideOpt() = default;
+    SideOpt(std::nullopt_t) {}
+    SideOpt(const T& v) : v_(std::make_unique<T>(v)) {}
+    SideOpt(const SideOpt& o) : v_(o.v_ ? std::make_unique<T>(*o.v_) : nullptr) {}
+    SideOpt(SideOpt&&) noexcept = default;
+    SideOpt& operator=(const SideOpt& o) {
+        if (this != &o) v_ = o.v_ ? std::make_unique<T>(*o.v_) : nullptr;
+        return *this;
+    }
+    SideOpt& operator=(SideOpt&&) noexcept = default;
+    SideOpt& operator=(const T& v) {
+        if (v_)
+            *v_ = v;
+        else
+            v_ = std::make_unique<T>(v);
+        return *this;
+    }
+    SideOpt& operator=(std::nullopt_t) {
+        v_.reset();
+        return *this;
+    }
+    bool has_value() const { return v_ != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    const T& operator*() const { return *v_; }
+    T& operator*() { return *v_; }
+    const T* operator->() const { return v_.get(); }
+    T* operator->() { return v_.get(); }
+    T value_or(const T& fallback) const { return v_ ? *v_ : fallback; }
+    void reset() { v_.reset(); }
+    operator std::optional<T>() const { return v_ ? std::optional<T>(*v_) : std::nullopt; }
+
+private:
+    std::unique_ptr<T> v_;
+};
+
 // A copy of a value's bytes with its type descriptor: the tag of an option or a tab.
 class TagValue {
 public:
@@ -208,15 +378,13 @@ struct CompletionItem {
     rt::Str kind;
     bool operator==(const CompletionItem&) const = default;
 };
-struct EditorPayload { // CodeEditor
-    Closure binding;
-    Closure change;
+// What only some code editors carry, kept apart so that every view node stays small.
+struct EditorExtras {
     // A code editor that offers completions: the request closure (takes the caret's byte offset as
     // an int64_t), the items the application supplied and the word start they were made for.
     Closure completionRequest;
     std::vector<CompletionItem> completions;
     int64_t completionAnchor = -1;
-    Closure line; // optional, code editors: the address of the current line (an int64_t, from 1)
     // What a debugger or compiler marks in the editor: 1-based line numbers of errors and
     // breakpoints, the line where the program stopped (0: none), and the closure a click in the
     // gutter calls with the line's number.
@@ -224,6 +392,18 @@ struct EditorPayload { // CodeEditor
     std::vector<int64_t> breakpoints;
     int64_t stoppedLine = 0;
     Closure gutter;
+};
+struct EditorPayload { // CodeEditor
+    Closure binding;
+    Closure change;
+    Closure line; // optional, code editors: the address of the current line (an int64_t, from 1)
+    Boxed<EditorExtras> extras;
+
+    const EditorExtras& marks() const;
+    EditorExtras& editMarks() {
+        if (!extras) extras.reset(std::make_unique<EditorExtras>());
+        return *extras;
+    }
 };
 struct RichEditorPayload {
     uint64_t editorKey = 0; // the key application calls address the editor by
@@ -364,6 +544,7 @@ struct RibbonButtonPayload {
     bool hasIcon = false;
     bool large = false;
     Closure action;
+    Closure binding; // a RibbonToggle: the address of its on flag (a bool)
 };
 
 using Payload =
@@ -432,6 +613,10 @@ struct TrayIcon {
 // Fields that few views use, allocated on first use.
 struct NodeExtras {
     std::array<Closure, kHandlerCount> handlers;
+    // The view turns (degrees, summed over its rotation modifiers) and scales (factors multiplied
+    // up) about its frame's centre when painted; layout is not affected.
+    double rotation = 0;
+    std::optional<std::pair<double, double>> scale;
     bool rawKeys = false;
     std::vector<ShortcutBinding> shortcuts;
     std::optional<DropTarget> dropTarget;
@@ -515,22 +700,29 @@ struct LayoutResult {
     Rect content;
     svc::TextLayout text;
     svc::TextLayout text2;
-    std::vector<HitRect> hitRects;
+    SideVec<HitRect> hitRects;
     bool truncated = false; // a Text cut by its line limit
     bool empty = false;     // a field whose text is empty
     bool compact = false;   // a ribbon group or command shown small
     bool collapsed = false; // a ribbon group shown as one button
     double extraWidth = 0;  // a Scroll's content width; a code editor's gutter width
     double extraHeight = 0; // a Scroll's content height; a field's or editor's content height
-    Rect popup;             // a collapsed ribbon group's pop-up
-    std::vector<TabEntry> tabs;
-    std::vector<HeaderCell> header;
+    Side<Rect> popup;       // a collapsed ribbon group's pop-up
+    SideVec<TabEntry> tabs;
+    SideVec<HeaderCell> header;
     Ref<GridColumns> gridColumns;
-    MarkdownLayout markdown;
+    Side<MarkdownLayout> markdown;
     // Which of the six (axis, stacking context) stretch answers are known, and their values: the
     // answer depends only on the subtree, which does not change while a frame is laid out.
     mutable uint8_t fillKnown = 0;
     mutable uint8_t fillValue = 0;
+    uint8_t measuredShape = 0; // compact and collapsed as they were at that measurement
+    // The proposal of the last measurement and the layout pass it belongs to (0: none since the
+    // last placement), so that a container that measures a child again with the same proposal
+    // does not lay out its whole subtree twice.
+    uint64_t measurePass = 0;
+    double proposedWidth = 0;
+    double proposedHeight = 0;
 };
 
 struct ViewNode {
@@ -540,17 +732,17 @@ struct ViewNode {
     uint64_t key = 0;
     std::optional<uint64_t> explicitId;
 
-    std::optional<double> width, height, minWidth, maxWidth, minHeight, maxHeight;
+    OptDouble width, height, minWidth, maxWidth, minHeight, maxHeight;
     std::optional<uint8_t> frameAlignment;
-    std::optional<double> fontSize;
+    OptDouble fontSize;
     std::optional<float> fontWeight;
     std::optional<bool> fontItalic;
     std::optional<svc::FontFamily> fontFamily;
     std::optional<uint32_t> foregroundColor;
-    std::optional<Fill> fill;
-    std::optional<Border> border;
-    std::optional<Fill> highlight;
-    std::optional<double> opacity;
+    SideOpt<Fill> fill;
+    SideOpt<Border> border;
+    SideOpt<Fill> highlight;
+    OptDouble opacity;
     std::optional<int64_t> lineLimit;
     std::optional<uint8_t> cursor;
     std::optional<uint8_t> textAlignment;

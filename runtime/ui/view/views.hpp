@@ -183,6 +183,23 @@ public:
         ui_exit_transition(seconds);
         return *this;
     }
+    // Painted turned by `degrees` (clockwise on screen) about the view's centre; layout is unchanged.
+    Modify& rotation(double degrees, std::source_location where = std::source_location::current()) {
+        check(where);
+        ui_rotation(degrees);
+        return *this;
+    }
+    // Painted scaled about the view's centre; layout is unchanged.
+    Modify& scale(double sx, double sy, std::source_location where = std::source_location::current()) {
+        check(where);
+        ui_scale(sx, sy);
+        return *this;
+    }
+    Modify& scale(double factor, std::source_location where = std::source_location::current()) {
+        check(where);
+        ui_scale(factor, factor);
+        return *this;
+    }
     Modify& clipped(bool on = true, std::source_location where = std::source_location::current()) {
         check(where);
         ui_clipped(detail::flag(on));
@@ -697,6 +714,13 @@ template <class B> Modify ribbonButton(const rt::Str& title, uint32_t icon, bool
 }
 inline Modify ribbonButton(const rt::Str& title, uint32_t icon, bool large) {
     return ribbonButton(title, icon, large, [] {});
+}
+// A ribbon command that is on or off, bound to the application's flag.
+inline Modify ribbonToggle(const rt::Str& title, uint32_t icon, bool large, rt::Lens<bool> on,
+                           rt::Fn<void()> onChange = {}) {
+    detail::Passed b = detail::bind(on), c = detail::pass(std::move(onChange));
+    ui_ribbon_toggle(title.raw(), icon, large ? 1 : 0, b.invoke, b.object, c.invoke, c.object);
+    return {};
 }
 // The status bar of the view just added; the window shows the one of its visible content.
 template <class B> void statusBar(B&& body) {

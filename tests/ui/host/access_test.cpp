@@ -60,6 +60,27 @@ std::vector<AccessNode> nodesOf(const ViewNode& view) {
     return list;
 }
 
+TEST_F(Access, RibbonTogglesAreSwitchesWithTheirBoundState) {
+    static rt::Str selected = "Home"_s;
+    for (bool on : {false, true}) {
+        static bool bold;
+        bold = on;
+        ui::WindowView w = windowOf([] {
+            ribbon(rt::Lens<rt::Str>::of(selected), [] {
+                ribbonTab("Home"_s, [] {
+                    ribbonGroup("Font"_s, 82, [] { ribbonToggle("Bold"_s, 60, false, rt::Lens<bool>::of(bold)); });
+                });
+            });
+        });
+        const ViewNode& toggle = w.window.tree.root.children.at(0).children.at(0).children.at(0).children.at(0);
+        std::vector<AccessNode> list = nodesOf(toggle);
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list[1].role, ui::AccessRole::Switch);
+        EXPECT_EQ(list[1].state, on ? 1 : 0);
+    }
+    selected = rt::Str();
+}
+
 TEST_F(Access, ControlsGetTheirRolesNamesValuesAndStates) {
     rt::Str name = "Ada"_s, password = "secret"_s, notes = "line one"_s;
     bool wrap = true;

@@ -753,6 +753,35 @@ TEST_F(PointerTest, RibbonTabsSelectByTitleAndCollapsedGroupsToggleTheirDropDown
     selected = rt::Str();
 }
 
+TEST_F(PointerTest, ARibbonToggleFlipsItsFlagAndShowsItsState) {
+    static rt::Str selected = "Home"_s;
+    selected = "Home"_s;
+    start(
+        [] {
+            ribbon(rt::Lens<rt::Str>::of(selected), [] {
+                ribbonTab("Home"_s, [] {
+                    ribbonGroup("Font"_s, 82, [] {
+                        ribbonToggle("Bold"_s, 60, true, rt::Lens<bool>::of(gS->lamp), [] { note("bold"); });
+                    });
+                });
+            });
+        },
+        400, 300);
+    const ui::ViewNode& bold = root().children.at(0).children.at(0).children.at(0).children.at(0);
+    ASSERT_EQ(ui::kindName(bold), "RibbonToggle");
+    ui::Rect f = bold.layout.frame;
+    EXPECT_EQ(ui::ui_hit_test(host, midX(f), midY(f)).kind, ui::HitKind::Toggle);
+    clickAt(midX(f), midY(f));
+    EXPECT_TRUE(state.lamp);
+    EXPECT_EQ(state.events, (std::vector<std::string>{"bold"}));
+    std::string tree;
+    ui::ui_describe_tree(root(), 0, tree, false, host.view);
+    EXPECT_NE(tree.find("RibbonToggle \"Bold\" large = true"), std::string::npos) << tree;
+    clickAt(midX(f), midY(f));
+    EXPECT_FALSE(state.lamp);
+    selected = rt::Str();
+}
+
 // ---- tables ----
 
 struct TableState {

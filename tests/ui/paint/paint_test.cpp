@@ -3,6 +3,8 @@
 #include "ui/paint/paint.hpp"
 
 #include "ui/paint/render.hpp"
+#include "ui/host/anim.hpp"
+#include "ui/host/media.hpp"
 #include "ui/text/text_service.hpp"
 #include "ui/paint/uicolor.hpp"
 #include "ui/input/input_pointer.hpp"
@@ -473,6 +475,61 @@ TEST_F(PaintTest, RibbonShowsTheFirstTabWhenTheSelectionMatchesNone) {
     expectNear(px.at(h.x + (h.width - w0) / 2 - 3, h.y + 2), ui::ui_paint_colour(17));
 }
 
+TEST_F(PaintTest, AComposedTextIsUnderlinedAndTheSelectionCollapsesToItsCursor) {
+    rt::Str name = "abcdef"_s;
+    ui::HostWindow w = laidOut(300, 100, [&] { textField("Name"_s, rt::Lens<rt::Str>::of(name)); });
+    const ui::ViewNode* f = uitest::find(w.tree.root, ui::ViewKind::TextField);
+    ASSERT_NE(f, nullptr);
+    struct Case {
+        const char* name;
+        int64_t anchor, caret;
+        std::optional<uint64_t> length, cursor;
+        int64_t caretAt; // byte offset of the painted caret
+        bool underline;
+    };
+    const Case cases[] = {
+        {"no composition", 1, 1, std::nullopt, std::nullopt, 1, false},
+        {"composition with its cursor", 1, 1, 3, 1, 2, true},
+        {"composition without a cursor ends at its end", 1, 1, 3, std::nullopt, 4, true},
+        {"a cursor past the end stops at the end", 1, 1, 3, 9, 4, true},
+        {"a selection is replaced and collapses", 4, 1, 2, 0, 1, true},
+    };
+    const ui::TextLayout* drawn = ui::ui_pango_layout_of(f->layout.text);
+    ASSERT_NE(drawn, nullptr);
+    ui::Rect c = ui::ui_paint_content(*f);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ui::PaintWindowState state;
+        state.editing = f->key;
+        state.anchor = k.anchor;
+        state.caret = k.caret;
+        if (k.length) ui::ui_paint_set_composition(state, *k.length, k.cursor);
+        Painted p = paint(w, 1, state);
+        std::vector<ui::Rect> underlines, carets, selections;
+        for (const ui::CanvasCommand& cmd : p.commands) {
+            if (cmd.kind() != ui::CanvasCommandKind::Fill) continue;
+            const auto& fill = std::get<ui::CanvasCommand::Fill>(cmd.payload);
+            if (fill.color == ui::Rgba8::fromPacked(f->style.colour)) underlines.push_back(bounds(fill.path));
+            if (fill.color == ui::Rgba8::fromPacked(ui::ui_paint_colour(18))) carets.push_back(bounds(fill.path));
+            if (fill.color == ui::Rgba8::fromPacked(ui::ui_paint_colour(27))) selections.push_back(bounds(fill.path));
+        }
+        EXPECT_TRUE(selections.empty());
+        ASSERT_EQ(carets.size(), 1u);
+        std::vector<ui::TextRangeRect> before = ui::ui_text_range_rects(*drawn, 0, static_cast<uint64_t>(k.caretAt));
+        double caretX = c.x + 8 + (before.empty() ? 0 : before.back().x1);
+        EXPECT_NEAR(carets[0].x, caretX, 0.5);
+        ASSERT_EQ(underlines.size(), k.underline ? 1u : 0u);
+        if (k.underline) {
+            uint64_t lo = static_cast<uint64_t>(std::min(k.anchor, k.caret));
+            std::vector<ui::TextRangeRect> r = ui::ui_text_range_rects(*drawn, lo, lo + *k.length);
+            ASSERT_EQ(r.size(), 1u);
+            EXPECT_NEAR(underlines[0].height, 1, 1e-9);
+            EXPECT_NEAR(underlines[0].width, r[0].x1 - r[0].x0, 1e-6);
+            EXPECT_NEAR(underlines[0].x, c.x + 8 + r[0].x0, 1e-6);
+        }
+    }
+}
+
 TEST_F(PaintTest, EditedFieldShowsItsCaretAndBorderInTheAccent) {
     rt::Str name = "abc"_s;
     ui::HostWindow w = laidOut(300, 100, [&] { textField("Name"_s, rt::Lens<rt::Str>::of(name)); });
@@ -666,6 +723,49 @@ TEST_F(PaintTest, ACodeEditorPaintsItsErrorStoppedAndBreakpointLines) {
 
 namespace {
 
+TEST_F(PaintTest, ARibbonToggleThatIsOnKeepsItsToggledFillUnderThePressedOne) {
+    static rt::Str selected = "Home"_s;
+    static bool on = false;
+    auto frame = [] {
+        ribbon(rt::Lens<rt::Str>::of(selected), [] {
+            ribbonTab("Home"_s, [] {
+                ribbonGroup("Font"_s, 82, [] { ribbonToggle("Bold"_s, 60, true, rt::Lens<bool>::of(on)); });
+            });
+        });
+    };
+    const uint32_t toggled = ui::ui_paint_colour(27), pressed = ui::ui_paint_colour(21);
+    struct Case {
+        const char* name;
+        bool on;
+        bool pressed;
+        std::vector<uint32_t> fills; // the fills in the command's frame, in order
+    };
+    const Case cases[] = {
+        {"off", false, false, {}},
+        {"on", true, false, {toggled}},
+        {"off and pressed", false, true, {pressed}},
+        {"on and pressed", true, true, {toggled, pressed}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        on = c.on;
+        ui::HostWindow w = laidOut(400, 300, frame);
+        const ui::ViewNode& bold = w.tree.root.children.at(0).children.at(0).children.at(0).children.at(0);
+        ui::PaintWindowState state;
+        if (c.pressed) state.pressed = bold.key;
+        std::vector<uint32_t> fills;
+        for (const ui::CanvasCommand& cmd : paint(w, 1, state).commands) {
+            if (cmd.kind() != ui::CanvasCommandKind::Fill) continue;
+            ui::Rgba8 colour = std::get<ui::CanvasCommand::Fill>(cmd.payload).color;
+            if (colour == ui::Rgba8::fromPacked(toggled) || colour == ui::Rgba8::fromPacked(pressed))
+                fills.push_back(colour == ui::Rgba8::fromPacked(toggled) ? toggled : pressed);
+        }
+        EXPECT_EQ(fills, c.fills);
+    }
+    on = false;
+    selected = rt::Str();
+}
+
 TEST_F(PaintTest, ACollapsedRibbonGroupWithItsDropDownOpenLooksPressed) {
     static rt::Str selected = "Home"_s;
     ui::HostWindow w = laidOut(120, 300, [] {
@@ -733,6 +833,136 @@ TEST_F(PaintTest, APlayingVideoShowsPauseBarsOnlyUnderThePointer) {
     EXPECT_EQ(pauseBars(true, false), (std::pair{0, 1})) << "playing, away from the pointer: the picture only";
     EXPECT_EQ(pauseBars(false, false).first, 0) << "paused: the play icon, and the controls stay";
     EXPECT_GT(pauseBars(false, false).second, 1);
+}
+
+} // namespace
+
+namespace {
+
+constexpr uint32_t kRed = 0xFF0000FF; // packed a, b, g, r
+
+// An engine that has decoded one frame: two pixels, red and blue.
+class OneFrameEngine : public ui::MediaEngine {
+public:
+    void setVolume(double) override {}
+    double duration() override { return 10; }
+    void setCurrentTime(double) override {}
+    double currentTime() override { return 0; }
+    bool isPaused() override { return true; }
+    bool isEnded() override { return false; }
+    void play() override {}
+    void pause() override {}
+    void shutdown() override {}
+    bool takeFrame(uint32_t& width, uint32_t& height, std::vector<uint8_t>& rgba) override {
+        width = 2;
+        height = 1;
+        rgba = {255, 0, 0, 255, 0, 0, 255, 255};
+        return true;
+    }
+};
+
+TEST_F(PaintTest, AVideoDrawsItsLatestFrameFittedAndCentred) {
+    static bool playing = false;
+    static double time = 0;
+    ui::HostWindow w = laidOut(320, 240, [] {
+        videoPlayer("clip.mp4"_s, rt::Lens<bool>::of(playing), rt::Lens<double>::of(time))
+            .frame(Frame().width(320).height(240));
+    });
+    const ui::ViewNode& video = w.tree.root.children.at(0);
+    ui::PaintWindowState state;
+    state.pointerInside = false;
+    Painted none = paint(w, 1, state);
+    EXPECT_EQ(std::count_if(none.commands.begin(), none.commands.end(),
+                            [](const ui::CanvasCommand& c) { return c.kind() == ui::CanvasCommandKind::DrawImage; }),
+              0) << "no player, no picture";
+
+    ui::VideoPlayerEntry& entry = ui::ui_video_players()[video.key];
+    entry.player.engine = std::make_unique<OneFrameEngine>();
+    ASSERT_TRUE(ui::ui_media_grab_frame(entry));
+    // Paused the controls show over the bottom 34 pixels; the frame fills 320 x 160 from y = 40.
+    Pixels px = render(paint(w, 1, state).commands, 320, 240);
+    expectNear(px.at(80, 100), kRed);
+    expectNear(px.at(240, 100), 0xFFFF0000); // blue
+    expectNear(px.at(160, 20), 0xFF000000);  // the black above the picture
+    ui::ui_video_players_drop();
+}
+
+
+// A red bar 100 x 20 in the middle of a 200 x 200 window, with the given turn and scale.
+struct TurnCase {
+    const char* name;
+    double degrees;
+    double sx, sy;
+    std::vector<std::pair<double, double>> red;   // points painted red
+    std::vector<std::pair<double, double>> white; // points left white
+};
+
+TEST_F(PaintTest, RotationAndScaleTurnTheViewAboutItsCentre) {
+    const TurnCase cases[] = {
+        {"none", 0, 1, 1, {{60, 100}, {140, 100}}, {{100, 60}, {100, 140}}},
+        {"a quarter turn stands the bar up", 90, 1, 1, {{100, 60}, {100, 140}}, {{60, 100}, {140, 100}}},
+        {"a full turn is no turn", 360, 1, 1, {{60, 100}, {140, 100}}, {{100, 60}, {100, 140}}},
+        {"scaled up it reaches past its frame", 0, 1.8, 2, {{15, 100}, {185, 100}, {100, 82}}, {{5, 100}}},
+        {"scaled down it shrinks towards the centre", 0, 0.5, 1, {{100, 100}}, {{60, 100}, {140, 100}}},
+    };
+    for (const TurnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::HostWindow w = laidOut(200, 200, [&] {
+            zstack([&] {
+                zstack([] {}).frame(Frame().width(100).height(20)).fill(ui::UiColor::rgb(255, 0, 0))
+                    .rotation(c.degrees).scale(c.sx, c.sy);
+            });
+        });
+        Painted p = paint(w);
+        Pixels px = render(p.commands, 200, 200);
+        for (auto [x, y] : c.red)
+            expectNear(px.at(x, y), kRed);
+        for (auto [x, y] : c.white)
+            expectNear(px.at(x, y), 0xFFFFFFFF);
+    }
+}
+
+TEST_F(PaintTest, TurnsOfAComponentAndItsViewAddUp) {
+    ui::HostWindow w = laidOut(200, 200, [] {
+        zstack([] {
+            zstack([] {}).frame(Frame().width(100).height(20)).fill(ui::UiColor::rgb(255, 0, 0)).rotation(30).rotation(60);
+        });
+    });
+    Pixels px = render(paint(w).commands, 200, 200);
+    expectNear(px.at(100, 60), kRed);
+    expectNear(px.at(60, 100), 0xFFFFFFFF);
+}
+
+TEST_F(PaintTest, AViewIsDrawnAsTheAnimationPassLastRecordedIt) {
+    ui::HostWindow w = laidOut(200, 200, [] {
+        zstack([] { zstack([] {}).frame(Frame().width(40).height(40)).fill(ui::UiColor::rgb(255, 0, 0)); });
+    });
+    const ui::ViewNode* outer = uitest::find(w.tree.root, ui::ViewKind::ZStack);
+    ASSERT_TRUE(outer && outer->children.size() == 1);
+    const ui::ViewNode* v = &outer->children[0];
+    ui::AnimationState anim;
+    anim.generation = 7;
+    ui::ViewDrawState s;
+    s.hasFill = true;
+    s.fillColour = ui::ui_packed_rgba(0, 0, 255, 255);
+    s.x = 10 + 30; // recorded with an enclosing scroll offset of 30 added back
+    s.y = 10;
+    s.width = 20;
+    s.height = 20;
+    s.scrollDx = 30;
+    s.seen = 7;
+    anim.views.set(v->key, s);
+    ui::PaintWindowState state;
+    state.animation = &anim;
+    Pixels px = render(paint(w, 1, state).commands, 200, 200);
+    expectNear(px.at(20, 20), 0xFFFF0000);
+    expectNear(px.at(100, 100), 0xFFFFFFFF); // not at its frame any more
+
+    // A record the last pass did not make is not used.
+    anim.generation = 8;
+    Pixels again = render(paint(w, 1, state).commands, 200, 200);
+    expectNear(again.at(100, 100), kRed);
+    expectNear(again.at(20, 20), 0xFFFFFFFF);
 }
 
 } // namespace

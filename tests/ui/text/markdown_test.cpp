@@ -275,8 +275,8 @@ TEST_F(Markdown, PainterDrawsItemsAtTheContentOrigin) {
     ViewNode node;
     node.kind = ViewKind::Markdown;
     node.layout.frame = {10, 20, 480, data->height};
-    node.layout.markdown.height = data->height;
-    node.layout.markdown.document = std::const_pointer_cast<MarkdownLayoutData>(data);
+    node.layout.markdown.edit().height = data->height;
+    node.layout.markdown.edit().document = std::const_pointer_cast<MarkdownLayoutData>(data);
     rt::List<CanvasCommand> commands;
     PaintContext ctx;
     ctx.commands = &commands;
