@@ -46,7 +46,8 @@ EntityDisplay entityDisplay(RenderContext& ctx, const core::Entity& entity) {
     d.itemBounds.reserve(4 * items.size());
     for (const DisplayItem& it : items) {
         auto b = itemBox(it);
-        for (double v : b) d.itemBounds.push(v);
+        for (double v : b)
+            d.itemBounds.push(v);
         d.minX = std::min(d.minX, b[0]);
         d.minY = std::min(d.minY, b[1]);
         d.maxX = std::max(d.maxX, b[2]);
@@ -76,6 +77,7 @@ DisplayList buildDisplayList(const core::Drawing& drawing, const DisplayOptions&
             list.extMaxY = std::max(list.extMaxY, d.maxY);
         }
         list.handleIndex.set(d.handle, index);
+        noteDependencies(list, e);
         list.drawOrder.push(index);
         list.entities.push(std::move(d));
     }
@@ -86,6 +88,8 @@ DisplayList buildDisplayList(const core::Drawing& drawing, const DisplayOptions&
     list.buildKey = displayKey(drawing, options);
     buildCullGrid(list, list.extMinX, list.extMinY, list.extMaxX, list.extMaxY);
     list.blockCache = ctx.blockCache;
+    list.tolerance = ctx.tolerance;
+    list.rayLength = ctx.rayLength;
     list.buildMillis =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     return list;
