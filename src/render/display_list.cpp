@@ -31,6 +31,36 @@ EntityDisplay entityDisplay(RenderContext& ctx, const core::Entity& entity) {
     d.clipRanges = ctx.clipRanges;
     ctx.clipRanges = {};
 
+    // A twisted view (a rotated viewport) turns what it shows about its view centre.
+    // Stand-in: annotative entities that keep the layout's orientation are turned like the rest
+    // until the annotation anchor is available here.
+    double twist = ctx.options.twist;
+    if (twist != 0 && std::isfinite(twist)) {
+        double c = std::cos(twist), sn = std::sin(twist);
+        double ox = ctx.options.viewCentreX, oy = ctx.options.viewCentreY;
+        ItemMatrix m{c, sn, -sn, c, ox - (c * ox - sn * oy), oy - (sn * ox + c * oy)};
+        rt::List<DisplayItem> turned = rt::List<DisplayItem>::withCapacity(items.size());
+        for (const DisplayItem& it : items) {
+            DisplayItem t = transformItem(it, m);
+            t.x = m.a * it.x + m.c * it.y + m.e;
+            t.y = m.b * it.x + m.d * it.y + m.f;
+            if (!it.gradientName.empty()) t.gradientAngle = it.gradientAngle + twist;
+            turned.push(t);
+        }
+        items = std::move(turned);
+        for (int64_t r = 0; r < d.clipRanges.size(); ++r)
+            d.clipRanges.update(r, [&](ClipRange& range) {
+                for (int64_t k = 0; k < range.polygons.size(); ++k)
+                    range.polygons.update(k, [&](rt::List<geom::Point2>& poly) {
+                        for (int64_t j = 0; j < poly.size(); ++j) {
+                            geom::Point2 p = poly[j];
+                            poly.set(j,
+                                     geom::Point2{m.a * p.x + m.c * p.y + m.e, m.b * p.x + m.d * p.y + m.f});
+                        }
+                    });
+            });
+    }
+
     // Damaged geometry (a coordinate that is not a number) draws nothing; coordinates beyond 1e15
     // are kept but mark the entity as unbounded, like rays.
     bool allFinite = true;
