@@ -1,6 +1,7 @@
 // Entity display building: properties resolved, then one geometry builder per entity kind; the
 // linetyped stroke of a point path; wide polylines and solids.
 #include "render/build.hpp"
+#include "render/regions.hpp"
 #include "render/text.hpp"
 
 #include "core/tables.hpp"
@@ -418,8 +419,11 @@ void entityItems(RenderContext& ctx, const core::Entity& e, const InheritedProps
     case K::TOLERANCE:
         annotationItems(ctx, e, p, ignoreLayerState, out);
         break;
+    case K::REGION:
+        regionItems(ctx, e, inherited, ignoreLayerState, out);
+        break;
     default:
-        // Hatches, images, tables, multilines and regions come with the next slice of display
+        // Hatches, images, tables and multilines come with the next slice of display
         // building.
         break;
     }
