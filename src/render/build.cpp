@@ -233,9 +233,10 @@ void lwpolylineItems(const RenderContext& ctx, rt::List<DisplayItem>& out, const
         return;
     }
     if (ctx.fillMode) {
-        // A dashed wide polyline is drawn with its full width for now: the filled dash pieces come
-        // with the hatch and text slice.
-        widePolylineItems(ctx, out, pl, props);
+        if (props.dashes.empty())
+            widePolylineItems(ctx, out, pl, props);
+        else
+            dashedWidePolylineItems(ctx, out, pl, props, linetypeGeneration);
         return;
     }
     rt::List<DisplayItem> collected;

@@ -83,6 +83,10 @@ void lwpolylineItems(const RenderContext& ctx, rt::List<DisplayItem>& out, const
                      const ResolvedProps& props, bool linetypeGeneration);
 void widePolylineItems(const RenderContext& ctx, rt::List<DisplayItem>& out, const core::PolylineData& pl,
                        const ResolvedProps& props);
+// A wide polyline with a linetype, fill mode on: filled dashes, each of its own interpolated width;
+// the pattern restarts at every vertex unless linetypeGeneration runs it along the whole polyline.
+void dashedWidePolylineItems(const RenderContext& ctx, rt::List<DisplayItem>& out, const core::PolylineData& pl,
+                             const ResolvedProps& props, bool linetypeGeneration);
 void solidItems(const RenderContext& ctx, rt::List<DisplayItem>& out, const rt::List<geom::Point2>& corners,
                 const ResolvedProps& props);
 
