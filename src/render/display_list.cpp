@@ -2,6 +2,9 @@
 // boxes, in draw order, found by handle.
 #include "render/build.hpp"
 
+#include "annot/anno.hpp"
+#include "core/tables.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -16,15 +19,60 @@ bool finiteItem(const DisplayItem& it) {
     return std::isfinite(it.x) && std::isfinite(it.y);
 }
 
+// Whether the display shows every annotative entity whatever scales it carries.
+bool allAnnoVisible(const RenderContext& ctx) {
+    int64_t mode = ctx.options.annoMode;
+    return mode < 0 ? ctx.drawing.header.annoAllVisible : mode == 1;
+}
+
+rt::Str displayedAnnoScale(const RenderContext& ctx) {
+    return ctx.options.annoScale.empty() ? ctx.drawing.header.annoScale : ctx.options.annoScale;
+}
+
+// An annotative entity that does not carry the displayed scale is hidden unless all are shown.
+bool annoHidden(const RenderContext& ctx, const core::Entity& e) {
+    if (!e.annotative || e.annoScales.empty() || allAnnoVisible(ctx)) return false;
+    return !annot::isAnnoScaleOf(e, displayedAnnoScale(ctx));
+}
+
+// The entity fitted to the displayed scale when it carries that scale but shows another.
+std::optional<core::Entity> scaledForAnno(const RenderContext& ctx, const core::Entity& e) {
+    const rt::Str& scale = ctx.options.annoScale;
+    if (!e.annotative || scale.empty() || !annot::isAnnoScaleOf(e, scale)) return std::nullopt;
+    rt::Str current = annot::annoScaleOf(ctx.drawing, e);
+    if (current.lowercased() == scale.lowercased()) return std::nullopt;
+    core::Entity copy = annot::scaleEntityForAnno(ctx.drawing, e, current, scale);
+    double ratio = annot::annoScaleRatio(ctx.drawing, scale);
+    if (core::payloadIf<core::DimensionData>(copy)) {
+        core::payloadMut<core::DimensionData>(copy).overrides.set("DIMSCALE"_s, ratio);
+    } else if (core::payloadIf<core::LeaderData>(copy)) {
+        core::payloadMut<core::LeaderData>(copy).overrides.set("DIMSCALE"_s, ratio);
+    } else if (const core::MLeaderData* ml = core::payloadIf<core::MLeaderData>(copy)) {
+        std::optional<core::MLeaderStyle> style = core::getMLeaderStyle(ctx.drawing, ml->style);
+        double h = ml->textHeight, a = ml->arrowSize;
+        if (!(h > 0)) h = ratio * (style ? style->textHeight : 2.5);
+        if (!(a > 0)) a = ratio * (style ? style->arrowSize : 2.5);
+        core::MLeaderData& m = core::payloadMut<core::MLeaderData>(copy);
+        m.textHeight = h;
+        m.arrowSize = a;
+    }
+    copy.annotative = false;
+    copy.annoScales = {};
+    return copy;
+}
+
 } // namespace
 
-EntityDisplay entityDisplay(RenderContext& ctx, const core::Entity& entity) {
+EntityDisplay entityDisplay(RenderContext& ctx, const core::Entity& original) {
     EntityDisplay d;
-    d.handle = entity.handle;
+    d.handle = original.handle;
+    if (annoHidden(ctx, original)) return d;
     ctx.clipRanges = {};
     ctx.collectClipRanges = true;
     ctx.itemBudget = kExpansionWorkBudget;
     ctx.budgetExhausted = false;
+    std::optional<core::Entity> resized = scaledForAnno(ctx, original);
+    const core::Entity& entity = resized ? *resized : original;
     rt::List<DisplayItem> items;
     entityItems(ctx, entity, InheritedProps{}, false, items);
     ctx.collectClipRanges = false;
@@ -32,8 +80,8 @@ EntityDisplay entityDisplay(RenderContext& ctx, const core::Entity& entity) {
     ctx.clipRanges = {};
 
     // A twisted view (a rotated viewport) turns what it shows about its view centre.
-    // Stand-in: annotative entities that keep the layout's orientation are turned like the rest
-    // until the annotation anchor is available here.
+    // The drawing store keeps no match-orientation flag on entities yet, so annotative entities are
+    // turned like the rest.
     double twist = ctx.options.twist;
     if (twist != 0 && std::isfinite(twist)) {
         double c = std::cos(twist), sn = std::sin(twist);

@@ -155,3 +155,49 @@ TEST(RenderEntryPoints, PaintItemsOfAnEmptyListPaintsNothing) {
     EXPECT_EQ(rec.strokes, 1u);
     one = {};
 }
+
+namespace {
+
+core::Entity annotativeText(rt::List<rt::Str> scales) {
+    core::TextData t;
+    t.contents = "A"_s;
+    t.height = 5;
+    core::Entity e = entityOf(t, "Red");
+    e.annotative = true;
+    e.annoScales = scales;
+    return e;
+}
+
+double firstTextHeight(const render::DisplayList& list, core::Handle h) {
+    for (const render::DisplayItem& it : render::itemsOfHandle(list, h))
+        if (it.kind == render::Text) return it.height;
+    return -1;
+}
+
+} // namespace
+
+TEST(RenderEntryPoints, AnnotativeEntitiesFilteredAndResizedByTheDisplayedScale) {
+    core::Drawing d = fixtureDrawing();
+    d.header.annoScale = "1:100"_s;
+    core::Handle only50 = core::addEntity(d, annotativeText({"1:50"_s}));
+    core::Handle both = core::addEntity(d, annotativeText({"1:100"_s, "1:50"_s}));
+    core::Handle plain = core::addEntity(d, lineOn("Red", 0, 0, 1, 0));
+
+    render::DisplayOptions o;
+    o.annoScale = "1:100"_s;
+    o.annoMode = 0;
+    render::DisplayList list = render::buildDisplayList(d, o);
+    EXPECT_TRUE(render::itemsOfHandle(list, only50).empty());
+    EXPECT_TRUE(list.entities[*list.handleIndex.find(only50)].live);
+    EXPECT_EQ(firstTextHeight(list, both), 5);
+    EXPECT_EQ(render::itemsOfHandle(list, plain).size(), 1);
+    o.annoMode = 1; // all shown: built at its own size
+    EXPECT_EQ(firstTextHeight(render::buildDisplayList(d, o), only50), 5);
+
+    // Shown at 1:50 while its current scale is 1:100: half the size.
+    o.annoScale = "1:50"_s;
+    o.annoMode = 0;
+    list = render::buildDisplayList(d, o);
+    EXPECT_NEAR(firstTextHeight(list, both), 2.5, 1e-12);
+    EXPECT_EQ(firstTextHeight(list, only50), 5); // already at 1:50 (its only scale)
+}
