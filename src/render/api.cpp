@@ -152,8 +152,7 @@ PlotSetup plotSetup(const DocumentDisplayState& doc, const core::PageSetup& ps, 
     out.scaleLineweights = ps.scaleLineweights;
     out.mmPerPaperUnit = ps.inches ? 25.4 : 1.0;
     out.mmPerUnit = (ps.scaleDrawing > 0 ? ps.scalePaper / ps.scaleDrawing : 1.0) * out.mmPerPaperUnit;
-    // Plot style tables are read once the plot style module lands: colours plot as they are.
-    out.colorMode = Normal;
+    out.colorMode = plotColorStyle(ps);
     out.documentName = doc.displayName;
     std::string kind = ps.plotArea.lowercased().str();
     double t = normalViewTwist(doc.twist);

@@ -428,6 +428,15 @@ rt::Bytes paintSheetToRgba(const SheetView& sheet, const SheetPaint& args) {
 
 // ---- plotted pages ----
 
+int64_t plotColorStyle(const core::PageSetup& setup) {
+    if (!setup.plotStyles) return Normal;
+    std::string name = setup.plotStyleTable.lowercased().str();
+    if (name.find("monochrome") != std::string::npos) return Monochrome;
+    if (name.find("grayscale") != std::string::npos || name.find("greyscale") != std::string::npos)
+        return Grayscale;
+    return Normal;
+}
+
 core::PageSetup plotPageSetup(const core::Drawing& drawing, const SheetView& sheet,
                               const std::optional<core::PageSetup>& setup) {
     if (setup) return *setup;
@@ -558,7 +567,7 @@ void plotPage(const core::Drawing& drawing, const SheetView& sheet,
     a.showLineweights = ps.plotLineweights;
     a.pixelsPerMm = 3.78;
     a.plotMode = true;
-    a.colorMode = Normal;
+    a.colorMode = plotColorStyle(ps);
     a.fastMode = false;
     a.highlightColor = -2;
     a.minEntityPixels = 0.05;

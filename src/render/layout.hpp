@@ -138,6 +138,8 @@ struct PlotPlacement {
 
 inline constexpr double kPointsPerMm = 72.0 / 25.4;
 
+// The colour mode of a plot: from the name of the plot style table, when the page setup uses one.
+int64_t plotColorStyle(const core::PageSetup& setup);
 // The page setup a page uses: the given one, else the layout's, else the default.
 core::PageSetup plotPageSetup(const core::Drawing& drawing, const SheetView& sheet,
                               const std::optional<core::PageSetup>& setup);

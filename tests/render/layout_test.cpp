@@ -389,3 +389,22 @@ TEST(PlotPlacement, OpaqueItemsAndPsltscale) {
         EXPECT_TRUE(render::psltscaleOn(d)) << on;
     }
 }
+
+TEST(PlotPlacement, ColourModeFromThePlotStyleTableName) {
+    struct Case {
+        bool uses;
+        const char* table;
+        int64_t want;
+    };
+    const Case cases[] = {
+        {true, "monochrome.ctb", render::Monochrome}, {true, "Site Grayscale.ctb", render::Grayscale},
+        {true, "greyscale.stb", render::Grayscale},   {true, "monochrome-grayscale.ctb", render::Monochrome},
+        {true, "colour.ctb", render::Normal},         {false, "monochrome.ctb", render::Normal},
+    };
+    for (const Case& c : cases) {
+        core::PageSetup ps;
+        ps.plotStyles = c.uses;
+        ps.plotStyleTable = rt::Str(c.table);
+        EXPECT_EQ(render::plotColorStyle(ps), c.want) << c.table;
+    }
+}
