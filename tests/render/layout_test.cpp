@@ -3,6 +3,7 @@
 #include "fixture.hpp"
 #include "render/layout.hpp"
 #include "ui/paint/picture.hpp"
+#include "ui/paint/render.hpp"
 
 #include <gtest/gtest.h>
 
@@ -407,4 +408,43 @@ TEST(PlotPlacement, ColourModeFromThePlotStyleTableName) {
         ps.plotStyleTable = rt::Str(c.table);
         EXPECT_EQ(render::plotColorStyle(ps), c.want) << c.table;
     }
+}
+
+TEST(PlotPage, PlottedLayoutPageWithPixelProbes) {
+    // The sheet plotted at 1:1 on its own 200 x 100 mm paper: paper point (x, y) mm lands on
+    // ((x) k, (100 - y) k) points, k = 72 / 25.4.
+    core::Drawing d = sheetFixture();
+    render::SheetView sheet = render::sheetView(d, 0, {});
+    const double k = 72 / 25.4;
+    const int W = int(200 * k), H = int(100 * k);
+    struct Job {
+        const core::Drawing* d;
+        const render::SheetView* sheet;
+    } job{&d, &sheet};
+    auto addr = reinterpret_cast<uintptr_t>(&job);
+    ui::CanvasRecording rec =
+        ui::ui_canvas_record(ui::DrawingClosure(rt::fn(addr,
+                                                       [](uintptr_t addr, double, double) {
+                                                           const Job* j = reinterpret_cast<const Job*>(addr);
+                                                           render::plotPage(*j->d, *j->sheet, std::nullopt);
+                                                       })),
+                             W, H, false);
+    Picture pic{ui::ui_render_to_rgba(rec.commands, W, H, ui::Rgba8{255, 255, 255, 255}), W};
+    ASSERT_EQ(pic.rgba.size(), size_t(W) * H * 4);
+    auto dominant = [&](double xmm, double ymm, int channel) {
+        // One of the three rows about the line clearly of its colour: the line is thin and
+        // anti-aliased across two rows.
+        int x = int(xmm * k), y = int((100 - ymm) * k);
+        for (int dy = -1; dy <= 1; ++dy) {
+            uint32_t c = pic.at(x, y + dy);
+            int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            int want = channel == 0 ? r : g, other = channel == 0 ? g : r;
+            if (want > 150 && want - other >= 60 && want - b >= 60) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(dominant(100, 50.25, 0)) << "model line through the viewport";
+    EXPECT_FALSE(dominant(30, 50.25, 0)) << "model line clipped by the viewport";
+    EXPECT_TRUE(dominant(100, 10.25, 1)) << "paper-space line";
+    EXPECT_EQ(pic.at(int(100 * k), int(20 * k)), 0xFFFFFFu) << "paper";
 }
