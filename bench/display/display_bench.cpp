@@ -1,7 +1,8 @@
 // Display building and painting at drawing scale: the full build of the display list of 100,000
-// mixed entities, and 100,000 line segments painted at 2880 x 1800 through the canvas and the
-// Cairo back end beside a bare Cairo loop that strokes the same segments in the same run.
-// Target: painting at most 1.5 x the bare loop (the "ratio" counter of the painting benchmark).
+// mixed entities, its update after one entity changed (target at most 1 ms), and 100,000 line segments
+// painted at 2880 x 1800 through the canvas and the Cairo back end beside a bare Cairo loop that strokes the
+// same segments in the same run. Target: painting at most 1.5 x the bare loop (the "ratio" counter of the
+// painting benchmark).
 #include "core/drawing.hpp"
 #include "render/build.hpp"
 #include "render/paint.hpp"
@@ -96,16 +97,43 @@ void BM_IncrementalUpdateOneOf100k(benchmark::State& state) {
     core::Drawing changed = d;
     int64_t at = changed.entities.size() / 2;
     core::Handle h = changed.entities[at].handle;
-    changed.entities.update(at, [](core::Entity& e) {
-        core::setPayload(e, core::LineData{1, 1, 2, 2});
-    });
+    changed.entities.update(at, [](core::Entity& e) { core::setPayload(e, core::LineData{1, 1, 2, 2}); });
     rt::Set<int64_t> touched{h};
     for (auto _ : state) {
         render::DisplayList updated = render::updateDisplayList(list, changed, touched);
         benchmark::DoNotOptimize(updated.entities.size());
     }
     state.counters["target_ms"] = 1.0;
+    state.counters["full_build_ms"] = list.buildMillis; // the peer: building the list whole
 }
+
+// The same with a dimension broken by the changed line: the dependency map redraws it too.
+void BM_IncrementalUpdateWithDependentDimension(benchmark::State& state) {
+    core::Drawing d = mixedDrawing();
+    core::Handle cutter = core::addEntity(d, [] {
+        core::Entity e;
+        core::setPayload(e, core::LineData{50, 0, 50, 40});
+        return e;
+    }());
+    core::Entity dimension;
+    core::DimensionData dim;
+    dim.p2X = 100, dim.defX = 50, dim.defY = 20;
+    dim.breakObjects = {cutter};
+    core::setPayload(dimension, dim);
+    core::addEntity(d, dimension);
+    render::DisplayList list = render::buildDisplayList(d, {});
+    core::Drawing changed = d;
+    changed.entities.update(*changed.entities.indexOfHandle(cutter), [](core::Entity& e) {
+        core::setPayload(e, core::LineData{60, 0, 60, 40});
+    });
+    rt::Set<int64_t> touched{cutter};
+    for (auto _ : state) {
+        render::DisplayList updated = render::updateDisplayList(list, changed, touched);
+        benchmark::DoNotOptimize(updated.entities.size());
+    }
+    state.counters["target_ms"] = 1.0;
+}
+BENCHMARK(BM_IncrementalUpdateWithDependentDimension)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IncrementalUpdateOneOf100k)->Unit(benchmark::kMillisecond);
 
 struct Segs {
@@ -129,7 +157,8 @@ render::DisplayList lineList(const Segs& s) {
     core::Drawing d = core::newDrawing(true);
     for (size_t i = 0; i < s.xy.size(); i += 4) {
         core::Entity e;
-        core::setPayload(e, core::LineData{s.xy[i], kHeight - s.xy[i + 1], s.xy[i + 2], kHeight - s.xy[i + 3]});
+        core::setPayload(e,
+                         core::LineData{s.xy[i], kHeight - s.xy[i + 1], s.xy[i + 2], kHeight - s.xy[i + 3]});
         core::addEntity(d, e);
     }
     return render::buildDisplayList(d, {});

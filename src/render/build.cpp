@@ -1,6 +1,7 @@
 // Entity display building: properties resolved, then one geometry builder per entity kind; the
 // linetyped stroke of a point path; wide polylines and solids.
 #include "render/build.hpp"
+#include "render/regions.hpp"
 
 #include "core/tables.hpp"
 #include "geom/dash.hpp"
@@ -235,9 +236,10 @@ void lwpolylineItems(const RenderContext& ctx, rt::List<DisplayItem>& out, const
         return;
     }
     if (ctx.fillMode) {
-        // A dashed wide polyline is drawn with its full width for now: the filled dash pieces come
-        // with the hatch and text slice.
-        widePolylineItems(ctx, out, pl, props);
+        if (props.dashes.empty())
+            widePolylineItems(ctx, out, pl, props);
+        else
+            dashedWidePolylineItems(ctx, out, pl, props, linetypeGeneration);
         return;
     }
     rt::List<DisplayItem> collected;
@@ -431,8 +433,10 @@ void entityItems(RenderContext& ctx, const core::Entity& e, const InheritedProps
     case K::MLINE:
         generatedItems(ctx, e, p, ignoreLayerState, out);
         break;
+    case K::REGION:
+        regionItems(ctx, e, inherited, ignoreLayerState, out);
+        break;
     default:
-        // Regions come with the next slice of display building.
         break;
     }
 }

@@ -28,9 +28,13 @@ std::array<double, 4> itemBox(const DisplayItem& item);
 // ---- context and properties ----------------------------------------------------------------------
 
 RenderContext buildRenderContext(const core::Drawing& drawing, const DisplayOptions& options);
+// The same with a tolerance and ray length already worked out (by an earlier full build), without
+// scanning the drawing's entities.
+RenderContext buildRenderContext(const core::Drawing& drawing, const DisplayOptions& options,
+                                 double tolerance, double rayLength);
 std::optional<LayerDisplay> layerDisplay(const RenderContext& ctx, const rt::Str& layer);
-ResolvedProps resolveProps(const RenderContext& ctx, const core::Entity& entity, const InheritedProps& inherited,
-                           bool ignoreLayerState);
+ResolvedProps resolveProps(const RenderContext& ctx, const core::Entity& entity,
+                           const InheritedProps& inherited, bool ignoreLayerState);
 // The same for the display fields of an attribute or any record that carries them.
 ResolvedProps resolvePropsOf(const RenderContext& ctx, const rt::Str& layer, const core::Color& color,
                              const rt::Str& linetype, int64_t lineweight, double linetypeScale,
@@ -55,18 +59,20 @@ void bulgeSegmentPoints(const RenderContext& ctx, rt::List<double>& out, double 
 rt::List<double> polylinePoints(const RenderContext& ctx, const rt::List<geom::Point2>& vertices,
                                 const rt::List<double>& bulges, bool closed);
 // The points of an ellipse or elliptical arc, and whether it is a full turn (stroked closed).
-rt::List<double> ellipsePoints(const RenderContext& ctx, const core::Entity& entity, const core::EllipseData& e,
-                               bool& full);
-rt::List<double> splinePoints(const RenderContext& ctx, const core::Entity& entity, const core::SplineData& s);
+rt::List<double> ellipsePoints(const RenderContext& ctx, const core::Entity& entity,
+                               const core::EllipseData& e, bool& full);
+rt::List<double> splinePoints(const RenderContext& ctx, const core::Entity& entity,
+                              const core::SplineData& s);
 
 // ---- strokes, polylines and solids ---------------------------------------------------------------
 
 double pathLength(const rt::List<double>& points, bool closed);
-void strokePath(const RenderContext& ctx, rt::List<DisplayItem>& out, const rt::List<double>& points, bool closed,
-                const ResolvedProps& props);
+void strokePath(const RenderContext& ctx, rt::List<DisplayItem>& out, const rt::List<double>& points,
+                bool closed, const ResolvedProps& props);
 void mergePieces(rt::List<DisplayItem>& out, const rt::List<rt::List<double>>& pieces, int64_t color,
                  int64_t lineweight, double opacity);
-DisplayItem lineItem(double x1, double y1, double x2, double y2, int64_t color, int64_t lineweight, double opacity);
+DisplayItem lineItem(double x1, double y1, double x2, double y2, int64_t color, int64_t lineweight,
+                     double opacity);
 std::pair<double, double> segmentWidths(int64_t i, double constantWidth, const rt::List<double>& widths);
 struct MitredOutline {
     rt::List<double> points;
@@ -77,6 +83,10 @@ void lwpolylineItems(const RenderContext& ctx, rt::List<DisplayItem>& out, const
                      const ResolvedProps& props, bool linetypeGeneration);
 void widePolylineItems(const RenderContext& ctx, rt::List<DisplayItem>& out, const core::PolylineData& pl,
                        const ResolvedProps& props);
+// A wide polyline with a linetype, fill mode on: filled dashes, each of its own interpolated width;
+// the pattern restarts at every vertex unless linetypeGeneration runs it along the whole polyline.
+void dashedWidePolylineItems(const RenderContext& ctx, rt::List<DisplayItem>& out, const core::PolylineData& pl,
+                             const ResolvedProps& props, bool linetypeGeneration);
 void solidItems(const RenderContext& ctx, rt::List<DisplayItem>& out, const rt::List<geom::Point2>& corners,
                 const ResolvedProps& props);
 
@@ -116,7 +126,8 @@ void buildCullGrid(DisplayList& list, double minX, double minY, double maxX, dou
 void gridInsert(DisplayList& list, const EntityDisplay& entry, int64_t index);
 void gridRemove(DisplayList& list, int64_t index, double minX, double minY, double maxX, double maxY,
                 bool unbounded);
-int64_t gridCellOf(const DisplayList& list, double minX, double minY, double maxX, double maxY, bool unbounded);
+int64_t gridCellOf(const DisplayList& list, double minX, double minY, double maxX, double maxY,
+                   bool unbounded);
 
 // A number in its shortest round-trip decimal form ("1", "0.25"), as cache and build keys write it.
 rt::Str numberKey(double v);
@@ -125,7 +136,11 @@ rt::Str numberKey(double v);
 rt::Str displayKey(const core::Drawing& drawing, const DisplayOptions& options);
 // The list brought up to date after the entities with these handles were added or changed
 // (deleted entities need not be named); a change of tables or of the build key rebuilds it whole.
+// A moved entity (draw order) must be named too. Entities whose display reads a changed or deleted
+// entity (see DisplayList::dependents) are built again with it.
 DisplayList updateDisplayList(const DisplayList& list, const core::Drawing& drawing,
                               const rt::Set<int64_t>& changed);
+// Files the entities this one's display reads under their handles in list.dependents.
+void noteDependencies(DisplayList& list, const core::Entity& entity);
 
 } // namespace zed::render

@@ -43,7 +43,8 @@ void addQuickExtents(Extents& ext, const core::Entity& e) {
     }
     case K::LWPOLYLINE:
         if (auto* p = core::payloadIf<core::PolylineData>(e))
-            for (const geom::Point2& v : p->vertices) ext.add(v.x, v.y);
+            for (const geom::Point2& v : p->vertices)
+                ext.add(v.x, v.y);
         break;
     case K::CIRCLE: {
         const auto& c = core::payloadOf<core::CircleData>(e);
@@ -79,18 +80,22 @@ void addQuickExtents(Extents& ext, const core::Entity& e) {
         break;
     case K::SPLINE:
         if (auto* s = core::payloadIf<core::SplineData>(e)) {
-            for (const geom::Point2& v : s->controlPoints) ext.add(v.x, v.y);
-            for (const geom::Point2& v : s->fitPoints) ext.add(v.x, v.y);
+            for (const geom::Point2& v : s->controlPoints)
+                ext.add(v.x, v.y);
+            for (const geom::Point2& v : s->fitPoints)
+                ext.add(v.x, v.y);
         }
         break;
     case K::SOLID:
         if (auto* s = core::payloadIf<core::SolidData>(e))
-            for (const geom::Point2& v : s->corners) ext.add(v.x, v.y);
+            for (const geom::Point2& v : s->corners)
+                ext.add(v.x, v.y);
         break;
     case K::HATCH:
         if (auto* h = core::payloadIf<core::HatchData>(e))
             for (const core::HatchLoop& loop : h->loops)
-                for (const geom::Point2& v : loop.vertices) ext.add(v.x, v.y);
+                for (const geom::Point2& v : loop.vertices)
+                    ext.add(v.x, v.y);
         break;
     default:
         break;
@@ -99,7 +104,9 @@ void addQuickExtents(Extents& ext, const core::Entity& e) {
 
 } // namespace
 
-RenderContext buildRenderContext(const core::Drawing& drawing, const DisplayOptions& options) {
+namespace {
+
+RenderContext contextWithoutExtents(const core::Drawing& drawing, const DisplayOptions& options) {
     RenderContext ctx;
     ctx.drawing = drawing;
     ctx.options = options;
@@ -128,15 +135,33 @@ RenderContext buildRenderContext(const core::Drawing& drawing, const DisplayOpti
         ctx.layers.set(lower, d);
         ctx.layers.set(layer.name, d);
     }
-    for (const core::Linetype& lt : drawing.linetypes) ctx.linetypes.set(lt.name.lowercased(), lt.dashes);
+    for (const core::Linetype& lt : drawing.linetypes)
+        ctx.linetypes.set(lt.name.lowercased(), lt.dashes);
 
     double lts = drawing.header.ltScale > 0 ? drawing.header.ltScale : 1.0;
     if (options.useCeltscale && drawing.header.celtScale > 0) lts *= drawing.header.celtScale;
     if (options.ltscaleFactor > 0) lts *= options.ltscaleFactor;
     ctx.ltscale = lts;
+    ctx.fillMode = drawing.header.fillMode;
+    ctx.metric = drawing.header.measurement == 1;
+    return ctx;
+}
 
+} // namespace
+
+RenderContext buildRenderContext(const core::Drawing& drawing, const DisplayOptions& options,
+                                 double tolerance, double rayLength) {
+    RenderContext ctx = contextWithoutExtents(drawing, options);
+    ctx.tolerance = tolerance;
+    ctx.rayLength = rayLength;
+    return ctx;
+}
+
+RenderContext buildRenderContext(const core::Drawing& drawing, const DisplayOptions& options) {
+    RenderContext ctx = contextWithoutExtents(drawing, options);
     Extents ext;
-    for (const core::Entity& e : drawing.entities) addQuickExtents(ext, e);
+    for (const core::Entity& e : drawing.entities)
+        addQuickExtents(ext, e);
     double diag = 1000.0;
     if (!(ext.minX > ext.maxX || ext.maxY < ext.minY))
         diag = std::max(std::hypot(ext.maxX - ext.minX, ext.maxY - ext.minY), 1e-6);
@@ -144,8 +169,6 @@ RenderContext buildRenderContext(const core::Drawing& drawing, const DisplayOpti
     ctx.tolerance = 2e-6 * diag;
     ctx.rayLength = std::max(1000.0 * diag, 1000000.0);
     if (!std::isfinite(ctx.rayLength)) ctx.rayLength = 1e300;
-    ctx.fillMode = drawing.header.fillMode;
-    ctx.metric = drawing.header.measurement == 1;
     return ctx;
 }
 

@@ -10,8 +10,10 @@
 #pragma once
 
 #include "core/drawing_types.hpp"
-#include "shx/font_types.hpp"
+#include "rt/pmap.hpp"
+#include "rt/pvector.hpp"
 #include "rt/rt.hpp"
+#include "shx/font_types.hpp"
 
 #include <cstdint>
 
@@ -126,19 +128,30 @@ struct DisplayOptions {
     bool operator==(const DisplayOptions&) const = default;
 };
 
-// The painter's input: one displayed space, page or preview.
+// The box of what one culling-grid cell holds.
+struct GridBox {
+    double minX = 1e300;
+    double minY = 1e300;
+    double maxX = -1e300;
+    double maxY = -1e300;
+    bool operator==(const GridBox&) const = default;
+};
+
+// The painter's input: one displayed space, page or preview. The per-entity records, the handle
+// index and the grid's cells are persistent, so that an update after a small change copies only the
+// paths to what changed and a kept earlier version shares the rest.
 struct DisplayList {
-    rt::List<EntityDisplay> entities;
+    rt::PVector<EntityDisplay> entities;
     rt::List<int64_t> drawOrder;
-    rt::Map<int64_t, int64_t> handleIndex;
+    rt::PMap<int64_t, int64_t> handleIndex;
     rt::List<int64_t> freeSlots;
     double gridOriginX = 0.0;
     double gridOriginY = 0.0;
     double gridCellSize = 1.0;
     int64_t gridColumns = 0;
     int64_t gridRows = 0;
-    rt::List<rt::List<int64_t>> gridCells;
-    rt::List<double> gridCellBounds;
+    rt::PVector<rt::List<int64_t>> gridCells;
+    rt::PVector<GridBox> gridCellBounds;
     rt::List<int64_t> gridLoose;
     rt::List<int64_t> drawRank;
     int64_t gridEntryCount = 0;
@@ -156,6 +169,15 @@ struct DisplayList {
     rt::Map<rt::Str, DecodedImage> imageCache;
     rt::Map<rt::Str, HatchLineEntry> hatchLineCache;
     double buildMillis = 0.0;
+    // The flattening tolerance and ray length the full build worked out from the drawing's
+    // extents; an update reuses them, so that one changed entity neither rescans the drawing nor
+    // draws its curves finer or coarser than the rest.
+    double tolerance = 0.0;
+    double rayLength = 0.0;
+    // Entities whose display reads other entities: a dimension broken by the objects it names and
+    // a leader whose hook follows its annotation. Source handle to the handles that must be drawn
+    // again when it changes or goes.
+    rt::PMap<int64_t, rt::List<int64_t>> dependents;
     bool operator==(const DisplayList&) const = default;
 };
 

@@ -14,7 +14,8 @@ constexpr int64_t kMaxCells = 512;
 
 rt::List<int64_t> drawRanks(int64_t entryCount, const rt::List<int64_t>& drawOrder) {
     rt::List<int64_t> rank = rt::List<int64_t>::withCapacity(entryCount);
-    for (int64_t i = 0; i < entryCount; ++i) rank.push(-1);
+    for (int64_t i = 0; i < entryCount; ++i)
+        rank.push(-1);
     int64_t* r = rank.size() ? &rank.mut(0) : nullptr;
     for (int64_t i = 0; i < drawOrder.size(); ++i) {
         int64_t k = drawOrder[i];
@@ -35,7 +36,8 @@ int64_t gridCellOf(const DisplayList& g, double minX, double minY, double maxX, 
 }
 
 void gridInsert(DisplayList& g, const EntityDisplay& e, int64_t k) {
-    while (g.drawRank.size() <= k) g.drawRank.push(-1);
+    while (g.drawRank.size() <= k)
+        g.drawRank.push(-1);
     if (e.items.empty()) return;
     int64_t c = gridCellOf(g, e.minX, e.minY, e.maxX, e.maxY, e.unbounded);
     if (c < 0) {
@@ -43,14 +45,15 @@ void gridInsert(DisplayList& g, const EntityDisplay& e, int64_t k) {
         return;
     }
     g.gridCells.update(c, [&](rt::List<int64_t>& cell) { cell.push(k); });
-    double* b = &g.gridCellBounds.mut(4 * c);
-    b[0] = std::min(b[0], e.minX);
-    b[1] = std::min(b[1], e.minY);
-    b[2] = std::max(b[2], e.maxX);
-    b[3] = std::max(b[3], e.maxY);
+    GridBox& b = g.gridCellBounds.mut(c);
+    b.minX = std::min(b.minX, e.minX);
+    b.minY = std::min(b.minY, e.minY);
+    b.maxX = std::max(b.maxX, e.maxX);
+    b.maxY = std::max(b.maxY, e.maxY);
 }
 
-void gridRemove(DisplayList& g, int64_t index, double minX, double minY, double maxX, double maxY, bool unbounded) {
+void gridRemove(DisplayList& g, int64_t index, double minX, double minY, double maxX, double maxY,
+                bool unbounded) {
     int64_t c = gridCellOf(g, minX, minY, maxX, maxY, unbounded);
     auto drop = [&](rt::List<int64_t>& l) { l = l.filter([&](int64_t v) { return v != index; }); };
     if (c < 0)
@@ -85,13 +88,12 @@ void buildCullGrid(DisplayList& g, double minX, double minY, double maxX, double
     g.gridColumns = int64_t(std::clamp(std::ceil(w / size), 1.0, double(kMaxCells)));
     g.gridRows = int64_t(std::clamp(std::ceil(h / size), 1.0, double(kMaxCells)));
     int64_t cells = g.gridColumns * g.gridRows;
-    g.gridCells = rt::List<rt::List<int64_t>>::withCapacity(cells);
-    g.gridCellBounds = rt::List<double>::withCapacity(4 * cells);
     for (int64_t i = 0; i < cells; ++i) {
         g.gridCells.push({});
-        for (double v : {1e300, 1e300, -1e300, -1e300}) g.gridCellBounds.push(v);
+        g.gridCellBounds.push(GridBox{});
     }
-    for (int64_t k : g.drawOrder) gridInsert(g, g.entities[k], k);
+    for (int64_t k : g.drawOrder)
+        gridInsert(g, g.entities[k], k);
 }
 
 } // namespace zed::render

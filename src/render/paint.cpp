@@ -381,7 +381,9 @@ std::vector<int64_t> visibleEntities(const DisplayList& list, double vx0, double
     for (int64_t r = r0; r <= r1; ++r)
         for (int64_t c = c0; c <= c1; ++c) {
             int64_t cell = c + r * list.gridColumns;
-            if (!visible(list.gridCellBounds.begin() + 4 * cell, vx0, vy0, vx1, vy1)) continue;
+            const GridBox& gb = list.gridCellBounds[cell];
+            const double box[4] = {gb.minX, gb.minY, gb.maxX, gb.maxY};
+            if (!visible(box, vx0, vy0, vx1, vy1)) continue;
             for (int64_t k : list.gridCells[cell]) take(k);
         }
     std::sort(ranks.begin(), ranks.end());

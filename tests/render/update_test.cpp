@@ -141,3 +141,95 @@ TEST(UpdateDisplayList, TableOrKeyChangeBuildsWhole) {
     EXPECT_FALSE(rebuilt.options.showWipeoutFrame);
     EXPECT_EQ(render::itemsOfHandle(rebuilt, a).size(), 1);
 }
+
+namespace {
+
+// The items of one handle in a list brought up to date and in a list built afresh.
+void expectSameAsFullBuild(const render::DisplayList& updated, const core::Drawing& d, core::Handle h) {
+    render::DisplayList fresh = render::buildDisplayList(d, {});
+    EXPECT_EQ(render::itemsOfHandle(updated, h), render::itemsOfHandle(fresh, h));
+}
+
+} // namespace
+
+TEST(UpdateDisplayList, DimensionIsRedrawnWhenItsBreakingObjectMovesOrGoes) {
+    core::Drawing d = rtest::fixtureDrawing();
+    core::Handle cutter = core::addEntity(d, lineOn("0", 50, 0, 50, 40));
+    core::DimensionData dim;
+    dim.p2X = 100, dim.defX = 50, dim.defY = 20;
+    dim.breakObjects = {cutter};
+    core::Handle h = core::addEntity(d, rtest::entityOf(dim, "Red"));
+    render::DisplayList list = render::buildDisplayList(d, {});
+    rt::List<render::DisplayItem> broken = render::itemsOfHandle(list, h);
+
+    // Only the cutter is named: the dimension follows through the dependency map.
+    d.entities.update(*d.entities.indexOfHandle(cutter), [](core::Entity& e) {
+        core::payloadMut<core::LineData>(e) = core::LineData{500, 0, 500, 40};
+    });
+    render::DisplayList moved = render::updateDisplayList(list, d, {cutter});
+    EXPECT_NE(render::itemsOfHandle(moved, h), broken);
+    expectSameAsFullBuild(moved, d, h);
+
+    // Back across the dimension line, then deleted without being named.
+    d.entities.update(*d.entities.indexOfHandle(cutter), [](core::Entity& e) {
+        core::payloadMut<core::LineData>(e) = core::LineData{50, 0, 50, 40};
+    });
+    render::DisplayList back = render::updateDisplayList(moved, d, {cutter});
+    EXPECT_EQ(render::itemsOfHandle(back, h), broken);
+    core::deleteEntities(d, {cutter});
+    render::DisplayList gone = render::updateDisplayList(back, d, {});
+    EXPECT_NE(render::itemsOfHandle(gone, h), broken);
+    expectSameAsFullBuild(gone, d, h);
+}
+
+TEST(UpdateDisplayList, LeaderIsRedrawnWhenItsAnnotationMoves) {
+    core::Drawing d = rtest::fixtureDrawing();
+    core::MTextData note;
+    note.contents = "NOTE"_s;
+    note.x = 20, note.y = 5, note.height = 2.5;
+    core::Handle text = core::addEntity(d, rtest::entityOf(note, "0"));
+    core::LeaderData l;
+    l.vertices = {{0, 0}, {10, 0}, {15, 5}};
+    l.annotation = text;
+    core::Handle h = core::addEntity(d, rtest::entityOf(l, "Red"));
+    render::DisplayList list = render::buildDisplayList(d, {});
+    rt::List<render::DisplayItem> before = render::itemsOfHandle(list, h);
+
+    d.entities.update(*d.entities.indexOfHandle(text),
+                      [](core::Entity& e) { core::payloadMut<core::MTextData>(e).x = -40; });
+    render::DisplayList moved = render::updateDisplayList(list, d, {text});
+    expectSameAsFullBuild(moved, d, h);
+    EXPECT_NE(render::itemsOfHandle(moved, h), before);
+}
+
+TEST(UpdateDisplayList, InPlaceUpdateMatchesAFullBuild) {
+    // A table of one-entity changes: each updated list must show what a full build shows, with the
+    // extents following a grown, shrunk and untouched outline.
+    struct Case {
+        int at;
+        core::LineData to;
+        std::array<double, 4> ext;
+    };
+    const Case cases[] = {
+        {1, {2, 2, 3, 3}, {0, 0, 10, 10}},     // inside: extents stay
+        {1, {0, 0, 30, 5}, {0, 0, 30, 10}},    // grows them
+        {0, {2, 2, 3, 3}, {2, 2, 10, 10}},     // the corner entity shrinks inward
+        {2, {-5, -5, -4, -4}, {-5, -5, 5, 5}}, // the far corner moves beyond the near one
+    };
+    for (const Case& c : cases) {
+        core::Drawing d = rtest::fixtureDrawing();
+        rt::List<core::Handle> hs;
+        hs.push(core::addEntity(d, lineOn("Red", 0, 0, 1, 1)));
+        hs.push(core::addEntity(d, lineOn("Red", 4, 4, 5, 5)));
+        hs.push(core::addEntity(d, lineOn("Red", 9, 9, 10, 10)));
+        render::DisplayList list = render::buildDisplayList(d, {});
+        d.entities.update(c.at, [&](core::Entity& e) { core::setPayload(e, c.to); });
+        render::DisplayList updated = render::updateDisplayList(list, d, {hs[c.at]});
+        render::DisplayList fresh = render::buildDisplayList(d, {});
+        for (core::Handle h : hs)
+            EXPECT_EQ(render::itemsOfHandle(updated, h), render::itemsOfHandle(fresh, h));
+        EXPECT_EQ((std::array{updated.extMinX, updated.extMinY, updated.extMaxX, updated.extMaxY}), c.ext)
+            << "case " << c.at;
+        EXPECT_EQ(updated.tolerance, list.tolerance); // kept, not worked out again
+    }
+}
