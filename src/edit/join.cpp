@@ -130,13 +130,14 @@ double dist(Point2 p, Point2 q) {
 // after a position is found without visiting the others.
 struct EndGrid {
     double cell;
+    double reach;
     std::unordered_map<uint64_t, std::set<int64_t>> cells;
 
     static uint64_t key(int64_t i, int64_t j) {
         return (static_cast<uint64_t>(i) * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(j);
     }
     int64_t coord(double v) const {
-        return roundKey(v, cell);
+        return static_cast<int64_t>(std::floor(std::clamp(v / cell, -4e18, 4e18)));
     }
     void add(Point2 p, int64_t index) {
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
@@ -147,14 +148,16 @@ struct EndGrid {
         auto it = cells.find(key(coord(p.x), coord(p.y)));
         if (it != cells.end()) it->second.erase(index);
     }
-    // The lowest index above `after` with an end point in the 3×3 cells around p.
+    // The lowest index above `after` with an end point in a cell that the box of half-width
+    // `reach` around p touches: usually one cell, since a cell is many times the reach.
     int64_t lowestNear(Point2 p, int64_t after) const {
         int64_t best = -1;
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) return best;
-        int64_t cx = coord(p.x), cy = coord(p.y);
-        for (int64_t dx = -1; dx <= 1; ++dx)
-            for (int64_t dy = -1; dy <= 1; ++dy) {
-                auto it = cells.find(key(cx + dx, cy + dy));
+        int64_t x0 = coord(p.x - reach), x1 = coord(p.x + reach);
+        int64_t y0 = coord(p.y - reach), y1 = coord(p.y + reach);
+        for (int64_t i = x0; i <= x1; ++i)
+            for (int64_t j = y0; j <= y1; ++j) {
+                auto it = cells.find(key(i, j));
                 if (it == cells.end()) continue;
                 auto f = it->second.upper_bound(after);
                 if (f != it->second.end() && (best < 0 || *f < best)) best = *f;
@@ -175,7 +178,7 @@ EditResult joinToPolyline(const core::Drawing&, const Entity& source, const rt::
 
     std::vector<std::optional<VertexChain>> chains(n);
     std::vector<char> used(n, 0);
-    EndGrid grid{g, {}};
+    EndGrid grid{16 * g, g, {}};
     for (int64_t i = 0; i < n; ++i) {
         const Entity& c = candidates[i];
         if (c.handle != 0 && c.handle == source.handle) {
