@@ -6,10 +6,129 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace zed::edit {
 
 using namespace rt::literals;
+
+namespace {
+
+bool arcPickNearerEnd(double start, double end, double angle) {
+    double sweep = sweepOf(start, end);
+    double offset = normAngle(angle - start);
+    if (offset <= sweep) return offset > sweep / 2;
+    return offset - sweep < 2 * std::numbers::pi - offset;
+}
+
+double ellipseParam(const core::EllipseData& el, double x, double y) {
+    double phi = std::atan2(el.majorY, el.majorX);
+    double a = std::hypot(el.majorX, el.majorY), b = a * el.ratio;
+    double dx = x - el.centerX, dy = y - el.centerY;
+    return normAngle(std::atan2((dy * std::cos(phi) - dx * std::sin(phi)) / b, (dx * std::cos(phi) + dy * std::sin(phi)) / a));
+}
+
+} // namespace
+
+bool nearerToEnd(const Entity& e, double x, double y) {
+    if (const auto* l = core::payloadIf<core::LineData>(e)) {
+        double dx = l->endX - l->startX, dy = l->endY - l->startY, len = std::hypot(dx, dy);
+        if (!(len >= 1e-9)) return false;
+        return ((x - l->startX) * dx + (y - l->startY) * dy) / len > len / 2;
+    }
+    if (core::payloadIf<core::PolylineData>(e)) {
+        geom::Path path = geom::entityPath(e);
+        if (path.segments.empty()) return false;
+        geom::PathNearest n = geom::nearestOnPath(path, x, y);
+        return geom::distanceAtParam(path, n.index, n.u) > path.length / 2;
+    }
+    if (const auto* a = core::payloadIf<core::ArcData>(e))
+        return arcPickNearerEnd(a->startAngle, a->endAngle, std::atan2(y - a->centerY, x - a->centerX));
+    if (const auto* el = core::payloadIf<core::EllipseData>(e))
+        return arcPickNearerEnd(el->startParam, el->endParam, ellipseParam(*el, x, y));
+    return false;
+}
+
+double bulgeFromCentre(Point2 c, Point2 from, Point2 to, bool ccw) {
+    double a1 = std::atan2(from.y - c.y, from.x - c.x), a2 = std::atan2(to.y - c.y, to.x - c.x);
+    double sweep = ccw ? normAngle(a2 - a1) : normAngle(a1 - a2);
+    double b = std::tan(sweep / 4);
+    return ccw ? b : -b;
+}
+
+EditResult lengthenToPoint(const core::Drawing&, const Entity& e, double px, double py, double nx, double ny) {
+    const rt::Str nothing = "Nothing would be left."_s;
+    bool atEnd = nearerToEnd(e, px, py);
+    Entity out = e;
+    switch (e.kind()) {
+    case EntityKind::LINE: {
+        const auto& l = core::payloadOf<core::LineData>(e);
+        double dx = l.endX - l.startX, dy = l.endY - l.startY, len = std::hypot(dx, dy);
+        double ux = len >= 1e-9 ? dx / len : 0, uy = len >= 1e-9 ? dy / len : 0;
+        double t = (nx - l.startX) * ux + (ny - l.startY) * uy;
+        Point2 P{l.startX + ux * t, l.startY + uy * t};
+        if (atEnd) {
+            if (!((P.x - l.startX) * ux + (P.y - l.startY) * uy > 0)) return failedEdit(nothing);
+            core::setPayload(out, core::LineData{l.startX, l.startY, P.x, P.y});
+        } else {
+            if (!((l.endX - P.x) * ux + (l.endY - P.y) * uy > 0)) return failedEdit(nothing);
+            core::setPayload(out, core::LineData{P.x, P.y, l.endX, l.endY});
+        }
+        break;
+    }
+    case EntityKind::LWPOLYLINE: {
+        core::PolylineData p = core::payloadOf<core::PolylineData>(e);
+        int64_t n = p.vertices.size();
+        if (p.closed || n < 2) return failedEdit("Cannot lengthen a closed object."_s);
+        int64_t w = atEnd ? n - 2 : 0;
+        rt::List<double> bulges = padBulges(p.bulges, n);
+        double bulge = bulges[w];
+        Point2 a = p.vertices[w], b = p.vertices[w + 1];
+        if (std::fabs(bulge) < 1e-12) {
+            double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+            double ux = len >= 1e-9 ? dx / len : 0, uy = len >= 1e-9 ? dy / len : 0;
+            double t = (nx - a.x) * ux + (ny - a.y) * uy;
+            p.vertices.set(atEnd ? n - 1 : 0, Point2{a.x + ux * t, a.y + uy * t});
+        } else {
+            BulgeArc arc = bulgeArc(a, b, bulge);
+            double th = std::atan2(ny - arc.cy, nx - arc.cx);
+            Point2 v{arc.cx + arc.radius * std::cos(th), arc.cy + arc.radius * std::sin(th)};
+            Point2 c{arc.cx, arc.cy};
+            if (atEnd) {
+                p.vertices.set(n - 1, v);
+                bulges.set(w, bulgeFromCentre(c, a, v, bulge > 0));
+            } else {
+                p.vertices.set(0, v);
+                bulges.set(w, bulgeFromCentre(c, v, b, bulge > 0));
+            }
+        }
+        p.bulges = bulges;
+        p.closed = false;
+        core::setPayload(out, std::move(p));
+        break;
+    }
+    case EntityKind::ARC: {
+        core::ArcData a = core::payloadOf<core::ArcData>(e);
+        double th = normAngle(std::atan2(ny - a.centerY, nx - a.centerX));
+        (atEnd ? a.endAngle : a.startAngle) = th;
+        core::setPayload(out, a);
+        break;
+    }
+    case EntityKind::ELLIPSE: {
+        core::EllipseData el = core::payloadOf<core::EllipseData>(e);
+        double t = ellipseParam(el, nx, ny);
+        (atEnd ? el.endParam : el.startParam) = t;
+        core::setPayload(out, el);
+        break;
+    }
+    default: return failedEdit("Cannot lengthen this object."_s);
+    }
+    EditResult r;
+    r.ok = true;
+    r.changed.push(std::move(out));
+    r.count = 1;
+    return r;
+}
 
 EditResult breakEntity(const core::Drawing&, const Entity& e, double x1, double y1, double x2, double y2) {
     const rt::Str cannot = "Cannot break this object."_s;

@@ -10,6 +10,17 @@
 
 namespace zed::edit {
 
+// LENGTHEN to a new end point: the end nearer the pick moves so that the object passes through, or
+// points at, the new point, keeping its own line, circle or ellipse.
+EditResult lengthenToPoint(const core::Drawing& drawing, const Entity& entity, double pickX, double pickY,
+                           double newX, double newY);
+
+// Whether the pick chooses the end of a LINE, LWPOLYLINE, ARC or ELLIPSE rather than its start.
+bool nearerToEnd(const Entity& entity, double x, double y);
+
+// The bulge of the arc about the centre from one point to the other, negative when clockwise.
+double bulgeFromCentre(Point2 centre, Point2 from, Point2 to, bool counterClockwise);
+
 EditResult breakEntity(const core::Drawing& drawing, const Entity& entity, double x1, double y1, double x2,
                        double y2);
 
