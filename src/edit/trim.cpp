@@ -1,6 +1,7 @@
 #include "edit/trim.hpp"
 
 #include "edit/blocks.hpp"
+#include "edit/trim10.hpp"
 #include "edit/xform.hpp"
 #include "geom/cut.hpp"
 #include "geom/intersect.hpp"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace zed::edit {
@@ -290,6 +292,166 @@ EditResult fenceTrim(const core::Drawing& drawing, const rt::List<Entity>& objec
         ++r.count;
     }
     if (r.count == 0) return failedEdit("No objects trimmed."_s);
+    r.ok = true;
+    return r;
+}
+
+rt::List<Point2> extensionHits(EntityKind kind, const core::EntityPayload& payload, const rt::List<CurvePiece>& edges,
+                               bool extendEdges) {
+    rt::List<Point2> out;
+    EntityKind wholeKind = kind;
+    core::EntityPayload whole = payload;
+    if (const auto* l = core::payloadIf<core::LineData>(payload)) {
+        double dx = l->endX - l->startX, dy = l->endY - l->startY, len = std::hypot(dx, dy);
+        if (!(len >= 1e-12)) return out;
+        wholeKind = EntityKind::XLINE;
+        whole = core::makePayload(core::XLineData{{l->startX, l->startY, dx / len, dy / len}});
+    } else if (const auto* a = core::payloadIf<core::ArcData>(payload)) {
+        wholeKind = EntityKind::CIRCLE;
+        whole = core::makePayload(core::CircleData{a->centerX, a->centerY, a->radius});
+    } else if (const auto* el = core::payloadIf<core::EllipseData>(payload)) {
+        core::EllipseData full = *el;
+        full.startParam = 0;
+        full.endParam = 2 * std::numbers::pi;
+        whole = core::makePayload(full);
+    }
+    for (const CurvePiece& edge : edges)
+        for (const geom::EntityHit& h : geom::intersectEntities(wholeKind, whole, edge.kind, edge.payload, extendEdges))
+            out.push({h.x, h.y});
+    return out;
+}
+
+std::optional<Point2> lineExtensionPoint(Point2 a, Point2 b, bool towardsEnd, const rt::List<Point2>& points) {
+    double dx = b.x - a.x, dy = b.y - a.y, h = std::hypot(dx, dy);
+    if (!(h >= 1e-12)) return std::nullopt;
+    double ux = dx / h, uy = dy / h;
+    double scale = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
+    double tol = std::max(1e-9 * std::max(h, scale), 1e-6);
+    std::optional<double> best;
+    for (const Point2& p : points) {
+        double t = (p.x - a.x) * ux + (p.y - a.y) * uy;
+        if (!std::isfinite(t)) continue;
+        if (towardsEnd ? (t > h + tol && (!best || t < *best)) : (t < -tol && (!best || t > *best))) best = t;
+    }
+    if (!best) return std::nullopt;
+    return Point2{a.x + *best * ux, a.y + *best * uy};
+}
+
+std::optional<double> arcExtensionAngle(double start, double end, bool towardsEnd, const rt::List<double>& angles) {
+    double sweep = sweepOf(start, end);
+    std::optional<double> best;
+    for (double angle : angles) {
+        double gap = normAngle(towardsEnd ? angle - end : start - angle);
+        if (gap > 1e-9 && gap < 2 * std::numbers::pi - sweep - 1e-9 && (!best || gap < *best)) best = gap;
+    }
+    return best;
+}
+
+EditResult extendAtPoint(const core::Drawing&, const Entity& e, const rt::List<CurvePiece>& edges, double px,
+                         double py, bool extendEdges) {
+    const rt::Str none = "No edge in that direction."_s;
+    const bool atEnd = nearerToEnd(e, px, py);
+    Entity out = e;
+    auto angleList = [](const rt::List<Point2>& hits, double cx, double cy) {
+        rt::List<double> as;
+        for (const Point2& h : hits) as.push(std::atan2(h.y - cy, h.x - cx));
+        return as;
+    };
+    switch (e.kind()) {
+    case EntityKind::LINE: {
+        const auto& l = core::payloadOf<core::LineData>(e);
+        auto p = lineExtensionPoint({l.startX, l.startY}, {l.endX, l.endY}, atEnd,
+                                    extensionHits(EntityKind::LINE, e.payload, edges, extendEdges));
+        if (!p) return failedEdit(none);
+        core::setPayload(out, atEnd ? core::LineData{l.startX, l.startY, p->x, p->y}
+                                    : core::LineData{p->x, p->y, l.endX, l.endY});
+        break;
+    }
+    case EntityKind::ARC: {
+        core::ArcData a = core::payloadOf<core::ArcData>(e);
+        auto d = arcExtensionAngle(a.startAngle, a.endAngle, atEnd,
+                                   angleList(extensionHits(EntityKind::ARC, e.payload, edges, extendEdges), a.centerX,
+                                             a.centerY));
+        if (!d) return failedEdit(none);
+        if (atEnd) a.endAngle = normAngle(a.endAngle + *d);
+        else a.startAngle = normAngle(a.startAngle - *d);
+        core::setPayload(out, a);
+        break;
+    }
+    case EntityKind::ELLIPSE: {
+        core::EllipseData el = core::payloadOf<core::EllipseData>(e);
+        if (isClosedCurve(e)) return failedEdit(none);
+        double phi = std::atan2(el.majorY, el.majorX);
+        double ax = std::hypot(el.majorX, el.majorY), bx = ax * el.ratio;
+        rt::List<double> ts;
+        for (const Point2& h : extensionHits(EntityKind::ELLIPSE, e.payload, edges, extendEdges)) {
+            double dx = h.x - el.centerX, dy = h.y - el.centerY;
+            ts.push(normAngle(std::atan2((dy * std::cos(phi) - dx * std::sin(phi)) / bx,
+                                         (dx * std::cos(phi) + dy * std::sin(phi)) / ax)));
+        }
+        auto d = arcExtensionAngle(el.startParam, el.endParam, atEnd, ts);
+        if (!d) return failedEdit(none);
+        if (atEnd) el.endParam = normAngle(el.endParam + *d);
+        else el.startParam = normAngle(el.startParam - *d);
+        core::setPayload(out, el);
+        break;
+    }
+    case EntityKind::LWPOLYLINE: {
+        core::PolylineData p = core::payloadOf<core::PolylineData>(e);
+        int64_t n = p.vertices.size();
+        if (p.closed || n < 2) return failedEdit(none);
+        int64_t w = atEnd ? n - 2 : 0;
+        rt::List<double> bulges = padBulges(p.bulges, n);
+        double bulge = bulges[w];
+        Point2 va = p.vertices[w], vb = p.vertices[w + 1];
+        int64_t moved = atEnd ? n - 1 : 0;
+        if (std::fabs(bulge) < 1e-12 || std::hypot(vb.x - va.x, vb.y - va.y) < 1e-12) {
+            core::EntityPayload seg = core::makePayload(core::LineData{va.x, va.y, vb.x, vb.y});
+            auto q = lineExtensionPoint(va, vb, atEnd, extensionHits(EntityKind::LINE, seg, edges, extendEdges));
+            if (!q) return failedEdit(none);
+            p.vertices.set(moved, *q);
+        } else {
+            BulgeArc arc = bulgeArc(va, vb, bulge);
+            core::EntityPayload seg =
+                core::makePayload(core::ArcData{arc.cx, arc.cy, arc.radius, arc.startAngle, arc.endAngle});
+            bool extendArcEnd = (atEnd && bulge > 0) || (!atEnd && bulge < 0);
+            auto d = arcExtensionAngle(arc.startAngle, arc.endAngle, extendArcEnd,
+                                       angleList(extensionHits(EntityKind::ARC, seg, edges, extendEdges), arc.cx, arc.cy));
+            if (!d) return failedEdit(none);
+            double angle = extendArcEnd ? arc.endAngle + *d : arc.startAngle - *d;
+            p.vertices.set(moved, Point2{arc.cx + arc.radius * std::cos(angle), arc.cy + arc.radius * std::sin(angle)});
+            double mag = std::tan((*d + sweepOf(arc.startAngle, arc.endAngle)) / 4);
+            bulges.set(w, bulge > 0 ? mag : -mag);
+        }
+        p.bulges = bulges;
+        p.closed = false;
+        core::setPayload(out, std::move(p));
+        break;
+    }
+    default: return failedEdit("Cannot extend this object."_s);
+    }
+    EditResult r;
+    r.ok = true;
+    r.changed.push(std::move(out));
+    r.count = 1;
+    return r;
+}
+
+EditResult fenceExtend(const core::Drawing& drawing, const rt::List<Entity>& objects,
+                       const rt::List<Entity>& edgeEntities, const rt::List<Point2>& fence, bool extendEdges) {
+    if (fence.size() < 2) return failedEdit("No objects extended."_s);
+    rt::List<CurvePiece> edges;
+    for (const Entity& e : edgeEntities) edges.append(trimEntityAt(drawing, e));
+    EditResult r;
+    for (const Entity& object : objects) {
+        rt::List<Point2> crossings = fencePoints(object.kind(), object.payload, fence);
+        if (crossings.empty()) continue;
+        EditResult one = extendAtPoint(drawing, object, edges, crossings[0].x, crossings[0].y, extendEdges);
+        if (!one.ok) continue;
+        r.changed.append(one.changed);
+        ++r.count;
+    }
+    if (r.count == 0) return failedEdit("No objects extended."_s);
     r.ok = true;
     return r;
 }

@@ -12,6 +12,7 @@
 #include "edit/util.hpp"
 #include "geom/xform.hpp"
 
+#include <optional>
 #include <utility>
 
 namespace zed::edit {
@@ -37,6 +38,18 @@ TrimOutcome trimAtPoint(EntityKind kind, const core::EntityPayload& payload, con
                         double px, double py, bool extendEdges);
 EditResult replaceByPieces(const Entity& entity, const rt::List<CurvePiece>& pieces);
 
+// EXTEND: the end nearer the pick grows along the curve's own line, circle or ellipse (or through a
+// polyline's end segment) to the nearest boundary edge beyond it.
+EditResult extendAtPoint(const core::Drawing& drawing, const Entity& entity, const rt::List<CurvePiece>& edges,
+                         double px, double py, bool extendEdges);
+// Where the curve taken whole (a line infinite, an arc its circle) meets the edges.
+rt::List<Point2> extensionHits(EntityKind kind, const core::EntityPayload& payload, const rt::List<CurvePiece>& edges,
+                               bool extendEdges);
+// The nearest hit beyond the chosen end of the segment A–B along its line.
+std::optional<Point2> lineExtensionPoint(Point2 a, Point2 b, bool towardsEnd, const rt::List<Point2>& points);
+// The smallest turn δ past the chosen end that reaches one of the angles without passing the other end.
+std::optional<double> arcExtensionAngle(double start, double end, bool towardsEnd, const rt::List<double>& angles);
+
 // The cutting-edge pieces of an edge entity: a curve gives itself, a block reference the pieces of
 // its block's entities placed (nested references followed to a depth of 16), a hatch or wipeout its
 // boundary loops, a solid its outline; other kinds give nothing.
@@ -49,5 +62,10 @@ rt::List<Point2> fencePoints(EntityKind kind, const core::EntityPayload& payload
 // made of `edgeEntities`. ok false with "No objects trimmed." when nothing changed.
 EditResult fenceTrim(const core::Drawing& drawing, const rt::List<Entity>& objects,
                      const rt::List<Entity>& edgeEntities, const rt::List<Point2>& fence, bool extendEdges);
+
+// EXTEND along a fence: every object the fence crosses is extended at its first crossing.
+// ok false with "No objects extended." when nothing changed.
+EditResult fenceExtend(const core::Drawing& drawing, const rt::List<Entity>& objects,
+                       const rt::List<Entity>& edgeEntities, const rt::List<Point2>& fence, bool extendEdges);
 
 } // namespace zed::edit
