@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <vector>
 
 namespace zed::edit {
 
@@ -193,6 +195,161 @@ EditResult breakEntity(const core::Drawing&, const Entity& e, double x1, double 
     if (onePoint || hi < L - tol)
         if (auto p = geom::subCurve(kind, e.payload, hi, L)) pieces.push(*p);
     return replaceByPieces(e, pieces);
+}
+
+namespace {
+
+double crossOf(Point2 o, Point2 a, Point2 b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// The two ends of each segment strictly on opposite sides of the other's line.
+bool properlyCross(Point2 a, Point2 b, Point2 c, Point2 d) {
+    double d1 = crossOf(c, d, a), d2 = crossOf(c, d, b), d3 = crossOf(a, b, c), d4 = crossOf(a, b, d);
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+double pointSegmentDistance(Point2 p, Point2 a, Point2 b) {
+    double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+    double t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0.0;
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+bool touchesWindow(const rt::List<Point2>& line, double x0, double y0, double x1, double y1) {
+    for (const Point2& p : line)
+        if (p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1) return true;
+    Point2 c[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    for (int64_t i = 0; i + 1 < line.size(); ++i)
+        for (int k = 0; k < 4; ++k)
+            if (properlyCross(line[i], line[i + 1], c[k], c[(k + 1) % 4])) return true;
+    return false;
+}
+
+} // namespace
+
+bool pointInPolygon(double x, double y, const rt::List<Point2>& q) {
+    int64_t n = q.size();
+    if (n < 3) return false;
+    bool inside = false;
+    for (int64_t j = 0; j < n; ++j) {
+        Point2 a = q[(j + n - 1) % n], b = q[j];
+        if ((y < a.y) != (y < b.y)) {
+            double xi = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
+            if (x < xi) inside = !inside;
+        }
+    }
+    return inside;
+}
+
+bool polylineTouchesPolygon(const rt::List<Point2>& p, const rt::List<Point2>& q) {
+    int64_t n = q.size(), k = p.size();
+    if (n < 3 || k == 0) return false;
+    double bx0 = 1e300, by0 = 1e300, bx1 = -1e300, by1 = -1e300;
+    for (const Point2& v : q) bx0 = std::min(bx0, v.x), by0 = std::min(by0, v.y), bx1 = std::max(bx1, v.x), by1 = std::max(by1, v.y);
+    double m = 1e-9 * std::max(bx1 - bx0, by1 - by0);
+    for (const Point2& v : p) {
+        if (!(v.x >= bx0 - m && v.x <= bx1 + m && v.y >= by0 - m && v.y <= by1 + m)) continue;
+        if (pointInPolygon(v.x, v.y, q)) return true;
+        for (int64_t j = 0; j < n; ++j)
+            if (pointSegmentDistance(v, q[j], q[(j + 1) % n]) <= m) return true;
+    }
+    for (int64_t i = 0; i + 1 < k; ++i) {
+        Point2 a = p[i], b = p[i + 1];
+        if (std::max(a.x, b.x) + m < bx0 || std::min(a.x, b.x) - m > bx1 || std::max(a.y, b.y) + m < by0 ||
+            std::min(a.y, b.y) - m > by1)
+            continue;
+        for (int64_t j = 0; j < n; ++j) {
+            if (properlyCross(a, b, q[j], q[(j + 1) % n])) return true;
+            if (pointSegmentDistance(q[j], a, b) <= m) return true;
+        }
+    }
+    return false;
+}
+
+EditResult trimByArea(const core::Drawing&, const rt::List<Entity>& objects, const rt::List<CurvePiece>& edges,
+                      bool windowMode, double xmin, double ymin, double xmax, double ymax,
+                      const rt::List<Point2>& polygon, bool extendEdges) {
+    EditResult out;
+    for (const Entity& e : objects) {
+        EntityKind kind = e.kind();
+        switch (kind) {
+        case EntityKind::LINE:
+        case EntityKind::LWPOLYLINE:
+        case EntityKind::CIRCLE:
+        case EntityKind::ARC:
+        case EntityKind::ELLIPSE:
+        case EntityKind::SPLINE: break;
+        default: continue;
+        }
+        geom::Path path = geom::entityPath(e);
+        double L = path.segments.empty() ? 0.0 : path.length;
+        if (!(L > 0) || !std::isfinite(L)) continue;
+        double tol = trimTolerance(kind, e.payload);
+        bool closed = isClosedCurve(e);
+        std::vector<double> cuts;
+        for (double c : cutLengths(kind, e.payload, edges, extendEdges))
+            if (tol < c && c < L - tol) cuts.push_back(c);
+        if (cuts.size() < (closed ? 2u : 1u)) continue;
+        std::vector<std::pair<double, double>> spans;
+        if (closed) {
+            for (size_t i = 0; i < cuts.size(); ++i) spans.push_back({cuts[i], cuts[(i + 1) % cuts.size()]});
+        } else {
+            std::vector<double> ends{0.0};
+            ends.insert(ends.end(), cuts.begin(), cuts.end());
+            ends.push_back(L);
+            for (size_t i = 0; i + 1 < ends.size(); ++i) spans.push_back({ends[i], ends[i + 1]});
+        }
+        double chord = std::max(tol, 0.0005 * L);
+        std::vector<char> touched(spans.size(), 0);
+        bool any = false;
+        for (size_t i = 0; i < spans.size(); ++i) {
+            auto sub = geom::subCurve(kind, e.payload, spans[i].first, spans[i].second);
+            if (!sub) continue;
+            for (const rt::List<Point2>& line : geom::flattenEntity(sub->kind, sub->payload, chord)) {
+                bool hit = windowMode ? touchesWindow(line, xmin, ymin, xmax, ymax) : polylineTouchesPolygon(line, polygon);
+                if (hit) {
+                    touched[i] = 1;
+                    any = true;
+                    break;
+                }
+            }
+        }
+        if (!any) continue;
+        rt::List<CurvePiece> pieces;
+        size_t n = spans.size();
+        size_t first = 0;
+        if (closed) {
+            size_t last = 0;
+            for (size_t i = 0; i < n; ++i)
+                if (touched[i]) last = i;
+            first = (last + 1) % n;
+        }
+        std::optional<double> runStart;
+        double runEnd = 0;
+        auto flush = [&] {
+            if (runStart)
+                if (auto sub = geom::subCurve(kind, e.payload, *runStart, runEnd)) pieces.push(*sub);
+            runStart.reset();
+        };
+        for (size_t step = 0; step < n; ++step) {
+            size_t i = (first + step) % n;
+            if (touched[i]) {
+                flush();
+                continue;
+            }
+            if (!runStart) runStart = spans[i].first;
+            runEnd = spans[i].second;
+        }
+        flush();
+        EditResult one = replaceByPieces(e, pieces);
+        out.changed.append(one.changed);
+        out.added.append(one.added);
+        out.deleted.append(one.deleted);
+        ++out.count;
+    }
+    if (out.count == 0) return failedEdit("No objects trimmed."_s);
+    out.ok = true;
+    return out;
 }
 
 } // namespace zed::edit

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/drawing_types.hpp"
+#include "edit/trim.hpp"
 #include "edit/util.hpp"
 
 namespace zed::edit {
@@ -23,5 +24,14 @@ double bulgeFromCentre(Point2 centre, Point2 from, Point2 to, bool counterClockw
 
 EditResult breakEntity(const core::Drawing& drawing, const Entity& entity, double x1, double y1, double x2,
                        double y2);
+
+// TRIM by crossing window or polygon: every span (between neighbouring cuts) of every object that
+// the window (window mode) or polygon touches goes. ok false with "No objects trimmed." when none.
+EditResult trimByArea(const core::Drawing& drawing, const rt::List<Entity>& objects, const rt::List<CurvePiece>& edges,
+                      bool windowMode, double xmin, double ymin, double xmax, double ymax,
+                      const rt::List<Point2>& polygon, bool extendEdges);
+bool polylineTouchesPolygon(const rt::List<Point2>& polyline, const rt::List<Point2>& polygon);
+// Even-odd rule; fewer than three vertices have no inside.
+bool pointInPolygon(double x, double y, const rt::List<Point2>& polygon);
 
 } // namespace zed::edit
