@@ -26,6 +26,34 @@ Matrix blockTransform(const core::InsertData& r, double bx, double by, int64_t i
     return m;
 }
 
+rt::List<rt::Str> buildBadNameChars() {
+    return {"<"_s, ">"_s, "/"_s, "\\"_s, "\""_s, ":"_s, ";"_s, "?"_s, "*"_s, "|"_s, ","_s, "="_s, "`"_s};
+}
+
+bool isValidBlockName(const rt::Str& name) {
+    rt::Str trimmed = name.trimmed();
+    if (trimmed.empty() || trimmed.count() > 255 || trimmed != name) return false;
+    for (const rt::Str& bad : edBadNameChars())
+        if (name.contains(bad)) return false;
+    return !name.hasPrefix("*"_s);
+}
+
+core::Block makeBlock(const rt::Str& name, double baseX, double baseY, const rt::List<Entity>& entities) {
+    // Stand-in: the block table's description and flag fields (explodable, set) belong to the block
+    // subsystem's record; the drawing store's record has name, base point and entities so far.
+    core::Block b;
+    b.name = name;
+    b.baseX = baseX;
+    b.baseY = baseY;
+    rt::List<Entity> copies;
+    for (Entity e : entities) {
+        e.handle = 0;
+        copies.push(std::move(e));
+    }
+    b.entities = core::EntityList(copies);
+    return b;
+}
+
 Entity attributeToText(const core::AttributeRecord& a) {
     Entity e;
     e.layer = a.layer;

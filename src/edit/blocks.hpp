@@ -8,6 +8,7 @@
 
 #include "core/drawing_types.hpp"
 #include "edit/util.hpp"
+#include "rt/module_const.hpp"
 
 namespace zed::edit {
 
@@ -22,6 +23,17 @@ rt::List<Entity> explodeBlockReference(const core::Drawing& drawing, const Entit
 
 // True when the block holds, at any depth, a reference to itself.
 bool blockContainsItself(const core::Drawing& drawing, const rt::Str& name);
+
+// The characters no block name may hold.
+rt::List<rt::Str> buildBadNameChars();
+inline constinit rt::ModuleConst<rt::List<rt::Str>> edBadNameChars{"edit.edBadNameChars", &buildBadNameChars};
+
+// A non-empty name of at most 255 characters, without blanks at either end, without any of the
+// characters of edBadNameChars, not beginning with "*".
+bool isValidBlockName(const rt::Str& name);
+
+// A new block definition: copies of the entities with handle 0.
+core::Block makeBlock(const rt::Str& name, double baseX, double baseY, const rt::List<Entity>& entities);
 
 // A TEXT with the attribute's value, text geometry and properties.
 Entity attributeToText(const core::AttributeRecord& attribute);

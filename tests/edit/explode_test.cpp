@@ -1,3 +1,4 @@
+#include "edit/blocks.hpp"
 #include "edit/explode.hpp"
 #include "edit/xform.hpp"
 #include "edit_fixtures.hpp"
@@ -197,6 +198,43 @@ TEST(Explode, BlockThatHoldsItselfStopsWithAMessage) {
     Matrix shear{1, 0, 0.5, 1, 0, 0};
     rt::List<core::Entity> out = transformEntities(d, entity(7, skewed), shear);
     EXPECT_GE(out.size(), 1);
+}
+
+} // namespace
+} // namespace zed::edit
+
+namespace zed::edit {
+namespace {
+
+using namespace rt::literals;
+
+TEST(BlockNames, Validity) {
+    struct Case {
+        rt::Str name;
+        bool valid;
+    } cases[] = {
+        {"DOOR"_s, true},     {" DOOR"_s, false}, {"DOOR "_s, false}, {""_s, false},       {"   "_s, false},
+        {"A/B"_s, false},     {"A|B"_s, false},   {"A=B"_s, false},   {"A`B"_s, false},    {"*U1"_s, false},
+        {"A\\B"_s, false},    {"A\"B"_s, false},  {"Tür"_s, true},    {"A B"_s, true},
+        {rt::Str(std::string(255, 'x')), true},   {rt::Str(std::string(256, 'x')), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isValidBlockName(c.name), c.valid) << c.name.view();
+}
+
+TEST(BlockNames, MakeBlockClearsHandles) {
+    core::Block b = makeBlock("B"_s, 1, 2, {test::line(12, 0, 0, 1, 0), test::line(13, 0, 0, 0, 1)});
+    ASSERT_EQ(b.entities.size(), 2);
+    EXPECT_EQ(b.entities[0].handle, 0);
+    EXPECT_EQ(b.entities[1].handle, 0);
+    EXPECT_EQ(b.baseY, 2);
+    core::AttributeRecord a;
+    a.tag = "NO"_s;
+    a.text.contents = "12"_s;
+    a.layer = "NOTES"_s;
+    core::Entity t = attributeToText(a);
+    EXPECT_EQ(core::payloadOf<core::TextData>(t).contents, "12"_s);
+    EXPECT_EQ(t.layer, "NOTES"_s);
+    EXPECT_EQ(t.handle, 0);
 }
 
 } // namespace
