@@ -177,14 +177,10 @@ EditResult joinToPolyline(const core::Drawing&, const Entity& source, const rt::
     const int64_t n = candidates.size();
 
     std::vector<std::optional<VertexChain>> chains(n);
-    std::vector<char> used(n, 0);
     EndGrid grid{16 * g, g, {}};
     for (int64_t i = 0; i < n; ++i) {
         const Entity& c = candidates[i];
-        if (c.handle != 0 && c.handle == source.handle) {
-            used[i] = 1;
-            continue;
-        }
+        if (c.handle != 0 && c.handle == source.handle) continue;
         chains[i] = entityChain(c);
         if (!chains[i]) continue;
         grid.add(chains[i]->vertices.front(), i);
@@ -254,12 +250,10 @@ EditResult joinToPolyline(const core::Drawing&, const Entity& source, const rt::
     while (!closed) {
         Point2 F = path.v.front(), L = path.v.back();
         int64_t next = -1;
-        int64_t a = grid.lowestNear(L, position), b = grid.lowestNear(F, position);
         // A candidate in a neighbouring cell may still be out of reach: step past it.
         int64_t probe = position;
         while (true) {
-            a = grid.lowestNear(L, probe);
-            b = grid.lowestNear(F, probe);
+            int64_t a = grid.lowestNear(L, probe), b = grid.lowestNear(F, probe);
             int64_t c = a < 0 ? b : (b < 0 ? a : std::min(a, b));
             if (c < 0) break;
             const VertexChain& ch = *chains[c];
@@ -291,7 +285,6 @@ EditResult joinToPolyline(const core::Drawing&, const Entity& source, const rt::
             auto [pv, pb] = piece(next, true);
             prependPiece(std::move(pv), std::move(pb));
         }
-        used[next] = 1;
         grid.remove(f, next);
         grid.remove(l, next);
         joined.push_back(candidates[next].handle);

@@ -381,14 +381,9 @@ EditResult extendAtPoint(const core::Drawing&, const Entity& e, const rt::List<C
     case EntityKind::ELLIPSE: {
         core::EllipseData el = core::payloadOf<core::EllipseData>(e);
         if (isClosedCurve(e)) return failedEdit(none);
-        double phi = std::atan2(el.majorY, el.majorX);
-        double ax = std::hypot(el.majorX, el.majorY), bx = ax * el.ratio;
         rt::List<double> ts;
-        for (const Point2& h : extensionHits(EntityKind::ELLIPSE, e.payload, edges, extendEdges)) {
-            double dx = h.x - el.centerX, dy = h.y - el.centerY;
-            ts.push(normAngle(std::atan2((dy * std::cos(phi) - dx * std::sin(phi)) / bx,
-                                         (dx * std::cos(phi) + dy * std::sin(phi)) / ax)));
-        }
+        for (const Point2& h : extensionHits(EntityKind::ELLIPSE, e.payload, edges, extendEdges))
+            ts.push(ellipseParamAt(el, h.x, h.y));
         auto d = arcExtensionAngle(el.startParam, el.endParam, atEnd, ts);
         if (!d) return failedEdit(none);
         if (atEnd) el.endParam = normAngle(el.endParam + *d);

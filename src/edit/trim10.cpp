@@ -23,13 +23,6 @@ bool arcPickNearerEnd(double start, double end, double angle) {
     return offset - sweep < 2 * std::numbers::pi - offset;
 }
 
-double ellipseParam(const core::EllipseData& el, double x, double y) {
-    double phi = std::atan2(el.majorY, el.majorX);
-    double a = std::hypot(el.majorX, el.majorY), b = a * el.ratio;
-    double dx = x - el.centerX, dy = y - el.centerY;
-    return normAngle(std::atan2((dy * std::cos(phi) - dx * std::sin(phi)) / b, (dx * std::cos(phi) + dy * std::sin(phi)) / a));
-}
-
 } // namespace
 
 bool nearerToEnd(const Entity& e, double x, double y) {
@@ -47,7 +40,7 @@ bool nearerToEnd(const Entity& e, double x, double y) {
     if (const auto* a = core::payloadIf<core::ArcData>(e))
         return arcPickNearerEnd(a->startAngle, a->endAngle, std::atan2(y - a->centerY, x - a->centerX));
     if (const auto* el = core::payloadIf<core::EllipseData>(e))
-        return arcPickNearerEnd(el->startParam, el->endParam, ellipseParam(*el, x, y));
+        return arcPickNearerEnd(el->startParam, el->endParam, ellipseParamAt(*el, x, y));
     return false;
 }
 
@@ -118,7 +111,7 @@ EditResult lengthenToPoint(const core::Drawing&, const Entity& e, double px, dou
     }
     case EntityKind::ELLIPSE: {
         core::EllipseData el = core::payloadOf<core::EllipseData>(e);
-        double t = ellipseParam(el, nx, ny);
+        double t = ellipseParamAt(el, nx, ny);
         (atEnd ? el.endParam : el.startParam) = t;
         core::setPayload(out, el);
         break;

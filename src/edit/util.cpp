@@ -73,6 +73,13 @@ double sweepOf(double start, double end) {
     return w < 1e-12 ? kTwoPi : w;
 }
 
+double ellipseParamAt(const core::EllipseData& el, double x, double y) {
+    double phi = std::atan2(el.majorY, el.majorX);
+    double a = std::hypot(el.majorX, el.majorY), b = a * el.ratio;
+    double dx = x - el.centerX, dy = y - el.centerY;
+    return normAngle(std::atan2((dy * std::cos(phi) - dx * std::sin(phi)) / b, (dx * std::cos(phi) + dy * std::sin(phi)) / a));
+}
+
 BulgeArc bulgeArc(Point2 p1, Point2 p2, double b) {
     double dx = p2.x - p1.x, dy = p2.y - p1.y;
     double c = std::hypot(dx, dy);

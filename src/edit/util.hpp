@@ -55,6 +55,9 @@ double normAngle(double theta);
 // A counter-clockwise sweep from start to end in [0, 2π), a sweep below 1e-12 counting as 2π.
 double sweepOf(double start, double end);
 
+// The parameter of the point's direction from an ellipse's centre, in [0, 2π).
+double ellipseParamAt(const core::EllipseData& ellipse, double x, double y);
+
 struct BulgeArc {
     double cx = 0.0, cy = 0.0, radius = 0.0, startAngle = 0.0, endAngle = 0.0;
 };
