@@ -43,7 +43,7 @@ rt::List<core::Entity> overlapping(int64_t n) {
     return out;
 }
 
-rt::List<core::Entity> zigzag(int64_t n) {
+rt::List<core::Entity> zigzag(int64_t n, bool shuffled = true) {
     rt::List<core::Entity> out = rt::List<core::Entity>::withCapacity(n);
     for (int64_t i = 0; i < n; ++i) {
         double x0 = double(i), x1 = double(i + 1);
@@ -51,7 +51,7 @@ rt::List<core::Entity> zigzag(int64_t n) {
         out.push(line(i + 1, x0, y0, x1, y1));
     }
     std::mt19937_64 rng(11);
-    std::shuffle(const_cast<core::Entity*>(out.begin()) + 1, const_cast<core::Entity*>(out.end()), rng);
+    if (shuffled) std::shuffle(const_cast<core::Entity*>(out.begin()) + 1, const_cast<core::Entity*>(out.end()), rng);
     return out;
 }
 
@@ -69,8 +69,8 @@ void Overkill(benchmark::State& state) {
 }
 BENCHMARK(Overkill)->RangeMultiplier(2)->Range(10'000, 160'000)->Unit(benchmark::kMillisecond)->Complexity();
 
-void Join(benchmark::State& state) {
-    const rt::List<core::Entity> all = zigzag(state.range(0));
+void joinSegments(benchmark::State& state, bool shuffled) {
+    const rt::List<core::Entity> all = zigzag(state.range(0), shuffled);
     const core::Entity source = all[0];
     rt::List<core::Entity> others = rt::List<core::Entity>::withCapacity(all.size());
     for (int64_t i = 1; i < all.size(); ++i) others.push(all[i]);
@@ -84,7 +84,17 @@ void Join(benchmark::State& state) {
     state.counters["joined"] = double(joined);
     state.SetComplexityN(state.range(0));
 }
+void Join(benchmark::State& state) {
+    joinSegments(state, true);
+}
 BENCHMARK(Join)->RangeMultiplier(2)->Range(10'000, 160'000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The same segments handed over in path order: the walk along the path then follows memory, which
+// separates the cost of the algorithm from that of cache misses on a shuffled selection.
+void JoinInPathOrder(benchmark::State& state) {
+    joinSegments(state, false);
+}
+BENCHMARK(JoinInPathOrder)->RangeMultiplier(2)->Range(10'000, 160'000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // Peer: repeats found by comparing every pair of lines.
 void PairwiseRepeatsPeer(benchmark::State& state) {

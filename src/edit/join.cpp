@@ -128,13 +128,25 @@ double dist(Point2 p, Point2 q) {
 
 // End points by grid cell; a cell holds the candidate indexes, ordered, so that the lowest one
 // after a position is found without visiting the others.
+// Cell keys are multiples of one step along each axis; mixing every bit keeps the buckets even.
+struct CellHash {
+    size_t operator()(uint64_t k) const {
+        k ^= k >> 30;
+        k *= 0xBF58476D1CE4E5B9ull;
+        k ^= k >> 27;
+        k *= 0x94D049BB133111EBull;
+        k ^= k >> 31;
+        return static_cast<size_t>(k);
+    }
+};
+
 struct EndGrid {
     double cell;
     double reach;
-    std::unordered_map<uint64_t, std::set<int64_t>> cells;
+    std::unordered_map<uint64_t, std::set<int64_t>, CellHash> cells;
 
     static uint64_t key(int64_t i, int64_t j) {
-        return (static_cast<uint64_t>(i) * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(j);
+        return (static_cast<uint64_t>(i) * 0x9E3779B97F4A7C15ull) ^ (static_cast<uint64_t>(j) + 0x632BE59BD9B4E019ull);
     }
     int64_t coord(double v) const {
         return static_cast<int64_t>(std::floor(std::clamp(v / cell, -4e18, 4e18)));
