@@ -291,6 +291,8 @@ int64_t xdataStart(const DxfTags& t, int64_t start, int64_t end) {
 
 // ---- Telling a DXF file -------------------------------------------------------------------------
 
+std::string_view binaryDxfSentinel() { return kSentinel; }
+
 bool isBinaryDxf(std::string_view bytes) { return bytes.size() > 21 && bytes.substr(0, 18) == kSentinel; }
 
 bool isDxf(std::string_view bytes) {

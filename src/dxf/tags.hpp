@@ -84,6 +84,8 @@ private:
     std::optional<std::string> error_;
 };
 
+// The 18 bytes a binary DXF file opens with (before "\r\n\x1a\0").
+std::string_view binaryDxfSentinel();
 bool isBinaryDxf(std::string_view bytes);
 bool isDxf(std::string_view bytes);
 rt::Result<TagsRead> readTags(std::string_view bytes);

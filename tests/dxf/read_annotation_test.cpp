@@ -2,6 +2,7 @@
 // together, over small hand-written files in tests/dxf/data and inline records.
 #include "dxf/read.hpp"
 #include "dxf/read_state.hpp"
+#include "dxf/tags.hpp"
 
 #include "core/entity_types.hpp"
 
@@ -543,7 +544,10 @@ TEST(DxfDamage, AnnotationRecordsCutShort) {
 TEST(DxfBinary, ReadsAsTheAsciiFileReads) {
     for (const char* name : {"annotation", "objects"}) {
         core::Drawing ascii = open(std::string(name) + ".dxf");
-        core::Drawing binary = open(std::string(name) + "_binary.dxf");
+        // The binary copies are kept without their opening sentinel, which is put back here.
+        auto r = dxf::readDrawing(std::string(dxf::binaryDxfSentinel()) + fixture(std::string(name) + "_binary.body"));
+        if (!r) ADD_FAILURE() << name << ": " << r.error().str();
+        core::Drawing binary = r ? *r : core::Drawing{};
         EXPECT_EQ(binary.entities.size(), ascii.entities.size()) << name;
         EXPECT_TRUE(binary.entities == ascii.entities) << name;
         EXPECT_TRUE(binary.layouts == ascii.layouts) << name;
