@@ -5,6 +5,7 @@
 #include "shell/app_cmdline.hpp"
 #include "shell/app_menus.hpp"
 #include "shell/app_status.hpp"
+#include "shell/app_strips.hpp"
 #include "shell/app_theme.hpp"
 #include "shell/app_update.hpp"
 #include "shell/main_startup.hpp"
@@ -209,6 +210,7 @@ void frame() {
                 // Stand-in: the ribbon is the command-entry subsystem's.
                 component(0x5550'4441, [&] { updateBanner(access); });
                 // Call site for the document tab strip (the other share of the frame builds it).
+                documentStrips(access);
                 hstack(0, ui::StackAlignment::center, [&] {
                     if (doc)
                         documentArea(access);

@@ -4,6 +4,7 @@
 #include "shell/app_cmdline.hpp"
 #include "shell/app_menus.hpp"
 #include "shell/app_status.hpp"
+#include "shell/app_strips.hpp"
 #include "shell/identity.hpp"
 #include "shell/main_frame.hpp"
 #include "shell/main_startup.hpp"
@@ -215,4 +216,17 @@ TEST(StatusBar, AidsFlipInTheSettingsInForce) {
     EXPECT_TRUE(st.documents[0].state.settings.ortho);
     EXPECT_FALSE(st.settings.drafting.ortho);
     EXPECT_TRUE(draftingSettingsInForce(st).grid) << "a new drawing starts from the user's aids";
+}
+
+TEST(Strips, OpenWarningsTextShowsThreeAndCountsTheRest) {
+    auto notes = [](int n) {
+        rt::List<OpenWarning> l;
+        for (int i = 1; i <= n; ++i)
+            l.push(OpenWarning{rt::interp("w", i), {}});
+        return l;
+    };
+    EXPECT_EQ(openWarningsText(notes(0)), ""_s);
+    EXPECT_EQ(openWarningsText(notes(1)), "w1"_s);
+    EXPECT_EQ(openWarningsText(notes(3)), "w1 \u00b7 w2 \u00b7 w3"_s);
+    EXPECT_EQ(openWarningsText(notes(5)), "w1 \u00b7 w2 \u00b7 w3 \u00b7 and 2 more"_s);
 }
