@@ -1,7 +1,9 @@
 // Start-up of the whole program: from starting the process to its first painted frame of the start
 // page. Each iteration starts the release `zedarez` beside this program headless, with a script that
-// paints the first frame offscreen (at twice the window's size) and writes it out, which is more
-// work than a frame on screen, so the figure is an upper bound. Target: at most 300 ms.
+// paints the first frame offscreen at twice the window's size (four times the pixels of the window)
+// and writes it out as a JPEG picture: more work than the first frame on screen, so the figure is an
+// upper bound. Target: at most 300 ms. The same run written as PNG is listed too: there zlib's
+// compression of the 2880 x 1800 picture dominates and says little about start-up itself.
 //
 // Peers: the same program with a script that only quits after its first frame is built and laid
 // out (no painting), and starting a program that does nothing (/bin/true), the floor any start-up
@@ -69,12 +71,20 @@ void report(benchmark::State& state) {
     state.counters["target_ms"] = 300;
 }
 
-void BM_StartToFirstPaintedFrame(benchmark::State& state) {
+void startAndPaint(benchmark::State& state, const char* extension) {
     std::string program = siblingProgram();
-    std::string script = "snapshot " + scratch() + "/first.png";
+    std::string script = "snapshot " + scratch() + "/first." + extension;
     for (auto _ : state)
         if (!run(program, script)) state.SkipWithError("the program did not run");
     report(state);
+}
+
+void BM_StartToFirstPaintedFrame(benchmark::State& state) {
+    startAndPaint(state, "jpg");
+}
+
+void BM_StartToFirstPaintedFrameWrittenAsPng(benchmark::State& state) {
+    startAndPaint(state, "png");
 }
 
 void BM_StartToFirstBuiltFrame(benchmark::State& state) {
@@ -92,5 +102,6 @@ void BM_PeerEmptyProgram(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_StartToFirstPaintedFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_StartToFirstPaintedFrameWrittenAsPng)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_StartToFirstBuiltFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_PeerEmptyProgram)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
