@@ -89,6 +89,8 @@ void applicationMenu(AppStateAccessor access, const AppState& st) {
             menuItem("Check for Updates\u2026"_s,
                      rt::fn(rt::borrow(access), [](AppStateAccessor a) { updaterStatus(a, true); }));
         dialogItem(access, st, "Settings\u2026", "OPTIONS", When::always, "cmd+,");
+        menuItem("Report Branding\u2026"_s,
+                 rt::fn(rt::borrow(access), [](AppStateAccessor a) { a().brandingShown = true; }));
         laterItem(access, st, "Project Settings\u2026", When::document);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "rt/env.hpp"
 #include "rt/files.hpp"
+#include "shell/app_branding.hpp"
 #include "shell/app_cmdline.hpp"
 #include "shell/app_menus.hpp"
 #include "shell/app_status.hpp"
@@ -225,6 +226,8 @@ void frame() {
         statusBar([&] { statusBarItems(access); });
         menuList(1, [&] { menuBar(access); });
 
+        window("Report Branding"_s, flagLens<&AppState::brandingShown>(access), 560, 680,
+               [&] { component(0x4252'414e, [&] { brandingForm(access); }); });
         window("About Zedarez"_s, flagLens<&AppState::aboutVisible>(access), 420, 560,
                [&] { aboutContent(access); });
         window("Zedarez Help"_s, flagLens<&panelsHelp>(access), 940, 640, [&] { helpContent(access); });
