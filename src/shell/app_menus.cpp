@@ -123,19 +123,8 @@ void fileMenu(AppStateAccessor access, const AppState& st) {
                          }));
             });
             disableUnless(titles.size() > 0);
-            menuItem(
-                "Close"_s, rt::fn(rt::borrow(access), [](AppStateAccessor a) {
-                    AppState& s = a();
-                    if (!hasCurrentDocument(s)) {
-                        s.currentDocument = -1;
-                        return;
-                    }
-                    // Stand-in: closing with unsaved changes asks first once saving exists; until
-                    // then a document has nothing on disk to lose and closes at once.
-                    (void)s.documents.removeAt(s.currentDocument);
-                    s.currentDocument = s.documents.size() > 0 ? s.documents.size() - 1 : -1;
-                }),
-                "cmd+w"_s);
+            menuItem("Close"_s, rt::fn(rt::borrow(access), [](AppStateAccessor a) { closeCurrentDocument(a); }),
+                     "cmd+w"_s);
             disableUnless(hasCurrentDocument(st));
             menuDivider();
             laterItem(access, st, "Save", When::document, "cmd+s");

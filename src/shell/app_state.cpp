@@ -36,6 +36,45 @@ void newDrawingDocument(AppStateAccessor access) {
     st.currentDocument = st.documents.size() - 1;
 }
 
+bool hasUnsavedChanges(const OpenDocument& doc) {
+    return doc.state.undoCount > 0;
+}
+
+void closeCurrentDocument(AppStateAccessor access) {
+    AppState& st = access();
+    if (!hasCurrentDocument(st)) {
+        st.currentDocument = -1;
+        return;
+    }
+    const OpenDocument& doc = st.documents[st.currentDocument];
+    // Stand-in for the Save Changes question: saving belongs to the documents subsystem, so the
+    // first request warns and only a second one drops the changes.
+    if (hasUnsavedChanges(doc) && !st.closeWarned) {
+        st.closeWarned = true;
+        postMessage(access, doc.displayName +
+                                " has changes that can't be saved in this version of Zedarez yet. Close it again to "
+                                "discard them."_s);
+        return;
+    }
+    st.closeWarned = false;
+    (void)st.documents.removeAt(st.currentDocument);
+    st.currentDocument = st.documents.size() > 0 ? st.documents.size() - 1 : -1;
+}
+
+bool quitRequested(AppStateAccessor access) {
+    AppState& st = access();
+    for (int64_t i = 0; i < st.documents.size(); ++i) {
+        if (!hasUnsavedChanges(st.documents[i]) || st.closeWarned) continue;
+        st.currentDocument = i;
+        st.closeWarned = true;
+        postMessage(access, st.documents[i].displayName +
+                                " has changes that can't be saved in this version of Zedarez yet. Close the window "
+                                "again to quit without them."_s);
+        return false;
+    }
+    return true;
+}
+
 rt::Str notAvailableText(const rt::Str& what) {
     return what + " isn't available in this version of Zedarez yet."_s;
 }

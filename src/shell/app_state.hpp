@@ -195,7 +195,8 @@ struct AppState {
     bool paletteOpen = false;
     rt::Str paletteQuery;
     int64_t paletteSelection = 0;
-    bool started = false; // the first-frame start-up has run
+    bool started = false;   // the first-frame start-up has run
+    bool closeWarned = false; // the user was told that closing loses unsaved changes
     bool operator==(const AppState&) const = default;
 };
 
@@ -216,6 +217,15 @@ void postMessage(AppStateAccessor access, const rt::Str& text);
 //
 // Stand-in: the documents subsystem will own documents, their files and their views.
 void newDrawingDocument(AppStateAccessor access);
+
+// Whether a document holds changes made since it was opened or created.
+bool hasUnsavedChanges(const OpenDocument& doc);
+// Closes the current document; one with unsaved changes stays open on the first request and is
+// closed on the second, since it can't be saved in this version yet.
+void closeCurrentDocument(AppStateAccessor access);
+// The main window's close box: with unsaved changes the first request only warns; otherwise the
+// application ends (the caller writes the settings first).
+bool quitRequested(AppStateAccessor access);
 
 // The message a menu item, card or panel posts when what it opens belongs to a part of the
 // application that is not in this version yet.

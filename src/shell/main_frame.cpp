@@ -262,8 +262,7 @@ void frame() {
         .onOpenFile(rt::fn(rt::borrow(access), [](AppStateAccessor a, rt::Str p) { openFile(a, p); }))
         .onDrop(rt::fn(rt::borrow(access), [](AppStateAccessor a, rt::Str p) { dropFile(a, p); }))
         .onClose(rt::fn(rt::borrow(access), [](AppStateAccessor a) {
-            // Stand-in: once saving exists a document with unsaved changes is offered for saving
-            // first; until then the settings are written and the application ends.
+            if (!quitRequested(a)) return;
             writeSettings(a);
             ui_request_quit();
         }));

@@ -230,3 +230,27 @@ TEST(Strips, OpenWarningsTextShowsThreeAndCountsTheRest) {
     EXPECT_EQ(openWarningsText(notes(3)), "w1 \u00b7 w2 \u00b7 w3"_s);
     EXPECT_EQ(openWarningsText(notes(5)), "w1 \u00b7 w2 \u00b7 w3 \u00b7 and 2 more"_s);
 }
+
+TEST(Documents, ChangesAreNotDroppedOnTheFirstClose) {
+    AppState st;
+    AppStateAccessor a = AppStateAccessor::of(st);
+    newDrawingDocument(a);
+    EXPECT_TRUE(quitRequested(a)) << "an untouched drawing loses nothing";
+    for (const char* line : {"line", "0,0", "10,0", ""})
+        runCommandLine(a, rt::Str(line));
+    newDrawingDocument(a);
+    ASSERT_EQ(st.currentDocument, 1);
+    EXPECT_FALSE(quitRequested(a));
+    EXPECT_EQ(st.currentDocument, 0) << "the changed drawing comes forward";
+    EXPECT_TRUE(quitRequested(a)) << "asked again, the user means it";
+
+    st.closeWarned = false;
+    closeCurrentDocument(a);
+    EXPECT_EQ(st.documents.size(), 2);
+    closeCurrentDocument(a);
+    EXPECT_EQ(st.documents.size(), 1);
+    EXPECT_EQ(st.documents[0].displayName, "Drawing2.dwg"_s);
+    closeCurrentDocument(a);
+    EXPECT_EQ(st.documents.size(), 0);
+    EXPECT_EQ(st.currentDocument, -1);
+}
