@@ -2,6 +2,7 @@
 
 #include "cmd/shell_actions.hpp"
 #include "shell/app_theme.hpp"
+#include "ui/paint/canvas.hpp"
 #include "ui/view/views.hpp"
 
 namespace zed::shell {
@@ -61,10 +62,14 @@ void busyCard(AppStateAccessor access) {
     using namespace ui::views;
     rt::Str busyText = access().busyText;
     vstack(10, ui::StackAlignment::center, [&] {
+        // A long operation reports no progress of its own, so the bar stands half full.
         canvas([](double w, double h) {
-            (void)w;
-            (void)h;
-        }).height(6);
+            const double fraction = 0.5;
+            ui::ui_canvas_fill_rect(0, 0, w, h, ui::CanvasColor::theme(16), h / 2);
+            ui::ui_canvas_fill_rect(0, 0, std::max(fraction * w, h), h, ui::CanvasColor::theme(7), h / 2);
+        })
+            .height(6)
+            .fillWidth();
         text(busyText).font(13);
     })
         .width(300)

@@ -1,5 +1,6 @@
 #include "shell/app_status.hpp"
 
+#include "cmd/format.hpp"
 #include "shell/app_cmdline.hpp"
 #include "shell/app_theme.hpp"
 #include "ui/view/views.hpp"
@@ -75,7 +76,8 @@ void statusBarItems(AppStateAccessor access) {
     if (doc) {
         const cmd::EditorState& es = st.documents[st.currentDocument].state;
         cmd::Point2 p = (es.inputClass == 1 || es.inputClass == 4) ? st.tracking.snappedPoint : st.tracking.cursorPoint;
-        coords = rt::interp(p.x, ", ", p.y, ", 0");
+        coords = cmd::formatLength(es.drawing, p.x) + ", "_s + cmd::formatLength(es.drawing, p.y) + ", "_s +
+                 cmd::formatLength(es.drawing, 0.0);
     }
     hstack(6, ui::StackAlignment::center, [&] {
         text(coords).font(11).fontFamily("monospace"_s).frame(Frame().width(250).alignment(ui::Alignment::leading));
