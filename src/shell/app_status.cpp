@@ -35,6 +35,49 @@ void statusToggle(const rt::Str& label, bool on, rt::Fn<void()> tap, const rt::S
     if (!tooltip.empty()) m.help(tooltip);
 }
 
+void statusButton(const char* iconKey, bool on, const rt::Str& tooltip, rt::Fn<void()> tap) {
+    using namespace ui::views;
+    ui::UiColor colour = on ? pick(120, 190, 255, 10, 95, 192) : pick(120, 126, 136, 122, 128, 138);
+    Modify m = icon(commandIconIndex(rt::Str(iconKey))).size(15, 15).foreground(colour).padding(2, 4, 2, 4);
+    if (on) m.background(ui::UiColor::rgba(74, 163, 255, 0.16), 3);
+    m.help(tooltip).accessibilityLabel(tooltip).onTap(std::move(tap));
+}
+
+// Flips the current drawing's ANNOALLVISIBLE, or ANNOAUTOSCALE (its negation, or 4 from 0).
+void toggleAnnotationSetting(AppStateAccessor access, bool autoScale) {
+    AppState& st = access();
+    if (!hasCurrentDocument(st)) return;
+    st.documents.update(st.currentDocument, [&](OpenDocument& d) {
+        core::DrawingHeader& h = d.state.drawing.header;
+        if (autoScale)
+            h.annoAutoScale = h.annoAutoScale == 0 ? 4 : -h.annoAutoScale;
+        else
+            h.annoAllVisible = !h.annoAllVisible;
+    });
+}
+
+void annotationControls(AppStateAccessor access, bool allVisible, int64_t autoScale, const rt::Str& scale) {
+    using namespace ui::views;
+    hstack(2, ui::StackAlignment::center, [&] {
+        statusButton("ANNOVIS", allVisible, "Show annotative objects (ANNOALLVISIBLE)"_s,
+                     rt::fn(rt::borrow(access), [](AppStateAccessor a) { toggleAnnotationSetting(a, false); }));
+        statusButton("ANNOAUTO", autoScale > 0,
+                     "Add scales to annotative objects when the annotation scale changes (ANNOAUTOSCALE)"_s,
+                     rt::fn(rt::borrow(access), [](AppStateAccessor a) { toggleAnnotationSetting(a, true); }));
+        hstack(3, ui::StackAlignment::center, [&] {
+            icon(commandIconIndex("ANNOSCALE"_s)).size(14, 14).foreground(secondaryText());
+            text(scale + " \u25be"_s).font(11).fontWeight(ui::FontWeight::semibold).foreground(secondaryText());
+        })
+            .padding(2, 5, 2, 5)
+            .help("Annotation scale of the current view (CANNOSCALE)"_s)
+            .accessibilityLabel("Annotation scale"_s)
+            // Stand-in: the scale list and its menu belong to the annotation subsystem.
+            .onTap(rt::fn(rt::borrow(access), [](AppStateAccessor a) {
+                reportNotAvailable(a, "The annotation scale menu"_s);
+            }));
+    });
+}
+
 } // namespace
 
 void toggleDraftingAid(AppStateAccessor access, const rt::Str& name) {
@@ -110,6 +153,10 @@ void statusBarItems(AppStateAccessor access) {
             });
         });
         spacer();
+        if (doc) {
+            const core::DrawingHeader& h = st.documents[st.currentDocument].state.drawing.header;
+            component(0x5354'414e, [&] { annotationControls(access, h.annoAllVisible, h.annoAutoScale, h.annoScale); });
+        }
         if (st.busy) text(st.busyText).font(11).foreground(ui::UiColor::theme(4));
         if (doc) {
             const core::Drawing& dr = st.documents[st.currentDocument].state.drawing;
