@@ -43,19 +43,6 @@ void statusButton(const char* iconKey, bool on, const rt::Str& tooltip, rt::Fn<v
     m.help(tooltip).accessibilityLabel(tooltip).onTap(std::move(tap));
 }
 
-// Flips the current drawing's ANNOALLVISIBLE, or ANNOAUTOSCALE (its negation, or 4 from 0).
-void toggleAnnotationSetting(AppStateAccessor access, bool autoScale) {
-    AppState& st = access();
-    if (!hasCurrentDocument(st)) return;
-    st.documents.update(st.currentDocument, [&](OpenDocument& d) {
-        core::DrawingHeader& h = d.state.drawing.header;
-        if (autoScale)
-            h.annoAutoScale = h.annoAutoScale == 0 ? 4 : -h.annoAutoScale;
-        else
-            h.annoAllVisible = !h.annoAllVisible;
-    });
-}
-
 void annotationControls(AppStateAccessor access, bool allVisible, int64_t autoScale, const rt::Str& scale) {
     using namespace ui::views;
     hstack(2, ui::StackAlignment::center, [&] {
@@ -89,6 +76,18 @@ void toggleDraftingAid(AppStateAccessor access, const rt::Str& name) {
     // GROUP selection is a property of a drawing; with none open there is nothing to flip.
     if (name == "GROUP"_s) return;
     flip(st.settings.drafting, name);
+}
+
+void toggleAnnotationSetting(AppStateAccessor access, bool autoScale) {
+    AppState& st = access();
+    if (!hasCurrentDocument(st)) return;
+    st.documents.update(st.currentDocument, [&](OpenDocument& d) {
+        core::DrawingHeader& h = d.state.drawing.header;
+        if (autoScale)
+            h.annoAutoScale = h.annoAutoScale == 0 ? 4 : -h.annoAutoScale;
+        else
+            h.annoAllVisible = !h.annoAllVisible;
+    });
 }
 
 rt::Str insertionUnitsName(int64_t code) {

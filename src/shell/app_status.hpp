@@ -17,6 +17,10 @@ cmd::DraftingSettings draftingSettingsInForce(const AppState& st);
 // Stand-in for the drafting-aid toggles of the command-entry subsystem, which also echo the change
 // and keep the system variables in step.
 void toggleDraftingAid(AppStateAccessor access, const rt::Str& name);
+// Flips the current drawing's ANNOALLVISIBLE, or ANNOAUTOSCALE (its negation, or 4 from 0).
+//
+// Stand-in for the annotation subsystem's toggles, which also echo the new value.
+void toggleAnnotationSetting(AppStateAccessor access, bool autoScale);
 // "Meters", "Unitless", ... or "Units " and the code.
 rt::Str insertionUnitsName(int64_t code);
 // "12 objects · 3 layers · Meters".

@@ -254,3 +254,20 @@ TEST(Documents, ChangesAreNotDroppedOnTheFirstClose) {
     EXPECT_EQ(st.documents.size(), 0);
     EXPECT_EQ(st.currentDocument, -1);
 }
+
+TEST(StatusBar, AnnotationTogglesFollowTheirRules) {
+    AppState st;
+    AppStateAccessor a = AppStateAccessor::of(st);
+    toggleAnnotationSetting(a, true); // no drawing: nothing to change
+    newDrawingDocument(a);
+    auto header = [&]() -> const zed::core::DrawingHeader& { return st.documents[0].state.drawing.header; };
+    const int64_t start = header().annoAutoScale;
+    toggleAnnotationSetting(a, true);
+    EXPECT_EQ(header().annoAutoScale, -start);
+    st.documents.update(0, [](OpenDocument& d) { d.state.drawing.header.annoAutoScale = 0; });
+    toggleAnnotationSetting(a, true);
+    EXPECT_EQ(header().annoAutoScale, 4) << "from 0 it turns on at 4";
+    const bool visible = header().annoAllVisible;
+    toggleAnnotationSetting(a, false);
+    EXPECT_EQ(header().annoAllVisible, !visible);
+}
