@@ -25,6 +25,37 @@ cmd::StateAccess currentEditor(AppStateAccessor access) {
     });
 }
 
+namespace {
+
+// The prompt, its keywords as chips between " [" and "]", the default between " <" and ">", and
+// the closing ":" (the idle prompt already ends with its own).
+void promptRow(AppStateAccessor access, const rt::Str& prompt, const rt::List<cmd::Keyword>& keywords,
+               const rt::Str& defaultValue) {
+    using namespace ui::views;
+    auto mono = [](const rt::Str& t) { return text(t).font(13).fontFamily("monospace"_s); };
+    mono(prompt);
+    if (keywords.size() > 0) {
+        mono(" ["_s);
+        for (int64_t i = 0; i < keywords.size(); ++i) {
+            if (i > 0) mono("/"_s);
+            const rt::Str word = keywords[i].text;
+            mono(word)
+                .foreground(accent())
+                .accessibilityLabel(word)
+                .onTap(rt::fn(rt::borrow(access), word, [](AppStateAccessor a, const rt::Str& w) {
+                    // A chip runs its keyword alone, whatever was typed before.
+                    a().commandInput = rt::Str();
+                    runCommandLine(a, w);
+                }));
+        }
+        mono("]"_s);
+    }
+    if (!defaultValue.empty()) mono(" <"_s + defaultValue + ">"_s);
+    if (!prompt.hasSuffix(":"_s)) mono(":"_s);
+}
+
+} // namespace
+
 void commandLineArea(AppStateAccessor access) {
     using namespace ui::views;
     const AppState& st = access();
@@ -33,6 +64,12 @@ void commandLineArea(AppStateAccessor access) {
     rt::List<rt::Str> lines =
         historyBlock(doc ? st.documents[st.currentDocument].state.log : st.appMessages, n);
     rt::Str prompt = doc ? st.documents[st.currentDocument].state.promptText : "Command:"_s;
+    rt::List<cmd::Keyword> keywords;
+    rt::Str defaultValue;
+    if (doc) {
+        keywords = st.documents[st.currentDocument].state.keywords;
+        defaultValue = st.documents[st.currentDocument].state.defaultValue;
+    }
     rt::Str typed = st.commandInput;
     vstack(0, ui::StackAlignment::start, [&] {
         divider();
@@ -47,7 +84,7 @@ void commandLineArea(AppStateAccessor access) {
         divider();
         hstack(0, ui::StackAlignment::center, [&] {
             icon(commandIconIndex("CMDLINE"_s)).size(15, 15).foreground(secondaryText()).padding(0, 0, 0, 6);
-            text(prompt).font(13).fontFamily("monospace"_s);
+            promptRow(access, prompt, keywords, defaultValue);
             text(" "_s + typed).font(13).fontFamily("monospace"_s).foreground(primaryText());
             text("\u258f"_s).font(13).fontFamily("monospace"_s).foreground(accent());
             spacer();
