@@ -34,16 +34,16 @@ void undoRedo(AppStateBinding binding, bool undoFlag) {
 
 } // namespace
 
-void undo(AppStateBinding binding) {
+void editUndo(AppStateBinding binding) {
     undoRedo(binding, true);
 }
 
-void redo(AppStateBinding binding) {
+void editRedo(AppStateBinding binding) {
     undoRedo(binding, false);
 }
 
 void copyClip(AppStateBinding binding) {
-    if (hasCurrentDocument(binding())) runCommand(binding, "COPYCLIP"_s);
+    if (hasCurrentDocument(binding())) runMenuCommand(binding, "COPYCLIP"_s);
 }
 
 // Stand-in for the clipboard commands' paste: until PASTECLIP is built the entities, base point and
@@ -104,7 +104,7 @@ void pasteInPlace(AppStateBinding binding) {
             d.state.clipboardCompanions = companions;
             d.shellClipboard = entities;
         });
-        runCommand(binding, "PASTEORIG"_s);
+        runMenuCommand(binding, "PASTEORIG"_s);
         return;
     }
     pasteClip(binding);

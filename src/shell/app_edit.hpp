@@ -3,7 +3,7 @@
 // through the clipboard the application keeps beside the open documents, so that objects copied in
 // one document paste into another with the block definitions they need.
 //
-//     shell::undo(binding);
+//     shell::editUndo(binding);
 //     shell::copyClip(binding);                 // COPYCLIP in the current document
 //     shell::pasteClip(binding);                // the shared clipboard into the current document
 #pragma once
@@ -12,8 +12,8 @@
 
 namespace zed::shell {
 
-void undo(AppStateBinding binding);
-void redo(AppStateBinding binding);
+void editUndo(AppStateBinding binding);
+void editRedo(AppStateBinding binding);
 void undoOrRedo(cmd::StateAccess state, bool undoFlag);
 void copyClip(AppStateBinding binding);
 void pasteClip(AppStateBinding binding);

@@ -92,7 +92,7 @@ void anchor() {
 
 // Built only in the frames in which the feature's page is pending, so the handler runs once per request.
 void trigger(AppStateBinding binding, Feature f) {
-    if (!binding().pendingPages.contains(rt::Str(info(f).key))) return;
+    if (!binding().requestedPages.contains(rt::Str(info(f).key))) return;
     text(f == Feature::swept ? " "_s : rt::Str())
         .frame(Frame().width(f == Feature::swept ? 1 : 0).height(f == Feature::swept ? 1 : 0))
         .onAppear(rt::fn(rt::borrow(binding), rt::Str(info(f).key),
@@ -112,7 +112,7 @@ rt::Fn<void()> probePrinter(const char* prefix) {
 void hook(AppStateBinding binding, Feature f, SlotState& slot) {
     switch (f) {
     case Feature::junction:
-        if (!envSet("JUNCTION_PROBE") || binding().pendingPages.contains("junction"_s)) return;
+        if (!envSet("JUNCTION_PROBE") || binding().requestedPages.contains("junction"_s)) return;
         hstack(4, [&] {
             button("Junction sample"_s, rt::fn(rt::borrow(binding), [](rt::Lens<AppState> b) {
                        createProject(b, "DPWH"_s);
@@ -182,7 +182,7 @@ void popoverSlot(AppStateBinding binding, Feature f) {
         if (f == Feature::swept && binding().scriptedRun) probeTarget("Swept probe", probePrinter("swept:"));
         const bool topLeading = f == Feature::junction || f == Feature::waternet || f == Feature::surveypro ||
                                 f == Feature::exchange;
-        const bool pending = binding().pendingPages.contains(rt::Str(info(f).key));
+        const bool pending = binding().requestedPages.contains(rt::Str(info(f).key));
         zstack(topLeading ? ui::Alignment(5) : ui::Alignment(1), [&] {
             switch (f) {
             case Feature::boq:
@@ -240,7 +240,7 @@ void view3dSlot(AppStateBinding binding) {
                                       "exag=1 contours=false layers=0"_s);
                         }));
         }
-        if (binding().pendingPages.contains("view3d"_s)) {
+        if (binding().requestedPages.contains("view3d"_s)) {
             hstack(8, [] { spacer(); })
                 .frame(Frame().width(0).height(0))
                 .onAppear(rt::fn(rt::borrow(binding), [](rt::Lens<AppState> b) { openFeaturePage(b, "view3d"_s); }));
@@ -280,7 +280,7 @@ rt::Str sceneKey(const AppState& app) {
 }
 
 std::optional<rt::Str> takeRequestedPage(AppStateBinding binding, const rt::Str& key) {
-    return binding().pendingPages.remove(key);
+    return binding().requestedPages.remove(key);
 }
 
 // Stand-in for the features' page handlers: the request is taken out of the map, a project is

@@ -4,7 +4,7 @@
 // window as a popover while its shown flag is set, a trigger that opens the window at a page that
 // another part of the application asked for, and the controls of its scripted diagnostic hook.
 //
-//     binding().pendingPages.set("hydro"_s, "pond"_s);   // the next frame opens the window on that page
+//     binding().requestedPages.set("hydro"_s, "pond"_s);   // the next frame opens the window on that page
 //     shell::featureWindows(binding);                      // once per frame, after the document area
 #pragma once
 

@@ -14,13 +14,13 @@ void runLinkAction(AppStateBinding binding, const rt::Str& link) {
     if (link.hasPrefix("run:"_s)) {
         const rt::Str name = link.slice(4, link.count());
         if (hasCurrentDocument(binding())) {
-            runCommand(binding, name);
+            runMenuCommand(binding, name);
         } else {
             binding().appMessages.push("Open a drawing to run "_s + name + "."_s);
         }
         return;
     }
-    binding().helpKey = link;
+    binding().panels.helpKey = link;
 }
 
 } // namespace zed::shell

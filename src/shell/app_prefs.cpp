@@ -66,7 +66,7 @@ bool readTexts(rt::JsonRef obj, const char* key, rt::List<rt::Str>& out, rt::Str
 
 } // namespace
 
-rt::Str dataFolder() {
+rt::Str userDataFolder() {
     if (std::optional<rt::Str> dir = rt::envGet("DORERIR_DATA"_s)) return *dir;
     rt::List<rt::Str> info = rt::appInfo();
     const rt::Str id = info.size() > 1 && !info[1].empty() ? info[1] : "Zedarez"_s;
@@ -74,7 +74,7 @@ rt::Str dataFolder() {
 }
 
 rt::Str settingsPath() {
-    return rt::pathJoin(dataFolder(), "settings.json"_s);
+    return rt::pathJoin(userDataFolder(), "settings.json"_s);
 }
 
 int32_t appearanceFromText(const rt::Str& text) {
@@ -93,7 +93,7 @@ int32_t appearanceFromText(const rt::Str& text) {
     return 0;
 }
 
-int32_t readAppearance() {
+int32_t readAppearanceSetting() {
     rt::Result<rt::Str> text = rt::fileReadText(settingsPath());
     if (!text) return 0;
     return appearanceFromText(*text);
@@ -197,7 +197,7 @@ rt::Result<UserSettings> settingsFromText(const rt::Str& text) {
     return s;
 }
 
-rt::Result<UserSettings> readSettings() {
+rt::Result<UserSettings> readUserSettings() {
     rt::Result<rt::Str> text = rt::fileReadText(settingsPath());
     // No file yet is the first run: the defaults, without a message.
     if (!text) return UserSettings{};
@@ -225,7 +225,7 @@ rt::Str settingsText(const UserSettings& settings, const rt::Str& oldText) {
     return o.toText(false);
 }
 
-bool writeSettings(const UserSettings& settings, rt::Str& lastWritten) {
+bool writeUserSettings(const UserSettings& settings, rt::Str& lastWritten) {
     const rt::Str path = settingsPath();
     rt::Result<rt::Str> old = rt::fileReadText(path);
     const rt::Str oldText = old ? *old : rt::Str();

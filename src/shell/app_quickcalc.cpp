@@ -70,7 +70,7 @@ rt::Str formatCalcValue(const cmd::CalcValue& v) {
 }
 
 void quickCalcEvaluate(AppStateBinding binding) {
-    const rt::Str t = binding().quickCalcInput.trimmed();
+    const rt::Str t = binding().draftingForms.qcExpr.trimmed();
     if (t.empty()) return;
     // The expression is worked out in the current drawing's context (its units, its last point).
     if (!hasCurrentDocument(binding())) return;
@@ -83,14 +83,14 @@ void quickCalcEvaluate(AppStateBinding binding) {
     const cmd::CalcOutcome r = cmd::evaluateExpression(t, {}, context);
     AppState& app = binding();
     if (!r.ok) {
-        app.quickCalcError = r.message;
+        app.draftingForms.qcError = r.message;
         return;
     }
     const rt::Str s = formatCalcValue(r.value);
-    app.quickCalcResult = s;
-    app.quickCalcError = rt::Str();
-    app.quickCalcHistory.push(t + " = "_s + s);
-    if (app.quickCalcHistory.size() > kQuickCalcHistoryMax) app.quickCalcHistory.removeAt(0);
+    app.draftingForms.qcAnswer = s;
+    app.draftingForms.qcError = rt::Str();
+    app.draftingForms.qcHistory.push(t + " = "_s + s);
+    if (app.draftingForms.qcHistory.size() > kQuickCalcHistoryMax) app.draftingForms.qcHistory.removeAt(0);
 }
 
 double quickCalcUnitFactor(const rt::Str& unit) {
@@ -117,9 +117,9 @@ const rt::List<rt::Str>& getQcUnits() {
 }
 
 rt::Str quickCalcConvert(const AppState& app) {
-    const std::optional<double> v = app.quickCalcValue.trimmed().toFloat();
+    const std::optional<double> v = app.draftingForms.qcValue.trimmed().toFloat();
     if (!v || !std::isfinite(*v)) return rt::Str();
-    double r = *v * quickCalcUnitFactor(app.quickCalcFromUnit) / quickCalcUnitFactor(app.quickCalcToUnit);
+    double r = *v * quickCalcUnitFactor(app.draftingForms.qcFrom) / quickCalcUnitFactor(app.draftingForms.qcTo);
     r = std::round(r * 1e8) / 1e8;
     return formatNumberShort(r);
 }
@@ -127,16 +127,16 @@ rt::Str quickCalcConvert(const AppState& app) {
 void quickCalcApplyKey(AppStateBinding binding, const rt::Str& k) {
     AppState& app = binding();
     if (k == "C"_s) {
-        app.quickCalcInput = rt::Str();
-        app.quickCalcResult = rt::Str();
-        app.quickCalcError = rt::Str();
+        app.draftingForms.qcExpr = rt::Str();
+        app.draftingForms.qcAnswer = rt::Str();
+        app.draftingForms.qcError = rt::Str();
     } else if (k == "<"_s) {
-        const int64_t n = app.quickCalcInput.count();
-        if (n > 0) app.quickCalcInput = app.quickCalcInput.slice(0, n - 1);
+        const int64_t n = app.draftingForms.qcExpr.count();
+        if (n > 0) app.draftingForms.qcExpr = app.draftingForms.qcExpr.slice(0, n - 1);
     } else if (k == "="_s) {
         quickCalcEvaluate(binding);
     } else {
-        app.quickCalcInput = app.quickCalcInput + k;
+        app.draftingForms.qcExpr = app.draftingForms.qcExpr + k;
     }
 }
 

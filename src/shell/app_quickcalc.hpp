@@ -2,7 +2,7 @@
 // answer's text, the history of at most 50 lines, the key buttons, and a length converter between
 // eight units.
 //
-//     binding().quickCalcInput = "2^0.5"_s;
+//     binding().draftingForms.qcExpr = "2^0.5"_s;
 //     shell::quickCalcEvaluate(binding);        // quickCalcResult == "1.41421", history "2^0.5 = 1.41421"
 //     shell::quickCalcKey(binding, "\u221a"_s, "sqrt("_s);   // a key that inserts other text
 #pragma once

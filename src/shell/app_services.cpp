@@ -80,7 +80,7 @@ void closeDocument(AppStateBinding binding, int64_t documentId) {
     updateWindowTitle(app);
 }
 
-void runCommand(AppStateBinding binding, const rt::Str& name) {
+void runMenuCommand(AppStateBinding binding, const rt::Str& name) {
     binding().commandInput = rt::Str();
     if (!hasCurrentDocument(binding())) return;
     cmd::UiPayload p;

@@ -4,7 +4,7 @@
 //
 //     shell::DocRoute route{binding, binding().currentDocument};
 //     cmd::cancelCommand(shell::docAccess(route), true);
-//     shell::runCommand(binding, "LINE"_s);
+//     shell::runMenuCommand(binding, "LINE"_s);
 //
 // The full document manager (opening and saving files, the save-changes dialog's buttons, panel
 // requests) is built with the documents subsystem; what stands here is the part the components
@@ -41,9 +41,9 @@ void createProject(AppStateBinding binding, const rt::Str& standard);
 // changes becomes current and the "CLOSE" dialog asks first.
 void closeDocument(AppStateBinding binding, int64_t documentId);
 
-// Runs a command in the current document as a menu item would: the command line is emptied and the
-// name goes to the engine as the shell action uiCommand.
-void runCommand(AppStateBinding binding, const rt::Str& name);
+// Stand-in for the command entry's runner: runs a command in the current document as a menu item
+// would; the command line is emptied and the name goes to the engine as the shell action uiCommand.
+void runMenuCommand(AppStateBinding binding, const rt::Str& name);
 
 // Hands one shell action to the current document's engine, then carries out what it left.
 void dispatchUiAction(AppStateBinding binding, int32_t kind, const cmd::UiPayload& payload);

@@ -18,13 +18,14 @@ namespace zed::shell {
 
 using namespace rt::literals;
 
-// One open document: its id, the command engine's state, the name on its tab, its space, and the
-// shell's copy of its clipboard (which tells the action runner whether the document copied anew).
+// One open document: its id, the command engine's state, the name on its tab, its space, the
+// counter of changes to what its view shows other than its drawing, and the shell's copy of its
+// clipboard (which tells the action runner whether the document copied anew).
 struct OpenDocument {
     int64_t id = 0;
-    cmd::EditorState state;
     rt::Str displayName;
     rt::Str spaceMode = "model"_s;
+    cmd::EditorState state;
     int64_t viewRevision = 0;
     rt::List<core::Entity> shellClipboard;
     bool operator==(const OpenDocument&) const = default;
@@ -36,6 +37,25 @@ struct UserSettings {
     rt::Str appearance = "system"_s;
     cmd::DraftingSettings drafting;
     bool operator==(const UserSettings&) const = default;
+};
+
+// QuickCalc's fields among the forms of the drafting dialogs.
+struct DraftingForms {
+    bool qcShown = false;
+    rt::Str qcExpr;
+    rt::Str qcAnswer;
+    rt::Str qcError;
+    rt::List<rt::Str> qcHistory;
+    rt::Str qcFrom = "Millimeters"_s;
+    rt::Str qcTo = "Inches"_s;
+    rt::Str qcValue = "1"_s;
+    bool operator==(const DraftingForms&) const = default;
+};
+
+// The help windows.
+struct Panels {
+    rt::Str helpKey = "start"_s;
+    bool operator==(const Panels&) const = default;
 };
 
 // The analysis and production windows that float over the main window; each has its shown flag.
@@ -58,17 +78,19 @@ struct FeatureWindows {
 };
 
 struct AppState {
+    // The pages other parts of the application asked the feature windows to open (key -> page).
+    rt::Map<rt::Str, rt::Str> requestedPages;
+
     rt::List<OpenDocument> documents;
     int64_t currentDocument = -1;
+    int64_t nextDocumentId = 1;
     rt::Str commandInput;
-    bool projectShown = true;
-    rt::Str helpKey = "start"_s;
-    rt::List<rt::Str> appMessages;
+
+    bool dialogOpen = false;
+    app::AppDialogState dialog; // the modal dialog ("CLOSE" asks whether to save a document first)
     UserSettings settings;
     bool scriptedRun = false;
-    // The modal dialog slot ("CLOSE" asks whether to save a document before it closes).
-    bool dialogOpen = false;
-    app::AppDialogState dialog;
+    rt::List<rt::Str> appMessages;
 
     // The shared clipboard: entities copied in one document, their base point, the companion list
     // the copy commands keep beside them, the source document's id and its block definitions.
@@ -78,31 +100,22 @@ struct AppState {
     int64_t clipboardSource = 0;
     rt::List<core::Block> clipboardDefinitions;
 
-    // QuickCalc
-    bool quickCalcShown = false;
-    rt::Str quickCalcInput;
-    rt::Str quickCalcResult;
-    rt::Str quickCalcError;
-    rt::List<rt::Str> quickCalcHistory;
-    rt::Str quickCalcFromUnit = "Meters"_s;
-    rt::Str quickCalcToUnit = "Feet"_s;
-    rt::Str quickCalcValue;
+    DraftingForms draftingForms;
+    Panels panels;
 
-    // Extended-feature windows: their flags, the pages other parts of the application asked for
-    // (feature key -> page), and whether the data-shortcut refresh runs.
+    // Held by the frame's components: the Project panel's shown flag, the feature windows, whether
+    // the data-shortcut refresh runs, the window title as last set, and the next project number.
+    bool projectShown = true;
     FeatureWindows features;
-    rt::Map<rt::Str, rt::Str> pendingPages;
     bool dataShortcutRefresh = false;
-
-    // The main window's title as last set (the frame hands it to the host).
     rt::Str windowTitle = "Zedarez"_s;
-    int64_t nextDocumentId = 1;
     int64_t nextProjectNumber = 1;
     bool operator==(const AppState&) const = default;
 };
 
 // The route from a component or an action to the one application state.
-using AppStateBinding = rt::Lens<AppState>;
+using AppStateAccessor = rt::Lens<AppState>;
+using AppStateBinding = AppStateAccessor;
 
 // Whether the index names an open document.
 inline bool hasCurrentDocument(const AppState& app) {

@@ -124,8 +124,8 @@ TEST_F(EditActions, PasteWithEmptyClipboardOrNoDocumentDoesNothing) {
     app.clipboardEntities = rt::List<core::Entity>{line()};
     app.currentDocument = -1;
     shell::pasteClip(binding());
-    shell::undo(binding());
-    shell::redo(binding());
+    shell::editUndo(binding());
+    shell::editRedo(binding());
     shell::copyClip(binding());
     EXPECT_EQ(doc(0).log, before.log);
     EXPECT_EQ(doc(1).log.size(), 0);
@@ -134,22 +134,22 @@ TEST_F(EditActions, PasteWithEmptyClipboardOrNoDocumentDoesNothing) {
 TEST_F(EditActions, UndoCancelsARunningCommandThenUndoes) {
     change(0);
     const int64_t entitiesAfterChange = doc(0).drawing.entities.size();
-    shell::runCommand(binding(), "LINE"_s);
+    shell::runMenuCommand(binding(), "LINE"_s);
     ASSERT_EQ(doc(0).commandName, "LINE"_s);
-    shell::undo(binding());
+    shell::editUndo(binding());
     EXPECT_TRUE(doc(0).commandName.empty());
     EXPECT_TRUE(logHas(doc(0), "*Cancel*"));
     EXPECT_EQ(doc(0).drawing.entities.size(), entitiesAfterChange - 1);
     // An undo is a change of its own: the document still has unsaved changes.
     EXPECT_EQ(app.windowTitle, "Zedarez \u2014 A.dwg*"_s);
-    shell::redo(binding());
+    shell::editRedo(binding());
     EXPECT_EQ(doc(0).drawing.entities.size(), entitiesAfterChange);
     EXPECT_EQ(app.windowTitle, "Zedarez \u2014 A.dwg*"_s);
 }
 
 TEST_F(EditActions, RedoWithNothingToRedoSaysSoAndStillRetitles) {
     app.windowTitle = "stale"_s;
-    shell::redo(binding());
+    shell::editRedo(binding());
     EXPECT_TRUE(logHas(doc(0), "Nothing to redo"));
     EXPECT_EQ(app.windowTitle, "Zedarez \u2014 A.dwg"_s);
 }

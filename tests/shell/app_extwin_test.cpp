@@ -68,14 +68,14 @@ TEST_F(FeatureHost, NothingVisibleWithoutFlagsOrHooks) {
 
 TEST_F(FeatureHost, APageRequestOpensTheWindowOnceAndStartsAProjectWhereNeeded) {
     quiet();
-    app.pendingPages.set("hydro"_s, "pond"_s);
+    app.requestedPages.set("hydro"_s, "pond"_s);
     ui::FrameResult f = build();
     std::vector<const ui::ViewNode*> appear;
     collectAppear(f.root, appear);
     ASSERT_EQ(appear.size(), 1u);
     appear[0]->handler(ui::kOnAppear)->call<void>();
     EXPECT_TRUE(app.features.hydroShown);
-    EXPECT_TRUE(app.pendingPages.empty());
+    EXPECT_TRUE(app.requestedPages.empty());
     EXPECT_EQ(app.documents.size(), 1) << "hydraulics needs a drawing: a project was started";
     EXPECT_EQ(app.currentDocument, 0);
     // The next frame has no trigger, and the window shows.
@@ -128,7 +128,7 @@ TEST_F(FeatureHost, HooksFollowTheirVariables) {
 TEST_F(FeatureHost, JunctionHookWaitsWhileItsPageIsPending) {
     quiet();
     env.set("JUNCTION_PROBE", "1");
-    app.pendingPages.set("junction"_s, "3"_s);
+    app.requestedPages.set("junction"_s, "3"_s);
     ui::FrameResult f = build();
     std::vector<const ui::ViewNode*> buttons;
     collect(f.root, ui::ViewKind::Button, buttons);

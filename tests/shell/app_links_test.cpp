@@ -40,7 +40,7 @@ TEST_F(Links, EachPrefixDoesItsOwnThing) {
         app.currentDocument = c.documentCurrent ? 0 : -1;
         app.commandInput = "typed"_s;
         shell::runLinkAction(binding(), rt::Str(c.link));
-        EXPECT_EQ(app.helpKey, rt::Str(c.helpKey));
+        EXPECT_EQ(app.panels.helpKey, rt::Str(c.helpKey));
         if (*c.appMessage) {
             ASSERT_EQ(app.appMessages.size(), 1);
             EXPECT_EQ(app.appMessages[0], rt::Str(c.appMessage));

@@ -51,12 +51,12 @@ TEST_F(SettingsFile, AppearanceCodes) {
         SCOPED_TRACE(c.text ? c.text : "(no file)");
         std::filesystem::remove(dir / "settings.json");
         if (c.text) write(c.text);
-        EXPECT_EQ(shell::readAppearance(), c.code);
+        EXPECT_EQ(shell::readAppearanceSetting(), c.code);
     }
 }
 
 TEST_F(SettingsFile, DataFolderIsTheEnvironmentsValueUnchanged) {
-    EXPECT_EQ(shell::dataFolder(), rt::Str(dir.string()));
+    EXPECT_EQ(shell::userDataFolder(), rt::Str(dir.string()));
     EXPECT_EQ(shell::settingsPath(), rt::Str((dir / "settings.json").string()));
 }
 
@@ -71,20 +71,20 @@ TEST_F(SettingsFile, DraftingSettingsRoundTrip) {
     s.drafting.fontPaths = rt::List<rt::Str>{"/fonts/a"_s, "/fonts/b"_s};
     s.drafting.fontAlt = "txt.shx"_s;
     rt::Str last;
-    ASSERT_TRUE(shell::writeSettings(s, last));
-    rt::Result<shell::UserSettings> back = shell::readSettings();
+    ASSERT_TRUE(shell::writeUserSettings(s, last));
+    rt::Result<shell::UserSettings> back = shell::readUserSettings();
     ASSERT_TRUE(back) << back.error().str();
     EXPECT_EQ(*back, s);
-    EXPECT_EQ(shell::readAppearance(), 2);
+    EXPECT_EQ(shell::readAppearanceSetting(), 2);
     // The same settings again: nothing is written (the text did not change).
     ASSERT_TRUE(rt::fileWriteText(path(), last + " "_s));
-    ASSERT_TRUE(shell::writeSettings(s, last));
+    ASSERT_TRUE(shell::writeUserSettings(s, last));
     EXPECT_EQ(*rt::fileReadText(path()), last + " "_s);
 }
 
 TEST_F(SettingsFile, DefaultsHoldForAbsentKeys) {
     write(R"({"settings":{"ortho":true,"snaps":{"nearest":true}}})");
-    rt::Result<shell::UserSettings> s = shell::readSettings();
+    rt::Result<shell::UserSettings> s = shell::readUserSettings();
     ASSERT_TRUE(s);
     cmd::DraftingSettings expected;
     expected.ortho = true;
@@ -115,24 +115,24 @@ TEST_F(SettingsFile, DamagedFilesGiveAMessageAndAreKept) {
         SCOPED_TRACE(text);
         std::filesystem::remove(dir / "settings.json.damaged");
         write(text);
-        rt::Result<shell::UserSettings> s = shell::readSettings();
+        rt::Result<shell::UserSettings> s = shell::readUserSettings();
         ASSERT_FALSE(s);
         EXPECT_TRUE(s.error().hasPrefix("The settings file could not be read"_s)) << s.error().str();
         // The next write keeps the user's text beside the new file.
         rt::Str last;
-        ASSERT_TRUE(shell::writeSettings(shell::UserSettings{}, last));
+        ASSERT_TRUE(shell::writeUserSettings(shell::UserSettings{}, last));
         EXPECT_EQ(*rt::fileReadText(path() + ".damaged"_s), rt::Str(text));
-        EXPECT_TRUE(shell::readSettings());
+        EXPECT_TRUE(shell::readUserSettings());
     }
 }
 
 TEST_F(SettingsFile, MembersOfOtherPartsOfTheProgramSurviveAWrite) {
     write(R"({"paper":"A1","recent":["a.dwg"],"settings":{"grid":true}})");
-    rt::Result<shell::UserSettings> s = shell::readSettings();
+    rt::Result<shell::UserSettings> s = shell::readUserSettings();
     ASSERT_TRUE(s);
     EXPECT_TRUE(s->drafting.grid);
     rt::Str last;
-    ASSERT_TRUE(shell::writeSettings(*s, last));
+    ASSERT_TRUE(shell::writeUserSettings(*s, last));
     const rt::Str text = *rt::fileReadText(path());
     EXPECT_TRUE(text.contains(R"("paper":"A1")"_s)) << text.str();
     EXPECT_TRUE(text.contains(R"("recent":["a.dwg"])"_s)) << text.str();

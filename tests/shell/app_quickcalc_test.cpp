@@ -16,9 +16,9 @@ protected:
         app.currentDocument = 0;
     }
     rt::Str eval(const char* input) {
-        app.quickCalcInput = rt::Str(input);
+        app.draftingForms.qcExpr = rt::Str(input);
         shell::quickCalcEvaluate(binding());
-        return app.quickCalcResult;
+        return app.draftingForms.qcAnswer;
     }
 };
 
@@ -36,62 +36,62 @@ TEST_F(QuickCalc, ValueTexts) {
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
-        app.quickCalcError = rt::Str();
+        app.draftingForms.qcError = rt::Str();
         EXPECT_EQ(eval(c.input), rt::Str(c.result));
-        EXPECT_TRUE(app.quickCalcError.empty()) << app.quickCalcError.str();
+        EXPECT_TRUE(app.draftingForms.qcError.empty()) << app.draftingForms.qcError.str();
     }
 }
 
 TEST_F(QuickCalc, SuccessAddsHistoryAndKeepsTheInput) {
     eval("  1+2  ");
-    ASSERT_EQ(app.quickCalcHistory.size(), 1);
-    EXPECT_EQ(app.quickCalcHistory[0], "1+2 = 3"_s);
-    EXPECT_EQ(app.quickCalcInput, "  1+2  "_s);
+    ASSERT_EQ(app.draftingForms.qcHistory.size(), 1);
+    EXPECT_EQ(app.draftingForms.qcHistory[0], "1+2 = 3"_s);
+    EXPECT_EQ(app.draftingForms.qcExpr, "  1+2  "_s);
 }
 
 TEST_F(QuickCalc, ErrorKeepsResultAndHistoryAndTheNextSuccessClearsIt) {
     eval("6*7");
     eval("(1+");
-    EXPECT_FALSE(app.quickCalcError.empty());
-    EXPECT_EQ(app.quickCalcResult, "42"_s);
-    EXPECT_EQ(app.quickCalcHistory.size(), 1);
+    EXPECT_FALSE(app.draftingForms.qcError.empty());
+    EXPECT_EQ(app.draftingForms.qcAnswer, "42"_s);
+    EXPECT_EQ(app.draftingForms.qcHistory.size(), 1);
     eval("2+2");
-    EXPECT_TRUE(app.quickCalcError.empty());
-    EXPECT_EQ(app.quickCalcResult, "4"_s);
+    EXPECT_TRUE(app.draftingForms.qcError.empty());
+    EXPECT_EQ(app.draftingForms.qcAnswer, "4"_s);
 }
 
 TEST_F(QuickCalc, HistoryKeepsTheNewestFifty) {
     for (int i = 1; i <= 51; ++i)
         eval(std::to_string(i).c_str());
-    ASSERT_EQ(app.quickCalcHistory.size(), 50);
-    EXPECT_EQ(app.quickCalcHistory[0], "2 = 2"_s);
-    EXPECT_EQ(app.quickCalcHistory[49], "51 = 51"_s);
+    ASSERT_EQ(app.draftingForms.qcHistory.size(), 50);
+    EXPECT_EQ(app.draftingForms.qcHistory[0], "2 = 2"_s);
+    EXPECT_EQ(app.draftingForms.qcHistory[49], "51 = 51"_s);
 }
 
 TEST_F(QuickCalc, NothingHappensWithoutDocumentOrInput) {
     app.currentDocument = -1;
     eval("1+2");
-    EXPECT_TRUE(app.quickCalcResult.empty());
-    EXPECT_TRUE(app.quickCalcHistory.empty());
+    EXPECT_TRUE(app.draftingForms.qcAnswer.empty());
+    EXPECT_TRUE(app.draftingForms.qcHistory.empty());
     app.currentDocument = 0;
     eval("   ");
-    EXPECT_TRUE(app.quickCalcHistory.empty());
+    EXPECT_TRUE(app.draftingForms.qcHistory.empty());
 }
 
 TEST_F(QuickCalc, KeysEditTheInput) {
     AppStateBinding b = binding();
-    app.quickCalcHistory.push("old = 1"_s);
+    app.draftingForms.qcHistory.push("old = 1"_s);
     for (const char* k : {"1", "2", "+", "<", "*", "3"})
         shell::quickCalcApplyKey(b, rt::Str(k));
-    EXPECT_EQ(app.quickCalcInput, "12*3"_s);
+    EXPECT_EQ(app.draftingForms.qcExpr, "12*3"_s);
     shell::quickCalcApplyKey(b, "="_s);
-    EXPECT_EQ(app.quickCalcResult, "36"_s);
-    app.quickCalcError = "Syntax error"_s;
+    EXPECT_EQ(app.draftingForms.qcAnswer, "36"_s);
+    app.draftingForms.qcError = "Syntax error"_s;
     shell::quickCalcApplyKey(b, "C"_s);
-    EXPECT_TRUE(app.quickCalcInput.empty() && app.quickCalcResult.empty() && app.quickCalcError.empty());
-    EXPECT_EQ(app.quickCalcHistory.size(), 2) << "C keeps the history";
+    EXPECT_TRUE(app.draftingForms.qcExpr.empty() && app.draftingForms.qcAnswer.empty() && app.draftingForms.qcError.empty());
+    EXPECT_EQ(app.draftingForms.qcHistory.size(), 2) << "C keeps the history";
     shell::quickCalcApplyKey(b, "<"_s);
-    EXPECT_TRUE(app.quickCalcInput.empty());
+    EXPECT_TRUE(app.draftingForms.qcExpr.empty());
 }
 
 TEST_F(QuickCalc, KeyButtonInsertsItsTextAndNamesItself) {
@@ -104,7 +104,7 @@ TEST_F(QuickCalc, KeyButtonInsertsItsTextAndNamesItself) {
     });
     ASSERT_TRUE(tap(f.root, "QuickCalc \u221a"));
     ASSERT_TRUE(tap(f.root, "QuickCalc 7"));
-    EXPECT_EQ(app.quickCalcInput, "sqrt(7"_s);
+    EXPECT_EQ(app.draftingForms.qcExpr, "sqrt(7"_s);
     const ui::ViewNode* key = findText(f.root, "QuickCalc 7");
     EXPECT_EQ(*key->width, 42.0);
     EXPECT_EQ(*key->height, 24.0);
@@ -128,9 +128,9 @@ TEST_F(QuickCalc, ConvertsLengths) {
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.value) + " " + c.from + " -> " + c.to);
-        app.quickCalcValue = rt::Str(c.value);
-        app.quickCalcFromUnit = rt::Str(c.from);
-        app.quickCalcToUnit = rt::Str(c.to);
+        app.draftingForms.qcValue = rt::Str(c.value);
+        app.draftingForms.qcFrom = rt::Str(c.from);
+        app.draftingForms.qcTo = rt::Str(c.to);
         EXPECT_EQ(shell::quickCalcConvert(app), rt::Str(c.result));
     }
     const rt::List<rt::Str>& units = shell::getQcUnits();
