@@ -9,10 +9,6 @@ AppState initialAppState() {
     return AppState{};
 }
 
-bool hasCurrentDocument(const AppState& st) {
-    return st.currentDocument >= 0 && st.currentDocument < st.documents.size();
-}
-
 void postMessage(AppStateAccessor access, const rt::Str& text) {
     AppState& st = access();
     if (hasCurrentDocument(st)) {

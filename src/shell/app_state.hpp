@@ -12,6 +12,7 @@
 
 #include "app/dialog_state.hpp"
 #include "cmd/editor_types.hpp"
+#include "core/table_types.hpp"
 
 namespace zed::shell {
 
@@ -56,6 +57,10 @@ struct OpenDocument {
     rt::Str spaceMode = "model"_s; // "model", "paper", "mspace" or "vpmax"
     cmd::EditorState state;
     rt::List<OpenWarning> openWarnings;
+    // Changes to what its view shows other than its drawing, and the shell's copy of its clipboard
+    // (which tells the action runner whether the document copied anew).
+    int64_t viewRevision = 0;
+    rt::List<core::Entity> shellClipboard;
     bool operator==(const OpenDocument&) const = default;
 };
 
@@ -140,6 +145,25 @@ struct BlocksForms {
     bool operator==(const BlocksForms&) const = default;
 };
 
+// The analysis and production windows that float over the main window; each has its shown flag.
+struct FeatureWindows {
+    bool boqShown = false;
+    bool turningShown = false;
+    bool junctionShown = false;
+    bool hydroShown = false;
+    bool waternetShown = false;
+    bool surveyShown = false;
+    bool cloudShown = false;
+    bool sheetSetShown = false;
+    bool exportShown = false;
+    bool optimiseShown = false;
+    bool view3dShown = false;
+    bool view3dLarge = false;
+    rt::Str view3dSceneKey;
+    rt::Str junctionInput;
+    bool operator==(const FeatureWindows&) const = default;
+};
+
 struct AppState {
     // Tutorial and report branding.
     bool tutorialShown = false;
@@ -197,17 +221,28 @@ struct AppState {
     int64_t paletteSelection = 0;
     bool started = false;   // the first-frame start-up has run
     bool closeWarned = false; // the user was told that closing loses unsaved changes
+
+    // Held by the frame's components: the Project panel's shown flag, the feature windows, whether
+    // the data-shortcut refresh runs, the window title as last set, and the next project number.
+    bool projectShown = true;
+    FeatureWindows features;
+    bool dataShortcutRefresh = false;
+    rt::Str windowTitle = "Zedarez"_s;
+    int64_t nextProjectNumber = 1;
     bool operator==(const AppState&) const = default;
 };
 
 // Reaches the application state in place; called again for every access.
 using AppStateAccessor = rt::Lens<AppState>;
+using AppStateBinding = AppStateAccessor;
 
 // The record the frame puts into its state slot on the first frame.
 AppState initialAppState();
 
 // Whether `currentDocument` names an open document.
-bool hasCurrentDocument(const AppState& st);
+inline bool hasCurrentDocument(const AppState& st) {
+    return st.currentDocument >= 0 && st.currentDocument < st.documents.size();
+}
 
 // Appends a message line to the current document's history, or to appMessages with no document.
 void postMessage(AppStateAccessor access, const rt::Str& text);
