@@ -5,6 +5,7 @@
 #include "rt/env.hpp"
 #include "rt/files.hpp"
 #include "shell/app_cmdline.hpp"
+#include "shell/app_services.hpp"
 #include "shell/app_status.hpp"
 #include "shell/app_update.hpp"
 #include "shell/main_startup.hpp"
@@ -98,11 +99,18 @@ void applicationMenu(AppStateAccessor access, const AppState& st) {
 void fileMenu(AppStateAccessor access, const AppState& st) {
     menu("File"_s, [&] {
         flat([&] {
-            laterItem(access, st, "New Project", When::always, "cmd+n");
+            menuItem("New Project"_s, rt::fn(rt::borrow(access), [](AppStateAccessor a) {
+                         createProject(a, a().settings.newStandard);
+                     }),
+                     "cmd+n"_s);
             menu("New Project With"_s, [&] {
-                laterItem(access, st, "DPWH (metric)");
-                laterItem(access, st, "AASHTO (metric)");
-                laterItem(access, st, "AASHTO (US feet)");
+                for (const char* standard : {"DPWH", "AASHTO", "AASHTO US"}) {
+                    rt::Str title = rt::Str(standard) == "DPWH"_s     ? "DPWH (metric)"_s
+                                    : rt::Str(standard) == "AASHTO"_s ? "AASHTO (metric)"_s
+                                                                       : "AASHTO (US feet)"_s;
+                    menuItem(title, rt::fn(rt::borrow(access), rt::Str(standard),
+                                           [](AppStateAccessor a, const rt::Str& s) { createProject(a, s); }));
+                }
             });
             menuItem("New Drawing"_s, rt::fn(rt::borrow(access), [](AppStateAccessor a) {
                          newDrawingDocument(a);

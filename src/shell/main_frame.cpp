@@ -4,6 +4,9 @@
 #include "rt/files.hpp"
 #include "shell/app_branding.hpp"
 #include "shell/app_cmdline.hpp"
+#include "shell/app_extwin.hpp"
+#include "shell/app_services.hpp"
+#include "shell/app_tabs.hpp"
 #include "shell/app_menus.hpp"
 #include "shell/app_status.hpp"
 #include "shell/app_strips.hpp"
@@ -80,9 +83,9 @@ void startPage(AppStateAccessor access) {
             .foreground(secondaryText());
         hstack(14, ui::StackAlignment::start, [&] {
             startPageCard(access, "PROJECT", "New Project", "DPWH \u00b7 metric \u00b7 Cmd+N",
-                          later(access, "New civil projects"));
+                          rt::fn(rt::borrow(access), [](AppStateAccessor a) { createProject(a, "DPWH"_s); }));
             startPageCard(access, "PROJECT", "New Project (US)", "AASHTO \u00b7 US feet",
-                          later(access, "New civil projects"));
+                          rt::fn(rt::borrow(access), [](AppStateAccessor a) { createProject(a, "AASHTO US"_s); }));
             startPageCard(access, "OPEN", "Open\u2026", "Zedarez, LandXML, DWG or DXF \u00b7 Cmd+O",
                           later(access, "The Open dialog"));
         });
@@ -210,7 +213,7 @@ void frame() {
             vstack(0, ui::StackAlignment::center, [&] {
                 // Stand-in: the ribbon is the command-entry subsystem's.
                 component(0x5550'4441, [&] { updateBanner(access); });
-                // Call site for the document tab strip (the other share of the frame builds it).
+                documentTabs(access);
                 documentStrips(access);
                 hstack(0, ui::StackAlignment::center, [&] {
                     if (doc)
@@ -222,6 +225,7 @@ void frame() {
                 component(0x434d'444c, [&] { commandLineArea(access); });
             });
             if (snapshot.busy) component(0x4255'5359, [&] { busyCard(access); });
+            featureWindows(access);
         });
         statusBar([&] { statusBarItems(access); });
         menuList(1, [&] { menuBar(access); });
