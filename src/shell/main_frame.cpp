@@ -3,6 +3,7 @@
 #include "rt/env.hpp"
 #include "rt/files.hpp"
 #include "shell/app_branding.hpp"
+#include "shell/app_calcpanel.hpp"
 #include "shell/app_cmdline.hpp"
 #include "shell/app_extwin.hpp"
 #include "shell/app_services.hpp"
@@ -237,10 +238,8 @@ void frame() {
         window("Zedarez Help"_s, flagLens<&panelsHelp>(access), 940, 640, [&] { helpContent(access); });
         window("Command List"_s, flagLens<&panelsCmdList>(access), 900, 560, [&] { commandListContent(access); });
         window("What's New"_s, flagLens<&panelsWhatsNew>(access), 640, 560, [&] { whatsNewContent(access); });
-        // Call site for QuickCalc's content (the other share of the frame builds the panel).
-        window("QuickCalc"_s, flagLens<&qcShown>(access), 340, 600, [&] {
-            text(notAvailableText("QuickCalc"_s)).padding(20);
-        });
+        window("QuickCalc"_s, flagLens<&qcShown>(access), 340, 600,
+               [&] { component(0x5143'414c, [&] { quickCalcPanel(access); }); });
         window("External References"_s, flagLens<&xrefShown>(access), 820, 460, [&] {
             text(notAvailableText("The External References palette"_s)).padding(20);
         });
