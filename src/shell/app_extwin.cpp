@@ -17,7 +17,7 @@ enum class Feature : int64_t { boq, swept, junction, hydro, waternet, surveypro,
 struct FeatureInfo {
     const char* key;
     const char* title;
-    bool (FeatureWindows::*shown);
+    bool FeatureWindows::*shown;
     // Whether the page handler starts a project when no document is current.
     bool needsDocument;
 };
