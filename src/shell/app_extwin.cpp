@@ -225,6 +225,13 @@ void popoverSlot(AppStateBinding binding, Feature f) {
                 break;
             }
         });
+        if (f == Feature::exchange && !binding().dataShortcutRefresh) {
+            // Stand-in: the periodic refresh of the data shortcuts' status comes with data exchange;
+            // until then the first showing only records that the refresh would have been started.
+            spacer().frame(Frame().width(0).height(0)).onAppear(rt::fn(rt::borrow(binding), [](rt::Lens<AppState> b) {
+                b().dataShortcutRefresh = true;
+            }));
+        }
         popover(shownFlag(slot), 4, [&] { placeholderWindow(binding, f); });
     });
 }
