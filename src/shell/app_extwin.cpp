@@ -17,7 +17,7 @@ enum class Feature : int64_t { boq, swept, junction, hydro, waternet, surveypro,
 struct FeatureInfo {
     const char* key;
     const char* title;
-    bool (FeatureWindows::*shown);
+    bool FeatureWindows::*shown;
     // Whether the page handler starts a project when no document is current.
     bool needsDocument;
 };
@@ -225,6 +225,13 @@ void popoverSlot(AppStateBinding binding, Feature f) {
                 break;
             }
         });
+        if (f == Feature::exchange && !binding().dataShortcutRefresh) {
+            // Stand-in: the periodic refresh of the data shortcuts' status comes with data exchange;
+            // until then the first showing only records that the refresh would have been started.
+            spacer().frame(Frame().width(0).height(0)).onAppear(rt::fn(rt::borrow(binding), [](rt::Lens<AppState> b) {
+                b().dataShortcutRefresh = true;
+            }));
+        }
         popover(shownFlag(slot), 4, [&] { placeholderWindow(binding, f); });
     });
 }

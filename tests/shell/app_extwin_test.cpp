@@ -61,13 +61,21 @@ TEST_F(FeatureHost, NothingVisibleWithoutFlagsOrHooks) {
     std::vector<const ui::ViewNode*> buttons;
     collect(f.root, ui::ViewKind::Button, buttons);
     EXPECT_TRUE(buttons.empty());
+    // The one action on appearing is the export slot's first showing, which marks the refresh started.
     std::vector<const ui::ViewNode*> appear;
     collectAppear(f.root, appear);
+    ASSERT_EQ(appear.size(), 1u);
+    appear[0]->handler(ui::kOnAppear)->call<void>();
+    EXPECT_TRUE(app.dataShortcutRefresh);
+    ui::ui_reset_ui();
+    appear.clear();
+    collectAppear(build().root, appear);
     EXPECT_TRUE(appear.empty());
 }
 
 TEST_F(FeatureHost, APageRequestOpensTheWindowOnceAndStartsAProjectWhereNeeded) {
     quiet();
+    app.dataShortcutRefresh = true;
     app.requestedPages.set("hydro"_s, "pond"_s);
     ui::FrameResult f = build();
     std::vector<const ui::ViewNode*> appear;
@@ -146,6 +154,7 @@ TEST_F(FeatureHost, SceneKeyIsDocumentIdAndRevision) {
 
 TEST_F(FeatureHost, TheSceneIsRebuiltOncePerRevision) {
     quiet();
+    app.dataShortcutRefresh = true;
     addDocument("A.dwg");
     app.currentDocument = 0;
     app.features.view3dShown = true;
