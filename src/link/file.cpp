@@ -241,12 +241,7 @@ rt::Bytes writeProject(const core::Drawing& drawing) {
     const core::Site& s = drawing.site;
 
     rt::Bytes site;
-    {
-        rt::JsonValue tree = encodeSite(s);
-        rt::Bytes packed = tree.toMsgpack();
-        tree = rt::JsonValue();
-        site = rt::compress(packed, "zlib"_s);
-    }
+    site = rt::compress(encodeSiteMsgpack(s), "zlib"_s);
 
     rt::List<rt::Str> info = rt::appInfo();
     rt::Str appVersion = info.size() > 2 ? info[2] : rt::Str();

@@ -1272,35 +1272,94 @@ std::optional<tin::BuiltFrom> decodeBuiltFrom(JsonRef v) {
 
 // ---- the site record ----------------------------------------------------------------------------
 
+namespace {
+
+// The root object's entries in the writer's order, for any output with put(key, value).
+template <class O> O& siteFields(O& o, const core::Site& s) {
+    return o.put("settings"_s, s.settings)
+        .put("standards"_s, s.standards)
+        .put("points"_s, s.points)
+        .put("pointGroups"_s, s.pointGroups)
+        .put("descKeys"_s, s.descKeys)
+        .put("survey"_s, s.survey)
+        .put("surfaces"_s, s.surfaces)
+        .put("alignments"_s, s.alignments)
+        .put("profiles"_s, s.profiles)
+        .put("profileViews"_s, s.profileViews)
+        .put("assemblies"_s, s.assemblies)
+        .put("corridors"_s, s.corridors)
+        .put("sampleGroups"_s, s.sampleGroups)
+        .put("featureLines"_s, s.featureLines)
+        .put("gradingGroups"_s, s.gradingGroups)
+        .put("pipeNetworks"_s, s.pipeNetworks)
+        .put("pressureNetworks"_s, s.pressureNetworks)
+        .put("catchments"_s, s.catchments)
+        .put("parcelSites"_s, s.parcelSites)
+        .put("viewFrameGroups"_s, s.viewFrameGroups)
+        .put("ext"_s, s.ext)
+        .put("styles"_s, s.styles)
+        .put("nextId"_s, s.nextId)
+        .put("stamp"_s, s.stamp)
+        .put("pointsStamp"_s, s.pointsStamp)
+        .put("drawnStamps"_s, s.drawnStamps);
+}
+
+// MessagePack written one list element at a time: a site of a million points never exists as one
+// value tree, only as its bytes. Each element's bytes are those the tree's own encoder writes.
+struct Packer {
+    rt::Bytes out;
+    void header(uint8_t small, uint8_t m16, uint8_t m32, uint64_t n, uint64_t smallMax) {
+        if (n <= smallMax) {
+            out.appendByte(small | static_cast<uint8_t>(n));
+        } else if (n <= 0xFFFF) {
+            out.appendByte(m16);
+            out.appendByte((n >> 8) & 0xFF);
+            out.appendByte(n & 0xFF);
+        } else {
+            out.appendByte(m32);
+            for (int shift = 24; shift >= 0; shift -= 8)
+                out.appendByte((n >> shift) & 0xFF);
+        }
+    }
+    void key(const rt::Str& k) {
+        // Every root key is under 32 bytes: a fixstr.
+        out.appendByte(0xA0 | static_cast<uint8_t>(k.view().size()));
+        out.append(k.view());
+    }
+    template <class L> void list(const L& items) {
+        header(0x90, 0xDC, 0xDD, static_cast<uint64_t>(items.size()), 15);
+        for (const auto& v : items)
+            out.append(enc(v).toMsgpack().view());
+    }
+    template <class T> Packer& put(const rt::Str& k, const T& v) {
+        key(k);
+        out.append(enc(v).toMsgpack().view());
+        return *this;
+    }
+    template <class T> Packer& put(const rt::Str& k, const rt::List<T>& v) {
+        key(k);
+        list(v);
+        return *this;
+    }
+    template <class T> Packer& put(const rt::Str& k, const core::IdList<T>& v) {
+        key(k);
+        list(v);
+        return *this;
+    }
+};
+
+} // namespace
+
 JsonValue encodeSite(const core::Site& s) {
-    return std::move(Out()
-                         .put("settings"_s, s.settings)
-                         .put("standards"_s, s.standards)
-                         .put("points"_s, s.points)
-                         .put("pointGroups"_s, s.pointGroups)
-                         .put("descKeys"_s, s.descKeys)
-                         .put("survey"_s, s.survey)
-                         .put("surfaces"_s, s.surfaces)
-                         .put("alignments"_s, s.alignments)
-                         .put("profiles"_s, s.profiles)
-                         .put("profileViews"_s, s.profileViews)
-                         .put("assemblies"_s, s.assemblies)
-                         .put("corridors"_s, s.corridors)
-                         .put("sampleGroups"_s, s.sampleGroups)
-                         .put("featureLines"_s, s.featureLines)
-                         .put("gradingGroups"_s, s.gradingGroups)
-                         .put("pipeNetworks"_s, s.pipeNetworks)
-                         .put("pressureNetworks"_s, s.pressureNetworks)
-                         .put("catchments"_s, s.catchments)
-                         .put("parcelSites"_s, s.parcelSites)
-                         .put("viewFrameGroups"_s, s.viewFrameGroups)
-                         .put("ext"_s, s.ext)
-                         .put("styles"_s, s.styles)
-                         .put("nextId"_s, s.nextId)
-                         .put("stamp"_s, s.stamp)
-                         .put("pointsStamp"_s, s.pointsStamp)
-                         .put("drawnStamps"_s, s.drawnStamps)
-                         .obj);
+    Out o;
+    return std::move(siteFields(o, s).obj);
+}
+
+rt::Bytes encodeSiteMsgpack(const core::Site& s) {
+    Packer p;
+    p.header(0x80, 0xDE, 0xDF, 26, 15);
+    siteFields(p, s);
+    return std::move(p.out);
 }
 
 rt::Result<core::Site> decodeSite(JsonRef tree) {

@@ -22,6 +22,8 @@ namespace zed::link {
 inline constexpr const char* kShapeMessage = "the data doesn't have the shape of this type";
 
 rt::JsonValue encodeSite(const core::Site& site);
+// The MessagePack bytes of encodeSite(site), written without holding the whole tree at once.
+rt::Bytes encodeSiteMsgpack(const core::Site& site);
 // A site, or the reason the tree can't be one: the shape message, or a message naming the object
 // whose stored indexes can't hold (a part that attaches to itself, an index past the end).
 rt::Result<core::Site> decodeSite(rt::JsonRef tree);

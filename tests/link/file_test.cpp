@@ -387,7 +387,9 @@ TEST(ProjectFile, HugeCountsAllocateNothing) {
     rt::Result<core::Drawing> r =
         link::readProject(fileOf("1", headerFor(dxf.size(), zsite.size()), dxf + zsite));
     EXPECT_FALSE(r.ok());
-    if (peak.available()) EXPECT_LT(peak.bytes(), size_t(16) << 20);
+    if (peak.available()) {
+        EXPECT_LT(peak.bytes(), size_t(16) << 20);
+    }
 }
 
 TEST(ProjectFile, GraphicsChangedOutsideAreNoted) {
@@ -467,4 +469,16 @@ TEST(ProjectFile, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(*after, *before);
     EXPECT_TRUE(link::openProject(path).ok());
     rt_file_delete(path.raw());
+}
+
+// The site part is written element by element; its bytes must be those of the whole tree, with the
+// shortest array header for each list length.
+TEST(ProjectFile, StreamedSiteBytesMatchTheTree) {
+    EXPECT_EQ(link::encodeSiteMsgpack(fullSite()), link::encodeSite(fullSite()).toMsgpack());
+    for (int n : {15, 16, 65535, 65536}) {
+        core::Site s;
+        for (int i = 0; i < n; ++i)
+            s.points.push(core::CogoPoint{i + 1, i + 1, 1.0 * i, 2.0});
+        EXPECT_EQ(link::encodeSiteMsgpack(s), link::encodeSite(s).toMsgpack()) << n;
+    }
 }

@@ -72,7 +72,9 @@ TEST(SiteCodec, ScalarRulesAtTheRoot) {
     for (const RootCase& c : cases) {
         rt::Result<core::Site> s = decodeText(c.json);
         EXPECT_EQ(s.ok(), c.reads) << c.json;
-        if (s && c.reads) EXPECT_EQ(s->nextId, c.nextId) << c.json;
+        if (s && c.reads) {
+            EXPECT_EQ(s->nextId, c.nextId) << c.json;
+        }
     }
 }
 
