@@ -217,7 +217,29 @@ struct Surface {
     bool operator==(const Surface&) const = default;
 };
 
-ZED_CIVIL_OBJECT(PointGroup)
+// A named selection of points by number, description and elevation. The fields every civil object
+// has come first, so that a group is made like any other civil object: PointGroup{id, name}.
+struct PointGroup {
+    int64_t id = 0;
+    rt::Str name;
+    rt::List<Handle> graphics;
+    int64_t stamp = 0;
+    rt::Str description;
+    bool includeAll = false;
+    rt::Str includeNumbers;
+    rt::Str excludeNumbers;
+    rt::Str includeRawDesc;
+    rt::Str excludeRawDesc;
+    rt::Str includeFullDesc;
+    rt::Str excludeFullDesc;
+    rt::Str includeElevations;
+    rt::Str excludeElevations;
+    rt::List<rt::Str> includeGroups;
+    rt::Str style;
+    bool visible = true;
+    bool operator==(const PointGroup&) const = default;
+};
+
 ZED_CIVIL_OBJECT(Alignment)
 ZED_CIVIL_OBJECT(Profile)
 ZED_CIVIL_OBJECT(ProfileView)

@@ -362,8 +362,25 @@ bool read(JsonRef v, core::CogoPoint& p) {
         .ok;
 }
 
+// A point group has no graphics of its own and no stamp in the file.
 bool read(JsonRef v, core::PointGroup& g) {
-    return Fields(v).req("id"_s, g.id).req("name"_s, g.name).ok;
+    return Fields(v)
+        .req("id"_s, g.id)
+        .req("name"_s, g.name)
+        .opt("description"_s, g.description)
+        .opt("includeAll"_s, g.includeAll)
+        .opt("includeNumbers"_s, g.includeNumbers)
+        .opt("excludeNumbers"_s, g.excludeNumbers)
+        .opt("includeRawDesc"_s, g.includeRawDesc)
+        .opt("excludeRawDesc"_s, g.excludeRawDesc)
+        .opt("includeFullDesc"_s, g.includeFullDesc)
+        .opt("excludeFullDesc"_s, g.excludeFullDesc)
+        .opt("includeElevations"_s, g.includeElevations)
+        .opt("excludeElevations"_s, g.excludeElevations)
+        .opt("includeGroups"_s, g.includeGroups)
+        .opt("style"_s, g.style)
+        .opt("visible"_s, g.visible)
+        .ok;
 }
 
 bool read(JsonRef v, core::AssemblyPart& p) {
@@ -458,92 +475,47 @@ bool read(JsonRef v, tin::SurfaceEdit& e) {
     int tag = -1;
     for (int i = 0; i < 13; ++i)
         if (name->view() == kEditNames[i]) tag = i;
-    JsonRef d = v[0];
-    bool ok = false;
-    switch (tag) {
-    case 0: {
-        tin::AddPointEdit x;
-        ok = Fields(d).req("at"_s, x.at).ok;
-        e.payload = x;
-        break;
-    }
-    case 1: {
-        tin::DeletePointEdit x;
-        ok = Fields(d).req("at"_s, x.at).ok;
-        e.payload = x;
-        break;
-    }
-    case 2: {
-        tin::MovePointEdit x;
-        ok = Fields(d).req("from"_s, x.from).req("to"_s, x.to).ok;
-        e.payload = x;
-        break;
-    }
-    case 3: {
-        tin::ModifyPointEdit x;
-        ok = Fields(d).req("at"_s, x.at).req("z"_s, x.z).ok;
-        e.payload = x;
-        break;
-    }
-    case 4: {
-        tin::AddLineEdit x;
-        ok = Fields(d).req("a"_s, x.a).req("b"_s, x.b).ok;
-        e.payload = x;
-        break;
-    }
-    case 5: {
-        tin::DeleteLineEdit x;
-        ok = Fields(d).req("a"_s, x.a).req("b"_s, x.b).ok;
-        e.payload = x;
-        break;
-    }
-    case 6: {
-        tin::SwapEdgeEdit x;
-        ok = Fields(d).req("a"_s, x.a).req("b"_s, x.b).ok;
-        e.payload = x;
-        break;
-    }
-    case 7: {
-        tin::RaiseLowerEdit x;
-        ok = Fields(d).req("dz"_s, x.dz).ok;
-        e.payload = x;
-        break;
-    }
-    case 8: {
-        tin::MaxEdgeLengthEdit x;
-        ok = Fields(d).req("length"_s, x.length).ok;
-        e.payload = x;
-        break;
-    }
-    case 9: {
-        tin::DeleteLongEdgesEdit x;
-        ok = Fields(d).req("length"_s, x.length).ok;
-        e.payload = x;
-        break;
-    }
-    case 10: {
-        tin::SmoothEdit x;
-        ok = Fields(d).req("spacing"_s, x.spacing).req("region"_s, x.region).ok;
-        e.payload = x;
-        break;
-    }
-    case 11: {
-        tin::SimplifyEdit x;
-        ok = Fields(d).req("maxChange"_s, x.maxChange).ok;
-        e.payload = x;
-        break;
-    }
-    case 12: {
-        tin::PasteEdit x;
-        ok = Fields(d).req("surface"_s, x.surface).ok;
-        e.payload = x;
-        break;
-    }
-    default:
-        return false;
-    }
+    if (tag < 0) return false;
     e.tag = static_cast<tin::SurfaceEditTag>(tag);
-    return ok;
+    // Every data key of an edit is required.
+    JsonRef d = v[0];
+    auto take = [&](auto x, auto fields) {
+        Fields f(d);
+        fields(f, x);
+        e.payload = x;
+        return f.ok;
+    };
+    switch (e.tag) {
+    case tin::SurfaceEditTag::addPoint:
+        return take(tin::AddPointEdit{}, [](Fields& f, auto& x) { f.req("at"_s, x.at); });
+    case tin::SurfaceEditTag::deletePoint:
+        return take(tin::DeletePointEdit{}, [](Fields& f, auto& x) { f.req("at"_s, x.at); });
+    case tin::SurfaceEditTag::movePoint:
+        return take(tin::MovePointEdit{},
+                    [](Fields& f, auto& x) { f.req("from"_s, x.from).req("to"_s, x.to); });
+    case tin::SurfaceEditTag::modifyPoint:
+        return take(tin::ModifyPointEdit{}, [](Fields& f, auto& x) { f.req("at"_s, x.at).req("z"_s, x.z); });
+    case tin::SurfaceEditTag::addLine:
+        return take(tin::AddLineEdit{}, [](Fields& f, auto& x) { f.req("a"_s, x.a).req("b"_s, x.b); });
+    case tin::SurfaceEditTag::deleteLine:
+        return take(tin::DeleteLineEdit{}, [](Fields& f, auto& x) { f.req("a"_s, x.a).req("b"_s, x.b); });
+    case tin::SurfaceEditTag::swapEdge:
+        return take(tin::SwapEdgeEdit{}, [](Fields& f, auto& x) { f.req("a"_s, x.a).req("b"_s, x.b); });
+    case tin::SurfaceEditTag::raiseLower:
+        return take(tin::RaiseLowerEdit{}, [](Fields& f, auto& x) { f.req("dz"_s, x.dz); });
+    case tin::SurfaceEditTag::maxEdgeLength:
+        return take(tin::MaxEdgeLengthEdit{}, [](Fields& f, auto& x) { f.req("length"_s, x.length); });
+    case tin::SurfaceEditTag::deleteLongEdges:
+        return take(tin::DeleteLongEdgesEdit{}, [](Fields& f, auto& x) { f.req("length"_s, x.length); });
+    case tin::SurfaceEditTag::smooth:
+        return take(tin::SmoothEdit{},
+                    [](Fields& f, auto& x) { f.req("spacing"_s, x.spacing).req("region"_s, x.region); });
+    case tin::SurfaceEditTag::simplify:
+        return take(tin::SimplifyEdit{}, [](Fields& f, auto& x) { f.req("maxChange"_s, x.maxChange); });
+    case tin::SurfaceEditTag::paste:
+        return take(tin::PasteEdit{}, [](Fields& f, auto& x) { f.req("surface"_s, x.surface); });
+    }
+    return false;
 }
 
 bool read(JsonRef v, tin::SurfaceDefinition& d) {
@@ -910,7 +882,23 @@ JsonValue enc(const core::CogoPoint& p) {
 }
 
 JsonValue enc(const core::PointGroup& g) {
-    return std::move(Out().put("id"_s, g.id).put("name"_s, g.name).obj);
+    return std::move(Out()
+                         .put("id"_s, g.id)
+                         .put("name"_s, g.name)
+                         .put("description"_s, g.description)
+                         .put("includeAll"_s, g.includeAll)
+                         .put("includeNumbers"_s, g.includeNumbers)
+                         .put("excludeNumbers"_s, g.excludeNumbers)
+                         .put("includeRawDesc"_s, g.includeRawDesc)
+                         .put("excludeRawDesc"_s, g.excludeRawDesc)
+                         .put("includeFullDesc"_s, g.includeFullDesc)
+                         .put("excludeFullDesc"_s, g.excludeFullDesc)
+                         .put("includeElevations"_s, g.includeElevations)
+                         .put("excludeElevations"_s, g.excludeElevations)
+                         .put("includeGroups"_s, g.includeGroups)
+                         .put("style"_s, g.style)
+                         .put("visible"_s, g.visible)
+                         .obj);
 }
 
 JsonValue enc(const core::AssemblyPart& p) {

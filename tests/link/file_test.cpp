@@ -69,7 +69,11 @@ core::Site fullSite() {
     p1.graphics = {0x100};
     s.points.push(p1);
     s.points.push(core::CogoPoint{2, 1002, -1.0, 0.0, std::nullopt});
-    s.pointGroups.push(core::PointGroup{3, "Alle Punkte — 全部"_s});
+    core::PointGroup group{3, "Alle Punkte — 全部"_s};
+    group.includeNumbers = "1-10,15"_s;
+    group.includeGroups = {"Topo"_s, ""_s};
+    group.visible = false;
+    s.pointGroups.push(group);
     s.descKeys.push(core::DescKey{"EP*"_s, "$*"_s, "V-EP"_s, "dot"_s, 1, 2, "EDGE"_s, true});
     core::SurveySetup setup{4, 5, 1.25, 1.5, {core::Observation{6, 0.5, 1.4, 25.0, 1.2, "TP"_s}}};
     s.survey.setups.push(setup);

@@ -306,3 +306,16 @@ TEST(SiteCodec, BuiltFrom) {
     EXPECT_EQ(b->ids, (rt::List<int64_t>{1, 2}));
     EXPECT_EQ(link::encodeBuiltFrom(*b).toText(), "{\"ids\":[1,2],\"stamps\":[]}"_s);
 }
+
+TEST(SiteCodec, PointGroupDefaults) {
+    rt::Result<core::Site> s =
+        decodeText(R"({"pointGroups": [{"id": 2, "name": "All", "includeAll": true}]})");
+    ASSERT_TRUE(s.ok());
+    const core::PointGroup& g = s->pointGroups[0];
+    EXPECT_TRUE(g.includeAll);
+    EXPECT_TRUE(g.visible);
+    EXPECT_TRUE(g.includeGroups.empty());
+    EXPECT_EQ(g.includeNumbers, ""_s);
+    EXPECT_FALSE(decodeText(R"({"pointGroups": [{"id": 2}]})").ok());
+    EXPECT_FALSE(decodeText(R"({"pointGroups": [{"id": 2, "name": "A", "includeGroups": [1]}]})").ok());
+}
