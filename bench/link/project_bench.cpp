@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <string>
 
 using namespace zed;
@@ -33,6 +34,9 @@ struct Rss {
         return kb * 1024;
     }
     static void reset() {
+        // Hand freed heap back first, or a step could reuse pages an earlier one left resident and
+        // show no growth at all.
+        malloc_trim(0);
         if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
             std::fputs("5", f);
             std::fclose(f);
