@@ -9,6 +9,7 @@
 
 #include "core/basic_types.hpp"
 #include "core/id_list.hpp"
+#include "tin/types.hpp"
 #include "rt/rt.hpp"
 
 #include <cstdint>
@@ -147,8 +148,42 @@ struct SurveyData {
 struct CogoPoint {
     int64_t id = 0;
     int64_t number = 0;
+    double easting = 0.0;
+    double northing = 0.0;
+    std::optional<double> elevation;
+    rt::Str rawDesc;
+    rt::Str fullDesc;
+    rt::Str name;
+    bool locked = false;
+    rt::Map<rt::Str, rt::Str> attrs;
     rt::List<Handle> graphics;
     bool operator==(const CogoPoint&) const = default;
+};
+
+// One subassembly of an assembly; `attachTo` is the index in the assembly's parts of the part it
+// hangs from, -1 for the assembly's own baseline.
+struct AssemblyPart {
+    rt::Str name;
+    rt::Str kind;
+    rt::Str side = "right"_s;
+    rt::Map<rt::Str, double> params;
+    rt::Map<rt::Str, rt::Str> textParams;
+    int64_t attachTo = -1;
+    rt::Str attachPoint;
+    bool operator==(const AssemblyPart&) const = default;
+};
+
+struct Assembly {
+    int64_t id = 0;
+    rt::Str name;
+    rt::Str description;
+    Point2 at;
+    rt::List<AssemblyPart> parts;
+    rt::Str style;
+    rt::Str layer = "C-ROAD-ASSM"_s;
+    int64_t stamp = 0;
+    rt::List<Handle> graphics;
+    bool operator==(const Assembly&) const = default;
 };
 
 #define ZED_CIVIL_OBJECT(Name)                                                                               \
@@ -159,12 +194,55 @@ struct CogoPoint {
         int64_t stamp = 0;                                                                                   \
         bool operator==(const Name&) const = default;                                                        \
     };
-ZED_CIVIL_OBJECT(PointGroup)
-ZED_CIVIL_OBJECT(Surface)
+// A terrain surface with its build inputs, display settings and the triangulation last built from
+// them (the terrain module's records). The fields every civil object has come first, so that a
+// surface is made like any other civil object: Surface{id, name}.
+struct Surface {
+    int64_t id = 0;
+    rt::Str name;
+    rt::List<Handle> graphics;
+    int64_t stamp = 0;
+    rt::Str description;
+    tin::SurfaceKind kind = tin::SurfaceKind::tin;
+    rt::Str style;
+    rt::Str layer = "C-TOPO"_s;
+    tin::SurfaceDefinition definition;
+    tin::SurfaceDisplay display;
+    rt::List<tin::Point3> pts;
+    rt::List<int64_t> tris;
+    rt::List<int64_t> neighbors;
+    tin::BuiltFrom builtFrom;
+    rt::List<rt::Str> notes;
+    bool locked = false;
+    bool operator==(const Surface&) const = default;
+};
+
+// A named selection of points by number, description and elevation. The fields every civil object
+// has come first, so that a group is made like any other civil object: PointGroup{id, name}.
+struct PointGroup {
+    int64_t id = 0;
+    rt::Str name;
+    rt::List<Handle> graphics;
+    int64_t stamp = 0;
+    rt::Str description;
+    bool includeAll = false;
+    rt::Str includeNumbers;
+    rt::Str excludeNumbers;
+    rt::Str includeRawDesc;
+    rt::Str excludeRawDesc;
+    rt::Str includeFullDesc;
+    rt::Str excludeFullDesc;
+    rt::Str includeElevations;
+    rt::Str excludeElevations;
+    rt::List<rt::Str> includeGroups;
+    rt::Str style;
+    bool visible = true;
+    bool operator==(const PointGroup&) const = default;
+};
+
 ZED_CIVIL_OBJECT(Alignment)
 ZED_CIVIL_OBJECT(Profile)
 ZED_CIVIL_OBJECT(ProfileView)
-ZED_CIVIL_OBJECT(Assembly)
 ZED_CIVIL_OBJECT(Corridor)
 ZED_CIVIL_OBJECT(SampleGroup)
 ZED_CIVIL_OBJECT(FeatureLine)
