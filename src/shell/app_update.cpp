@@ -211,7 +211,7 @@ void updaterStatus(AppStateAccessor access, bool manual) {
     if (feed && !rt::envGet("APP_SANDBOX_CONTAINER_ID"_s)) {
         u.askedByHand = manual;
         u.status = "checking"_s;
-        ui::httpGetText(*feed, rt::fn(rt::borrow(access), [](AppStateAccessor a, std::optional<rt::Str> text) {
+        net::httpGetText(*feed, rt::fn(rt::borrow(access), [](AppStateAccessor a, std::optional<rt::Str> text) {
                             checkForUpdates(a, text);
                         }));
         return;
@@ -306,14 +306,14 @@ void downloadAndInstallUpdate(AppStateAccessor access) {
     u.status = "downloading"_s;
     u.progress = 0;
     rt::Str path = updateDownloadPath(st.dataFolder);
-    u.downloadRequest = ui::httpDownload(
+    u.downloadRequest = net::httpDownload(
         u.url, path, {}, rt::fn(rt::borrow(access), [](AppStateAccessor a, bool ok) { updateDownloadDone(a, ok); }),
         {}, rt::fn(rt::borrow(access), [](AppStateAccessor a, double p) { a().update.progress = p; }));
 }
 
 void cancelUpdateDownload(AppStateAccessor access) {
     UpdaterState& u = access().update;
-    ui::httpCancel(u.downloadRequest);
+    net::httpCancel(u.downloadRequest);
     u.status = rt::Str();
     u.installerPath = rt::Str();
 }
