@@ -1,5 +1,6 @@
 #include "core/tables.hpp"
 #include "edit/annot_parts.hpp"
+#include "edit/explode.hpp"
 #include "edit_fixtures.hpp"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,20 @@ TEST(AnnotationParts, OnlyAnnotationKindsComeApart) {
         EXPECT_EQ(p.handle, 0);
         EXPECT_NE(p.layer, "0"_s);
     }
+}
+
+TEST(AnnotationParts, ExplodeReplacesAMultilineByItsParts) {
+    const core::Drawing d;
+    core::MLineData m;
+    m.vertices = {{0, 0}, {10, 0}, {10, 5}};
+    core::Entity ml = entity(8, m, "Walls");
+    EditResult r = explodeEntities(d, ml, false);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.deleted, (rt::List<core::Handle>{8}));
+    EXPECT_EQ(r.added.size(), annotationParts(d, ml).size());
+    for (const core::Entity& p : r.added) EXPECT_EQ(p.handle, 0);
+    // Nothing to draw: nothing exploded, the multiline stays.
+    EXPECT_FALSE(explodeEntities(d, entity(9, core::MLineData{}), false).ok);
 }
 
 } // namespace
