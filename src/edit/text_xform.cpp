@@ -4,21 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace zed::edit {
 
 namespace {
 
 constexpr double kMaxOblique = 1.4835298641951802; // 85 degrees: steeper slants are unreadable
-
-double wrapAngle(double theta) {
-    constexpr double twoPi = 2 * std::numbers::pi;
-    if (!std::isfinite(theta)) return 0.0;
-    double r = theta - twoPi * std::floor(theta / twoPi);
-    if (r >= twoPi) r -= twoPi;
-    return r < 0 ? 0.0 : r;
-}
 
 // The centre of the text's box, or its insertion point when the box cannot be measured.
 Point2 boxCentre(const core::Drawing& drawing, const Entity& carrier, const core::TextData& text) {
@@ -47,7 +38,7 @@ core::TextData applyTextMatrix(const core::TextData& text, const Matrix& m) {
         Point2 q = applyPoint(m, {text.alignX, text.alignY});
         t.alignX = q.x, t.alignY = q.y;
     }
-    t.rotation = wrapAngle(std::atan2(u.y, u.x));
+    t.rotation = normAngle(std::atan2(u.y, u.x));
     Point2 v = applyVector(m, {-s, k});
     double h = std::fabs(uh.x * v.y - uh.y * v.x);
     t.height = text.height * h;
