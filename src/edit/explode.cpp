@@ -1,6 +1,7 @@
 #include "edit/explode.hpp"
 
 #include "core/tables.hpp"
+#include "edit/annot_parts.hpp"
 #include "edit/blocks.hpp"
 #include "geom/hatch.hpp"
 #include "geom/path.hpp"
@@ -203,16 +204,18 @@ EditResult explodeEntities(const core::Drawing& drawing, const Entity& e, bool a
         }
         break;
     }
-    case EntityKind::MTEXT:
     case EntityKind::DIMENSION:
     case EntityKind::LEADER:
     case EntityKind::MULTILEADER:
     case EntityKind::TABLE:
     case EntityKind::MLINE:
     case EntityKind::TOLERANCE:
+        pieces = annotationParts(drawing, e);
+        break;
+    case EntityKind::MTEXT:
     case EntityKind::REGION:
-        // Stand-in: the decomposition of annotation, multiline text and regions belongs to their
-        // own builders, which this module does not call yet; such objects are left as they are.
+        // Stand-in: the decomposition of multiline text and regions belongs to their own
+        // builders, which this module does not call yet; such objects are left as they are.
         return failedEdit(cannot);
     default: return failedEdit(cannot);
     }

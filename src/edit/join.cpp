@@ -6,8 +6,8 @@
 #include <cmath>
 #include <deque>
 #include <numbers>
-#include <set>
-#include <unordered_map>
+#include <array>
+#include <cstdint>
 #include <vector>
 
 namespace zed::edit {
@@ -126,56 +126,128 @@ double dist(Point2 p, Point2 q) {
     return std::hypot(p.x - q.x, p.y - q.y);
 }
 
-// End points by grid cell; a cell holds the candidate indexes, ordered, so that the lowest one
-// after a position is found without visiting the others.
-// Cell keys are multiples of one step along each axis; mixing every bit keeps the buckets even.
-struct CellHash {
-    size_t operator()(uint64_t k) const {
-        k ^= k >> 30;
-        k *= 0xBF58476D1CE4E5B9ull;
-        k ^= k >> 27;
-        k *= 0x94D049BB133111EBull;
-        k ^= k >> 31;
-        return static_cast<size_t>(k);
-    }
-};
+// End points by grid cell, kept flat so that a look-up touches a few neighbouring cache lines
+// instead of a chain of hash nodes and tree nodes: one array of end points sorted by cell and then
+// by candidate index, and a small open-addressed table from a cell to its run in that array.
+// Removed end points are skipped through "next live entry" links that are shortened as they are
+// followed, so a crowded cell never costs a walk over its dead entries twice.
+// Cell keys are multiples of one step along each axis; mixing every bit keeps the table even.
+uint64_t mixKey(uint64_t k) {
+    k ^= k >> 30;
+    k *= 0xBF58476D1CE4E5B9ull;
+    k ^= k >> 27;
+    k *= 0x94D049BB133111EBull;
+    k ^= k >> 31;
+    return k;
+}
 
-struct EndGrid {
-    double cell;
-    double reach;
-    std::unordered_map<uint64_t, std::set<int64_t>, CellHash> cells;
+class EndIndex {
+  public:
+    EndIndex(double cell, double reach) : cell_(cell), reach_(reach) {}
+
+    // Collects the end points before `build`; points that are not finite are never found.
+    void add(Point2 p, int64_t index) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+        entries_.push_back({key(coord(p.x), coord(p.y)), index});
+    }
+
+    void build(int64_t candidates) {
+        std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+            return a.key != b.key ? a.key < b.key : a.index < b.index;
+        });
+        const size_t n = entries_.size();
+        next_.resize(n + 1);
+        for (size_t k = 0; k <= n; ++k) next_[k] = static_cast<uint32_t>(k);
+        at_.assign(static_cast<size_t>(candidates), {kNone, kNone});
+        size_t runs = 0;
+        for (size_t k = 0; k < n; ++k) {
+            if (k == 0 || entries_[k].key != entries_[k - 1].key) ++runs;
+            auto& slot = at_[static_cast<size_t>(entries_[k].index)];
+            (slot[0] == kNone ? slot[0] : slot[1]) = static_cast<uint32_t>(k);
+        }
+        size_t size = 16;
+        while (size < 2 * runs) size *= 2;
+        table_.assign(size, Run{0, kNone, kNone});
+        for (size_t k = 0; k < n;) {
+            size_t e = k + 1;
+            while (e < n && entries_[e].key == entries_[k].key) ++e;
+            size_t h = mixKey(entries_[k].key) & (size - 1);
+            while (table_[h].begin != kNone) h = (h + 1) & (size - 1);
+            table_[h] = Run{entries_[k].key, static_cast<uint32_t>(k), static_cast<uint32_t>(e)};
+            k = e;
+        }
+    }
+
+    // Drops both end points of a candidate.
+    void remove(int64_t index) {
+        for (uint32_t k : at_[static_cast<size_t>(index)])
+            if (k != kNone) next_[k] = k + 1;
+    }
+
+    // The lowest index above `after` with an end point in a cell that the box of half-width
+    // `reach` around p touches: usually one cell, since a cell is many times the reach and the
+    // cells are centred on whole multiples of their size, where drawn points tend to lie.
+    int64_t lowestNear(Point2 p, int64_t after) {
+        int64_t best = -1;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return best;
+        int64_t x0 = coord(p.x - reach_), x1 = coord(p.x + reach_);
+        int64_t y0 = coord(p.y - reach_), y1 = coord(p.y + reach_);
+        for (int64_t i = x0; i <= x1; ++i)
+            for (int64_t j = y0; j <= y1; ++j) {
+                const Run* run = find(key(i, j));
+                if (!run) continue;
+                const Entry* first = entries_.data() + run->begin;
+                const Entry* last = entries_.data() + run->end;
+                const Entry* f = std::upper_bound(first, last, after,
+                                                  [](int64_t v, const Entry& e) { return v < e.index; });
+                uint32_t k = live(static_cast<uint32_t>(f - entries_.data()));
+                if (k < run->end && (best < 0 || entries_[k].index < best)) best = entries_[k].index;
+            }
+        return best;
+    }
+
+  private:
+    struct Entry {
+        uint64_t key;
+        int64_t index;
+    };
+    struct Run {
+        uint64_t key;
+        uint32_t begin, end;
+    };
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
     static uint64_t key(int64_t i, int64_t j) {
         return (static_cast<uint64_t>(i) * 0x9E3779B97F4A7C15ull) ^ (static_cast<uint64_t>(j) + 0x632BE59BD9B4E019ull);
     }
     int64_t coord(double v) const {
-        return static_cast<int64_t>(std::floor(std::clamp(v / cell, -4e18, 4e18)));
+        return static_cast<int64_t>(std::floor(std::clamp(v / cell_ + 0.5, -4e18, 4e18)));
     }
-    void add(Point2 p, int64_t index) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
-        cells[key(coord(p.x), coord(p.y))].insert(index);
+    const Run* find(uint64_t k) const {
+        size_t mask = table_.size() - 1;
+        for (size_t h = mixKey(k) & mask;; h = (h + 1) & mask) {
+            if (table_[h].begin == kNone) return nullptr;
+            if (table_[h].key == k) return &table_[h];
+        }
     }
-    void remove(Point2 p, int64_t index) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
-        auto it = cells.find(key(coord(p.x), coord(p.y)));
-        if (it != cells.end()) it->second.erase(index);
+    // The first live entry at or after k; the sentinel past the end is always live.
+    uint32_t live(uint32_t k) {
+        uint32_t r = k;
+        while (next_[r] != r) r = next_[r];
+        while (next_[k] != r) {
+            uint32_t n = next_[k];
+            next_[k] = r;
+            k = n;
+        }
+        return r;
     }
-    // The lowest index above `after` with an end point in a cell that the box of half-width
-    // `reach` around p touches: usually one cell, since a cell is many times the reach.
-    int64_t lowestNear(Point2 p, int64_t after) const {
-        int64_t best = -1;
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return best;
-        int64_t x0 = coord(p.x - reach), x1 = coord(p.x + reach);
-        int64_t y0 = coord(p.y - reach), y1 = coord(p.y + reach);
-        for (int64_t i = x0; i <= x1; ++i)
-            for (int64_t j = y0; j <= y1; ++j) {
-                auto it = cells.find(key(i, j));
-                if (it == cells.end()) continue;
-                auto f = it->second.upper_bound(after);
-                if (f != it->second.end() && (best < 0 || *f < best)) best = *f;
-            }
-        return best;
-    }
+
+    double cell_;
+    double reach_;
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> next_;
+    std::vector<std::array<uint32_t, 2>> at_;
+    std::vector<Run> table_;
 };
 
 } // namespace
@@ -189,15 +261,20 @@ EditResult joinToPolyline(const core::Drawing&, const Entity& source, const rt::
     const int64_t n = candidates.size();
 
     std::vector<std::optional<VertexChain>> chains(n);
-    EndGrid grid{16 * g, g, {}};
+    // Both end points of each candidate side by side, so that checking a found candidate reads
+    // one cache line rather than its vertex list.
+    std::vector<std::array<Point2, 2>> ends(n);
+    EndIndex grid(16 * g, g);
     for (int64_t i = 0; i < n; ++i) {
         const Entity& c = candidates[i];
         if (c.handle != 0 && c.handle == source.handle) continue;
         chains[i] = entityChain(c);
         if (!chains[i]) continue;
-        grid.add(chains[i]->vertices.front(), i);
-        grid.add(chains[i]->vertices.back(), i);
+        ends[i] = {chains[i]->vertices.front(), chains[i]->vertices.back()};
+        grid.add(ends[i][0], i);
+        grid.add(ends[i][1], i);
     }
+    grid.build(n);
 
     Path path;
     for (int64_t i = 0; i < sourceChain->vertices.size(); ++i) {
@@ -268,8 +345,7 @@ EditResult joinToPolyline(const core::Drawing&, const Entity& source, const rt::
             int64_t a = grid.lowestNear(L, probe), b = grid.lowestNear(F, probe);
             int64_t c = a < 0 ? b : (b < 0 ? a : std::min(a, b));
             if (c < 0) break;
-            const VertexChain& ch = *chains[c];
-            Point2 f = ch.vertices.front(), l = ch.vertices.back();
+            Point2 f = ends[c][0], l = ends[c][1];
             if (dist(L, f) <= g || dist(L, l) <= g || dist(F, l) <= g || dist(F, f) <= g) {
                 next = c;
                 break;
@@ -282,8 +358,7 @@ EditResult joinToPolyline(const core::Drawing&, const Entity& source, const rt::
             position = -1;
             continue;
         }
-        const VertexChain& ch = *chains[next];
-        Point2 f = ch.vertices.front(), l = ch.vertices.back();
+        Point2 f = ends[next][0], l = ends[next][1];
         if (dist(L, f) <= g) {
             auto [pv, pb] = piece(next, false);
             appendPiece(std::move(pv), std::move(pb));
@@ -297,8 +372,7 @@ EditResult joinToPolyline(const core::Drawing&, const Entity& source, const rt::
             auto [pv, pb] = piece(next, true);
             prependPiece(std::move(pv), std::move(pb));
         }
-        grid.remove(f, next);
-        grid.remove(l, next);
+        grid.remove(next);
         joined.push_back(candidates[next].handle);
         joinedInPass = true;
         position = next;

@@ -118,6 +118,24 @@ TEST(Join, BridgingClosesAGapWithAStraightSegment) {
               (rt::List<geom::Point2>{{0, 0}, {1, 0}, {2, 0}}));
 }
 
+TEST(Join, NearbyEndsJustOutOfReachAreSteppedPast) {
+    // Tolerance 0.01: every end below sits in the same neighbourhood of the source's ends, and
+    // the crowd of pieces 0.015 to 0.02 away must neither join nor hide the ones within reach.
+    rt::List<core::Entity> others;
+    others.push(line(2, 1.02, 0, 2, 0));
+    for (int i = 0; i < 30; ++i) others.push(line(100 + i, 1.015, 0, 5, 5 + i));
+    others.push(line(3, 1.005, 0, 1.005, 1));
+    for (int i = 0; i < 30; ++i) others.push(line(200 + i, -0.015, 0, -5, 5 + i));
+    others.push(line(4, -0.004, 0.003, -1, 0));
+    EditResult r = joinToPolyline(core::Drawing{}, line(1, 0, 0, 1, 0), others, 0.01, false);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.deleted, (rt::List<core::Handle>{3, 4}));
+    EXPECT_EQ(core::payloadOf<core::PolylineData>(r.changed[0]).vertices,
+              (rt::List<geom::Point2>{{-1, 0}, {0, 0}, {1, 0}, {1.005, 1}}));
+    EXPECT_EQ(joinReport(r, others.size()), (rt::List<rt::Str>{"2 objects joined into 1 polyline"_s,
+                                                              "61 objects discarded from the operation"_s}));
+}
+
 TEST(Join, NotANumberAndCoincidentInputEnd) {
     double nan = std::numeric_limits<double>::quiet_NaN();
     EditResult r = joinEntities(core::Drawing{}, line(1, 0, 0, nan, 0), {line(2, nan, 0, 5, 0)});
